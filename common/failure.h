@@ -1,0 +1,15 @@
+// The failure line, printed in one place: "<call's text>! hr=0x<hex>\r\n".
+#pragma once
+
+#include "platform/com_base.h"
+
+// Prints the failure line for a call and hands its HRESULT back.
+HRESULT ReportFailure(const char* callText, HRESULT hr);
+
+// Evaluates the call once; on failure prints its line and returns its
+// HRESULT from the enclosing function.
+#define RETURN_IF_FAILED_TEXT(callText, call)             \
+  do {                                                   \
+    const HRESULT hrCheck_ = (call);                     \
+    if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_); \
+  } while (0)

@@ -1,0 +1,3 @@
+#include "frontend/kadro_main.h"
+
+int KadroMain(int, char**) { return -1; }

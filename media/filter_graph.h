@@ -1,0 +1,50 @@
+// Filter graph services: the operations that Kadro calls on a running graph
+// and on the capture graph builder, with the published names, argument
+// order and relative slot order. Only the operations in use are declared.
+#pragma once
+
+#include "media/identifiers.h"
+#include "media/media_types.h"
+#include "platform/com_base.h"
+
+struct IPin : IUnknown {};
+
+struct IFilterGraph : IUnknown {};
+
+struct IGraphBuilder : IFilterGraph {};
+
+struct IBaseFilter : IUnknown {
+  // The record's pGraph comes with a reference that the caller releases.
+  virtual HRESULT QueryFilterInfo(FILTER_INFO* pInfo) = 0;
+};
+
+struct IFileSinkFilter : IUnknown {};
+
+struct IMediaSample : IUnknown {
+  virtual HRESULT GetPointer(BYTE** ppBuffer) = 0;
+  virtual LONG GetActualDataLength() = 0;
+};
+
+struct IMediaSeeking : IUnknown {
+  virtual HRESULT GetDuration(LONGLONG* pDuration) = 0;
+  virtual HRESULT GetCurrentPosition(LONGLONG* pCurrent) = 0;
+  virtual HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) = 0;
+};
+
+struct IMediaControl : IUnknown {
+  virtual HRESULT Run() = 0;
+};
+
+struct IMediaEvent : IUnknown {
+  // E_ABORT when msTimeout passes first; otherwise the wait is over and
+  // *pEvCode tells how the graph ended.
+  virtual HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) = 0;
+};
+
+struct ICaptureGraphBuilder2 : IUnknown {
+  virtual HRESULT SetFiltergraph(IGraphBuilder* pfg) = 0;
+  virtual HRESULT SetOutputFileName(const GUID* pType, LPCOLESTR lpstrFile, IBaseFilter** ppf,
+                                    IFileSinkFilter** ppSink) = 0;
+  virtual HRESULT RenderStream(const GUID* pCategory, const GUID* pType, IUnknown* pSource,
+                               IBaseFilter* pfCompressor, IBaseFilter* pfRenderer) = 0;
+};

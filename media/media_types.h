@@ -1,0 +1,99 @@
+// The media platform's published records and constants, as far as Kadro
+// and its platform layer use them.
+#pragma once
+
+#include "platform/com_base.h"
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
+#pragma pack(push, 2)
+struct BITMAPFILEHEADER {
+  WORD bfType;
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+
+struct AM_MEDIA_TYPE {
+  GUID majortype;
+  GUID subtype;
+  BOOL bFixedSizeSamples;
+  BOOL bTemporalCompression;
+  ULONG lSampleSize;
+  GUID formattype;
+  IUnknown* pUnk;
+  ULONG cbFormat;
+  BYTE* pbFormat;
+};
+
+struct VIDEOINFOHEADER {
+  RECT rcSource;
+  RECT rcTarget;
+  DWORD dwBitRate;
+  DWORD dwBitErrorRate;
+  REFERENCE_TIME AvgTimePerFrame;
+  BITMAPINFOHEADER bmiHeader;
+};
+
+struct IFilterGraph;
+
+struct FILTER_INFO {
+  WCHAR achName[128];
+  IFilterGraph* pGraph;
+};
+
+// IMediaSeeking position flags.
+constexpr DWORD AM_SEEKING_NoPositioning = 0;
+constexpr DWORD AM_SEEKING_AbsolutePositioning = 1;
+
+// Event codes that IMediaEvent::WaitForCompletion reports.
+constexpr LONG EC_COMPLETE = 1;
+constexpr LONG EC_USERABORT = 2;
+constexpr LONG EC_ERRORABORT = 3;
+
+// Node kinds of the editing timeline.
+enum TIMELINE_MAJOR_TYPE {
+  TIMELINE_MAJOR_TYPE_COMPOSITE = 1,
+  TIMELINE_MAJOR_TYPE_TRACK = 2,
+  TIMELINE_MAJOR_TYPE_SOURCE = 4,
+  TIMELINE_MAJOR_TYPE_TRANSITION = 8,
+  TIMELINE_MAJOR_TYPE_EFFECT = 16,
+  TIMELINE_MAJOR_TYPE_GROUP = 128,
+};
+
+// Status codes of the media services.
+constexpr HRESULT VFW_E_INVALID_FILE_FORMAT = static_cast<HRESULT>(0x8004022Fu);
+constexpr HRESULT VFW_E_NOT_CONNECTED = static_cast<HRESULT>(0x80040209u);
+constexpr HRESULT VFW_E_NOT_STOPPED = static_cast<HRESULT>(0x80040224u);
+constexpr HRESULT VFW_E_WRONG_STATE = static_cast<HRESULT>(0x80040227u);
+constexpr HRESULT VFW_E_UNSUPPORTED_STREAM = static_cast<HRESULT>(0x80040265u);
+constexpr HRESULT VFW_E_TYPE_NOT_ACCEPTED = static_cast<HRESULT>(0x8004022Au);
+constexpr HRESULT VFW_E_NO_DISPLAY_PALETTE = static_cast<HRESULT>(0x80040217u);

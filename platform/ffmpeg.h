@@ -1,0 +1,55 @@
+// FFmpeg in one place: the only extern "C" include of its headers, and an
+// owning pointer for every FFmpeg object the platform layer holds.
+#pragma once
+
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/com_base.h"
+
+namespace host {
+
+struct InputFormatDeleter {
+  void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+// An output context owns its I/O: the deleter closes it if still open.
+struct OutputFormatDeleter {
+  void operator()(AVFormatContext* context) const {
+    if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+    avformat_free_context(context);
+  }
+};
+struct CodecContextDeleter {
+  void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameDeleter {
+  void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+  void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct ScalerDeleter {
+  void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
+using OutputFormatPtr = std::unique_ptr<AVFormatContext, OutputFormatDeleter>;
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
+using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
+using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
+
+// The one mapping of FFmpeg's error codes to HRESULTs: errno values as the
+// host maps them, damaged or unknown data as VFW_E_INVALID_FILE_FORMAT.
+HRESULT HResultFromAVError(int error);
+
+}  // namespace host

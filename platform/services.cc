@@ -1,0 +1,7 @@
+#include "platform/services.h"
+
+namespace host {
+
+void RegisterMediaServices() {}
+
+}  // namespace host
