@@ -51,8 +51,9 @@ HRESULT BitmapDecoder::Decode(size_t size, const DibFormat& format, uint8_t* fra
   if (error >= 0) error = avcodec_receive_frame(codec_.get(), decoded_.get());
   if (error < 0) {
     // A decoder that refused a packet may keep state about it: start afresh.
+    // Whatever it refused is a damaged picture, unless memory ran out.
     codec_.reset();
-    return error == AVERROR(EAGAIN) ? VFW_E_INVALID_FILE_FORMAT : HResultFromAVError(error);
+    return error == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
   }
 
   const AVPixelFormat target = format.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
