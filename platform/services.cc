@@ -1,7 +1,31 @@
 #include "platform/services.h"
 
-namespace host {
+#include "media/identifiers.h"
+#include "platform/capture_graph_builder.h"
+#include "platform/com_library.h"
+#include "platform/render_engine.h"
+#include "platform/timeline.h"
 
-void RegisterMediaServices() {}
+namespace host {
+namespace {
+
+// A factory for a class whose new objects come with one reference.
+template <class Object>
+ClassFactory Factory() {
+  return [](REFIID riid, void** ppv) {
+    Object* object = Object::Create();
+    const HRESULT hr = object->QueryInterface(riid, ppv);
+    object->Release();
+    return hr;
+  };
+}
+
+}  // namespace
+
+void RegisterMediaServices() {
+  RegisterClass(CLSID_AMTimeline, Factory<Timeline>());
+  RegisterClass(CLSID_RenderEngine, Factory<RenderEngine>());
+  RegisterClass(CLSID_CaptureGraphBuilder2, Factory<CaptureGraphBuilder>());
+}
 
 }  // namespace host
