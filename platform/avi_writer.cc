@@ -23,7 +23,10 @@ HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* w
     fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return HResultFromErrno(errno);
-  writer->reset(new AviWriter(path, fd));
+  // Only a file of its own is ever removed, never a device named as output.
+  struct stat status;
+  const bool removable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  writer->reset(new AviWriter(path, fd, removable));
   return S_OK;
 }
 
@@ -133,7 +136,7 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
   // The descriptor is gone after close whatever it returns.
   if (close(fd_) != 0 && errno != EINTR && SUCCEEDED(hr)) hr = HResultFromErrno(errno);
   fd_ = -1;
-  if (FAILED(hr)) unlink(path_.c_str());
+  if (FAILED(hr)) Remove();
   return hr;
 }
 
@@ -150,7 +153,11 @@ void AviWriter::Abort() {
   if (fd_ < 0) return;
   close(fd_);
   fd_ = -1;
-  unlink(path_.c_str());
+  Remove();
+}
+
+void AviWriter::Remove() {
+  if (removable_) unlink(path_.c_str());
 }
 
 }  // namespace host

@@ -25,16 +25,18 @@ class AviWriter final : public FrameSink {
   void Abort() override;
 
  private:
-  AviWriter(std::string path, int fd) : path_(std::move(path)), fd_(fd) {}
+  AviWriter(std::string path, int fd, bool removable) : path_(std::move(path)), fd_(fd), removable_(removable) {}
 
   static int WriteOut(void* opaque, uint8_t* bytes, int size);
   static int64_t SeekOut(void* opaque, int64_t offset, int whence);
   // The failure behind a libavformat error: the file's own error first.
   HRESULT Failure(int error) const;
   void FreeMuxer();
+  void Remove();
 
   const std::string path_;
   int fd_;
+  const bool removable_;
   int writeError_ = 0;  // errno of the first failed write
   bool connected_ = false;
   DibFormat format_;

@@ -9,6 +9,12 @@
 namespace host {
 namespace {
 
+// Lets go of SDL's video, and of all SDL's state once nothing uses it.
+void QuitVideo() {
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (SDL_WasInit(0) == 0) SDL_Quit();
+}
+
 bool IsSet(const char* name) {
   const char* value = std::getenv(name);
   return value != nullptr && *value != '\0';
@@ -34,7 +40,7 @@ HRESULT CheckDisplay() {
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offScreen =
       driver == nullptr || (!chosen && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  QuitVideo();
   return offScreen ? VFW_E_NO_DISPLAY_PALETTE : S_OK;
 }
 
@@ -56,7 +62,6 @@ HRESULT PreviewWindow::Begin() {
   int width;
   int height;
   FitToScreen(format_, &width, &height);
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   window_ = SDL_CreateWindow("Kadro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   // DIB bytes are B, G, R (and X): packed 32-bit XRGB on this little-endian host.
@@ -67,6 +72,7 @@ HRESULT PreviewWindow::Begin() {
     Close();
     return VFW_E_NO_DISPLAY_PALETTE;
   }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   return S_OK;
 }
 
@@ -118,7 +124,7 @@ void PreviewWindow::Close() {
   texture_ = nullptr;
   renderer_ = nullptr;
   window_ = nullptr;
-  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (videoStarted_) QuitVideo();
   videoStarted_ = false;
 }
 
