@@ -2,28 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
+
+#include "testing/utf8_locale.h"
 
 namespace {
 
-constexpr const char* kName = "kadr_\xC3\xA9t\xC3\xA9%03d.bmp";
-constexpr const wchar_t* kWideName = L"kadr_\u00E9t\u00E9%03d.bmp";
-
-class ConversionTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  }
-  void TearDown() override { std::setlocale(LC_CTYPE, previous_.c_str()); }
-
-  std::string previous_;
-};
+using ConversionTest = kadro_test::Utf8LocaleTest;
+using kadro_test::kUtf8Name;
+using kadro_test::kWideName;
 
 TEST_F(ConversionTest, UtfEightNamesComeBackAsTheSameBytes) {
   const std::string folder = "shots\\";
-  const std::string name = folder + kName;
+  const std::string name = folder + kUtf8Name;
   const std::wstring wideName = L"shots\\" + std::wstring(kWideName);
 
   T2W wide(name.c_str());
@@ -31,14 +22,14 @@ TEST_F(ConversionTest, UtfEightNamesComeBackAsTheSameBytes) {
   EXPECT_EQ(std::wstring(wide), wideName);
   std::string path;
   ASSERT_TRUE(host::WideToPath(wide, &path));
-  EXPECT_EQ(path, "shots/" + std::string(kName));
+  EXPECT_EQ(path, "shots/" + std::string(kUtf8Name));
 
   BSTR text = T2BSTR(name.c_str());
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(SysStringLen(text), wideName.size());
   EXPECT_EQ(std::wstring(text), wideName);
   ASSERT_TRUE(host::WideToPath(text, &path));
-  EXPECT_EQ(path, "shots/" + std::string(kName));
+  EXPECT_EQ(path, "shots/" + std::string(kUtf8Name));
   SysFreeString(text);
 }
 

@@ -47,6 +47,16 @@ struct RangeCase {
   LONG frameCount;
 };
 
+template <size_t N>
+void ExpectSequences(const RangeCase (&cases)[N]) {
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.input << " " << c.start << " " << c.end);
+    const BitmapSequence sequence = ResolveBitmapSequence(c.input, c.start, c.end);
+    EXPECT_EQ(sequence.firstImage, c.firstImage);
+    EXPECT_EQ(sequence.frameCount, c.frameCount);
+  }
+}
+
 TEST_F(BitmapSequenceTest, TakesThePositionsInTheRange) {
   MakeSequence("", 10);
   folder_.MakeFile("other.bmp");
@@ -68,12 +78,7 @@ TEST_F(BitmapSequenceTest, TakesThePositionsInTheRange) {
       // Whatever follows the "%" gives way to "*.bmp".
       {"img%d_left.png", 0, 0, "img000.bmp", 10},
   };
-  for (const RangeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.input << " " << c.start << " " << c.end);
-    const BitmapSequence sequence = ResolveBitmapSequence(c.input, c.start, c.end);
-    EXPECT_EQ(sequence.firstImage, c.firstImage);
-    EXPECT_EQ(sequence.frameCount, c.frameCount);
-  }
+  ExpectSequences(cases);
 }
 
 TEST_F(BitmapSequenceTest, PositionsFollowTheSearchOrderAndCountEveryMatch) {
@@ -86,12 +91,7 @@ TEST_F(BitmapSequenceTest, PositionsFollowTheSearchOrderAndCountEveryMatch) {
       {"img*", 0, 0, "img.txt", 5},
       {"img*", 4, 0, "img_old", 1},
   };
-  for (const RangeCase& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.input << " " << c.start << " " << c.end);
-    const BitmapSequence sequence = ResolveBitmapSequence(c.input, c.start, c.end);
-    EXPECT_EQ(sequence.firstImage, c.firstImage);
-    EXPECT_EQ(sequence.frameCount, c.frameCount);
-  }
+  ExpectSequences(cases);
 }
 
 TEST_F(BitmapSequenceTest, FirstImageKeepsTheFolderOfThePattern) {

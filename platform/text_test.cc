@@ -2,45 +2,34 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <functional>
 #include <string>
 
 #include "platform/host_error.h"
+#include "testing/utf8_locale.h"
 
 namespace {
 
-// "kadr_été%03d.bmp" in UTF-8: 16 characters in 18 bytes.
-constexpr const char* kName = "kadr_\xC3\xA9t\xC3\xA9%03d.bmp";
-constexpr const wchar_t* kWideName = L"kadr_\u00E9t\u00E9%03d.bmp";
-
-class TextTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previous_ = std::setlocale(LC_CTYPE, nullptr);
-    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  }
-  void TearDown() override { std::setlocale(LC_CTYPE, previous_.c_str()); }
-
-  std::string previous_;
-};
+using TextTest = kadro_test::Utf8LocaleTest;
+using kadro_test::kUtf8Name;
+using kadro_test::kWideName;
 
 TEST_F(TextTest, UtfEightNamesSurviveTheRoundTrip) {
-  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, kName, -1, nullptr, 0), 17);
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, kUtf8Name, -1, nullptr, 0), 17);
   wchar_t wide[17];
-  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, kName, -1, wide, 17), 17);
+  ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, kUtf8Name, -1, wide, 17), 17);
   EXPECT_EQ(std::wstring(wide), kWideName);
 
   ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr), 19);
   char narrow[19];
   ASSERT_EQ(WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, 19, nullptr, nullptr), 19);
-  EXPECT_EQ(std::string(narrow), kName);
+  EXPECT_EQ(std::string(narrow), kUtf8Name);
 
   std::string path;
   ASSERT_TRUE(host::WideToPath((std::wstring(L"shots\\") + kWideName).c_str(), &path));
-  EXPECT_EQ(path, std::string("shots/") + kName);
-  EXPECT_EQ(lstrlenA(kName), 18);
+  EXPECT_EQ(path, std::string("shots/") + kUtf8Name);
+  EXPECT_EQ(lstrlenA(kUtf8Name), 18);
 }
 
 TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
@@ -53,7 +42,7 @@ TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
   } const cases[] = {
       {"bytes with no wide form", [&] { return MultiByteToWideChar(CP_ACP, 0, "a\xFF", -1, wide, 4); },
        ERROR_NO_UNICODE_TRANSLATION},
-      {"wide buffer too small", [&] { return MultiByteToWideChar(CP_ACP, 0, kName, -1, wide, 4); },
+      {"wide buffer too small", [&] { return MultiByteToWideChar(CP_ACP, 0, kUtf8Name, -1, wide, 4); },
        ERROR_INSUFFICIENT_BUFFER},
       {"null text", [&] { return MultiByteToWideChar(CP_ACP, 0, nullptr, -1, wide, 4); }, ERROR_INVALID_PARAMETER},
       {"narrow buffer too small",
