@@ -13,7 +13,7 @@ namespace {
 // memory small.
 constexpr size_t kQueuedFrames = 4;
 // 0: as many conversion threads as there are cores.
-constexpr int kConverterThreads = 0;
+constexpr int kConverterThreads = 1;
 // How often a graph waiting for its decoder looks for a shutdown.
 constexpr std::chrono::milliseconds kStopPoll(50);
 

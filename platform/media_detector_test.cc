@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <future>
 #include <iterator>
 #include <mutex>
 #include <vector>
@@ -196,6 +197,123 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   LONGLONG now = 0;
   ASSERT_EQ(S_OK, seeking->GetCurrentPosition(&now));
   EXPECT_NEAR(89.0 / 30.0 * 1e7, static_cast<double>(now), 1.0);
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Damaged files end or go on as the command line's own decoder does: every
+// frame that ffprobe decodes is delivered, nothing crashes or hangs. The
+// transport stream also starts its clock well above 0.
+TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
+  const std::string clip = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264";
+  const std::string ts = ReadFile(fake::MakeMedia("whole.ts", clip));
+  const std::string mp4 = ReadFile(fake::MakeMedia("whole.mp4", clip + " -movflags +faststart"));
+  const std::string mkv = ReadFile(fake::MakeMedia("whole.mkv", clip));
+  ASSERT_FALSE(ts.empty() || mp4.empty() || mkv.empty());
+  const auto withGarbage = [](std::string bytes) {
+    std::fill_n(bytes.begin() + bytes.size() / 2, 3000, 'Z');
+    return bytes;
+  };
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"whole.ts", ts},
+      {"cut.ts", ts.substr(0, ts.size() / 2)},
+      {"cut.mp4", mp4.substr(0, mp4.size() / 2)},
+      {"cut.mkv", mkv.substr(0, mkv.size() / 3)},
+      {"garbage.ts", withGarbage(ts)},
+      {"garbage.mp4", withGarbage(mp4)},
+  };
+  for (const auto& c : cases) {
+    const std::string path = fake::MakeFile(c.name, c.bytes);
+    const int expected = fake::CountFrames(path);
+    ASSERT_GT(expected, 0) << c.name;
+    Recorder recorder;
+    HRESULT waited = E_FAIL;
+    LONG code = 0;
+    Grab(path, 0, recorder, &waited, &code);
+    EXPECT_EQ(S_OK, waited) << c.name;
+    EXPECT_EQ(EC_COMPLETE, code) << c.name;
+    ASSERT_EQ(static_cast<size_t>(expected), recorder.times.size()) << c.name;
+    EXPECT_EQ(0.0, recorder.times[0]) << c.name;
+  }
+}
+
+TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
+  const std::string path =
+      fake::MakeMedia("range.mkv", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  Recorder recorder;
+  InterfaceHolder<IMediaDet> det;
+  ASSERT_EQ(S_OK, Open(path, &det));
+  ASSERT_EQ(S_OK, det->EnterBitmapGrabMode(0.0));
+  InterfaceHolder<ISampleGrabber> grabber;
+  ASSERT_EQ(S_OK, det->GetSampleGrabber(grabber.put()));
+  ASSERT_EQ(S_OK, grabber->SetCallback(&recorder, 0));
+  InterfaceHolder<IMediaSeeking> seeking;
+  ASSERT_EQ(S_OK, GraphOf(grabber.get())->QueryInterface(IID_IMediaSeeking, seeking.put_void()));
+  LONGLONG start = 10000000;
+  LONGLONG stop = 20000000;
+  ASSERT_EQ(S_OK, seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                        AM_SEEKING_AbsolutePositioning));
+  InterfaceHolder<IMediaControl> control;
+  InterfaceHolder<IMediaEvent> event;
+  ASSERT_EQ(S_OK, seeking->QueryInterface(IID_IMediaControl, control.put_void()));
+  ASSERT_EQ(S_OK, seeking->QueryInterface(IID_IMediaEvent, event.put_void()));
+  ASSERT_EQ(S_OK, control->Run());
+  LONG code = 0;
+  EXPECT_EQ(S_OK, event->WaitForCompletion(static_cast<LONG>(INFINITE), &code));
+  ASSERT_EQ(30u, recorder.times.size());  // Matroska keeps milliseconds
+  EXPECT_NEAR(1.0, recorder.times.front(), 1e-3);
+  EXPECT_NEAR(59.0 / 30.0, recorder.times.back(), 1e-3);
+}
+
+// A callback that asks for every frame's bytes, and lets the test know when
+// the graph is well under way.
+class SlowRecorder final : public ISampleGrabberCB {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT SampleCB(double, IMediaSample* pSample) override {
+    if (released) calledAfterRelease = true;
+    BYTE* bytes = nullptr;
+    pSample->GetPointer(&bytes);
+    if (++frames == 5) underWay.set_value();
+    return S_OK;
+  }
+  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
+
+  int frames = 0;
+  std::promise<void> underWay;
+  std::atomic<bool> released{false};
+  std::atomic<bool> calledAfterRelease{false};
+};
+
+TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
+  const std::string path =
+      fake::MakeMedia("long.mp4", "-f lavfi -i testsrc2=size=640x360:rate=30:duration=4 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  SlowRecorder recorder;
+  {
+    InterfaceHolder<IMediaDet> det;
+    ASSERT_EQ(S_OK, Open(path, &det));
+    ASSERT_EQ(S_OK, det->EnterBitmapGrabMode(0.0));
+    InterfaceHolder<ISampleGrabber> grabber;
+    ASSERT_EQ(S_OK, det->GetSampleGrabber(grabber.put()));
+    ASSERT_EQ(S_OK, grabber->SetCallback(&recorder, 0));
+    InterfaceHolder<IMediaControl> control;
+    ASSERT_EQ(S_OK, GraphOf(grabber.get())->QueryInterface(IID_IMediaControl, control.put_void()));
+    ASSERT_EQ(S_OK, control->Run());
+    recorder.underWay.get_future().wait();
+  }
+  recorder.released = true;
+  EXPECT_FALSE(recorder.calledAfterRelease);
+  EXPECT_GE(recorder.frames, 5);
 }
 
 }  // namespace

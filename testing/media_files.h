@@ -13,6 +13,10 @@ const std::string& ScratchFolder();
 // file's path; empty when ffmpeg failed.
 std::string MakeMedia(const std::string& name, const std::string& arguments);
 
+// The number of frames that ffprobe decodes from the file's first video
+// stream; -1 when ffprobe failed.
+int CountFrames(const std::string& path);
+
 // Writes `bytes` to <scratch>/<name> and returns its path.
 std::string MakeFile(const std::string& name, const std::string& bytes);
 
