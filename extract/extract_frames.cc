@@ -1,5 +1,150 @@
 #include "extract/extract_frames.h"
 
-#include "common/failure.h"
+#include <cstdio>
+#include <cstring>
 
-HRESULT ExtractFrames(LPCSTR, LPCSTR, LONG, LONG, double) { return ReportFailure("FAILED in ExtractFrames", E_NOTIMPL); }
+#include "common/conversion.h"
+#include "common/delivered.h"
+#include "common/failure.h"
+#include "common/graph_wait.h"
+#include "common/interface_holder.h"
+#include "common/media_type.h"
+#include "extract/grabber_callback.h"
+#include "extract/name_pattern.h"
+#include "media/dshow.h"
+#include "platform/win32.h"
+
+namespace {
+
+const GraphWaitTexts kExtractionWait = {
+    "FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
+    "FAILED in pEvent->WaitForCompletion( INFINITE, &EventCode )",
+    nullptr,
+};
+
+// Makes the first video stream the detector's current stream; *found tells
+// whether there is one.
+HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
+  *found = false;
+  LONG Streams = 0;
+  RETURN_IF_FAILED_TEXT("FAILED in pDet->get_OutputStreams( &Streams )", pDet->get_OutputStreams(&Streams));
+  for (LONG i = 0; i < Streams && !*found; ++i) {
+    AM_MEDIA_TYPE Type;
+    std::memset(&Type, 0, sizeof Type);
+    RETURN_IF_FAILED_TEXT("FAILED in pDet->put_CurrentStream( i )", pDet->put_CurrentStream(i));
+    const HRESULT hr = pDet->get_StreamMediaType(&Type);
+    *found = SUCCEEDED(hr) && Type.majortype == MEDIATYPE_Video;
+    FreeMediaType(Type);
+    RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType( &Type )", hr);
+  }
+  return S_OK;
+}
+
+// Fills the callback from the grabber's connected format and the run's
+// settings. The format block must hold a VIDEOINFOHEADER.
+HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR outPattern, LONG start, LONG end,
+                     double dFrameRate) {
+  AM_MEDIA_TYPE mt;
+  std::memset(&mt, 0, sizeof mt);
+  HRESULT hr = pGrabber->GetConnectedMediaType(&mt);
+  if (SUCCEEDED(hr) && (mt.pbFormat == nullptr || mt.cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
+  if (SUCCEEDED(hr)) {
+    const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
+    callback.width = format->bmiHeader.biWidth;
+    callback.height = format->bmiHeader.biHeight;
+    callback.bitCount = format->bmiHeader.biBitCount;
+    std::memcpy(callback.outPattern, outPattern, std::strlen(outPattern) + 1);
+    callback.start = start;
+    callback.end = end;
+    callback.dFrameRate = dFrameRate;
+  }
+  FreeMediaType(mt);
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )", hr);
+  return S_OK;
+}
+
+// From the media detector to the end of the wait. The holders release in
+// the reverse of their order here, the detector last: it owns the graph.
+HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
+                      double dFrameRate) {
+  InterfaceHolder<IMediaDet> pDet;
+  InterfaceHolder<ISampleGrabber> pGrabber;
+  InterfaceHolder<ISampleGrabberCB> pCB;
+  InterfaceHolder<IBaseFilter> pFilter;
+  InterfaceHolder<IMediaSeeking> pSeeking;
+  InterfaceHolder<IMediaEvent> pEvent;
+  InterfaceHolder<IMediaControl> pControl;
+
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
+      Delivered(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
+                E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2W( pVideoName ) )", pDet->put_Filename(T2W(pVideoName)));
+
+  bool found = false;
+  const HRESULT selected = SelectVideoStream(pDet.get(), &found);
+  if (FAILED(selected)) return selected;
+  if (!found) {
+    std::printf("Couldn't find a video stream\r\n");
+    return S_OK;
+  }
+
+  RETURN_IF_FAILED_TEXT("FAILED in pDet->EnterBitmapGrabMode( 0.0 )", pDet->EnterBitmapGrabMode(0.0));
+  RETURN_IF_FAILED_TEXT("FAILED in pDet->GetSampleGrabber( &pGrabber )",
+                        Delivered(pDet->GetSampleGrabber(pGrabber.put()), pGrabber, E_POINTER));
+  callback.AddRef();
+  pCB.reset(&callback);
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
+                        Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
+  const HRESULT filled = FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate);
+  if (FAILED(filled)) return filled;
+
+  FILTER_INFO fi;
+  std::memset(&fi, 0, sizeof fi);
+  RETURN_IF_FAILED_TEXT("FAILED in pFilter->QueryFilterInfo( &fi )", pFilter->QueryFilterInfo(&fi));
+  IFilterGraph* pGraph = fi.pGraph;
+  if (pGraph == nullptr) return ReportFailure("FAILED in pFilter->QueryFilterInfo( &fi )", E_POINTER);
+  // The detector keeps its graph alive until pDet goes; each interface
+  // queried from it below holds a reference of its own.
+  pGraph->Release();
+  pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+
+  REFERENCE_TIME Start = 0;
+  REFERENCE_TIME Duration = 0;
+  if (pSeeking) {
+    RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, &Duration, "
+        "AM_SEEKING_AbsolutePositioning )",
+        pSeeking->SetPositions(&Start, AM_SEEKING_AbsolutePositioning, &Duration, AM_SEEKING_AbsolutePositioning));
+  }
+  RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
+                        Delivered(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGraph->QueryInterface( IID_IMediaControl, (void**) &pControl )",
+      Delivered(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
+
+  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), Duration, kExtractionWait);
+  if (FAILED(waited)) return waited;
+  std::printf("Frame extraction complete.\r\n");
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
+  const HRESULT checked = CheckNamePattern(outPattern);
+  if (FAILED(checked)) return checked;
+  GrabberCallback callback;
+  std::printf("Frame extraction from %s.\r\n", pVideoName);
+  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
+  // Read only now: every platform object, the graph's threads with them, is gone.
+  if (callback.framesNotWritten == 0) return hr;
+  std::printf("Frame files not written: %d, the first %s! hr=0x%x\r\n", callback.framesNotWritten,
+              callback.firstFailedName, static_cast<unsigned>(callback.firstWriteError));
+  return FAILED(hr) ? hr : callback.firstWriteError;
+}

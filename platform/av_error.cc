@@ -8,6 +8,8 @@ HRESULT HResultFromAVError(int error) {
   if (error >= 0) return S_OK;
   switch (error) {
     case AVERROR_INVALIDDATA:
+    // Data that ends before its format is known: no media.
+    case AVERROR_EOF:
     case AVERROR_DEMUXER_NOT_FOUND:
     case AVERROR_STREAM_NOT_FOUND:
       return VFW_E_INVALID_FILE_FORMAT;

@@ -3,6 +3,8 @@
 #include "media/identifiers.h"
 #include "platform/capture_graph_builder.h"
 #include "platform/com_library.h"
+#include "platform/ffmpeg.h"
+#include "platform/media_detector.h"
 #include "platform/render_engine.h"
 #include "platform/timeline.h"
 
@@ -23,6 +25,10 @@ ClassFactory Factory() {
 }  // namespace
 
 void RegisterMediaServices() {
+  // Kadro reports on standard output only; FFmpeg's own notes on damaged
+  // input would go to standard error.
+  av_log_set_level(AV_LOG_QUIET);
+  RegisterClass(CLSID_MediaDet, MediaDetector::Create);
   RegisterClass(CLSID_AMTimeline, Factory<Timeline>());
   RegisterClass(CLSID_RenderEngine, Factory<RenderEngine>());
   RegisterClass(CLSID_CaptureGraphBuilder2, Factory<CaptureGraphBuilder>());

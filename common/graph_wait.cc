@@ -1,0 +1,38 @@
+#include "common/graph_wait.h"
+
+#include <cstdio>
+
+#include "common/failure.h"
+#include "platform/win32.h"
+
+namespace {
+constexpr LONG kProgressTimeoutMs = 500;
+}
+
+HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal,
+                     const GraphWaitTexts& texts) {
+  LONG EventCode = 0;
+  if (pSeeking == nullptr) {
+    const HRESULT hr = pEvent->WaitForCompletion(static_cast<LONG>(INFINITE), &EventCode);
+    return FAILED(hr) ? ReportFailure(texts.infiniteWait, hr) : S_OK;
+  }
+  REFERENCE_TIME rtNow = 0;
+  for (;;) {
+    const HRESULT hr = pEvent->WaitForCompletion(kProgressTimeoutMs, &EventCode);
+    if (hr != E_ABORT) return FAILED(hr) ? ReportFailure(texts.timedWait, hr) : S_OK;
+    REFERENCE_TIME position = rtNow;
+    const HRESULT queried = pSeeking->GetCurrentPosition(&position);
+    if (SUCCEEDED(queried)) {
+      rtNow = position;
+    } else if (texts.positionQuery != nullptr) {
+      return ReportFailure(texts.positionQuery, queried);
+    }
+    if (rtTotal > 0) std::printf("%d%% finished\n", ProgressPercent(rtNow, rtTotal));
+  }
+}
+
+int ProgressPercent(REFERENCE_TIME rtNow, REFERENCE_TIME rtTotal) {
+  // Unsigned multiplication wraps where the signed one would be undefined.
+  const auto product = static_cast<int64_t>(static_cast<uint64_t>(rtNow) * 100u);
+  return static_cast<int32_t>(static_cast<uint32_t>(product / rtTotal));
+}

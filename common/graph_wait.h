@@ -1,0 +1,27 @@
+// The wait for a running graph, shared by both jobs: 500 ms waits with a
+// progress line after each one that timed out, or one wait without a
+// timeout when the graph offers no seeking.
+#pragma once
+
+#include "media/filter_graph.h"
+
+// What differs between the jobs: the failure texts of their wait calls, and
+// whether a failed position query ends the wait.
+struct GraphWaitTexts {
+  const char* timedWait;     // the 500 ms wait
+  const char* infiniteWait;  // the wait without a timeout
+  // Null: a failed position query is ignored and the position keeps its
+  // last value (0 before the first query).
+  const char* positionQuery;
+};
+
+// Waits until the wait returns anything but E_ABORT. A negative result, or
+// a failed position query with a text, prints its failure line and is
+// returned; otherwise S_OK. Progress lines are printed only for an rtTotal
+// above 0. pSeeking may be null.
+HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal,
+                     const GraphWaitTexts& texts);
+
+// rtNow * 100 / rtTotal in signed 64-bit arithmetic (the product kept to 64
+// bits, the quotient truncated toward zero), as its low 32 bits. rtTotal > 0.
+int ProgressPercent(REFERENCE_TIME rtNow, REFERENCE_TIME rtTotal);

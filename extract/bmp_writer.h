@@ -1,0 +1,13 @@
+// One frame as an uncompressed BMP file: the 14-byte file header, the
+// 40-byte information header, then the frame's bytes exactly as the sample
+// holds them. No colour table, whatever the bit depth.
+#pragma once
+
+#include "platform/com_base.h"
+
+constexpr DWORD kBitmapHeadersSize = 14 + 40;
+
+// Creates (or replaces) the file and writes it in three writes, straight
+// from `pixels`. A file that cannot be created, written whole or closed is
+// removed, and the host error is returned as an HRESULT.
+HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount, const BYTE* pixels, LONG length);

@@ -1,0 +1,50 @@
+#include "extract/grabber_callback.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "extract/bmp_writer.h"
+#include "media/identifiers.h"
+
+HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_ISampleGrabberCB || riid == IID_IUnknown) {
+    *ppv = static_cast<ISampleGrabberCB*>(this);
+    return S_OK;
+  }
+  return E_NOINTERFACE;
+}
+
+HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
+  if (IsWanted(SampleTime)) {
+    WriteFrame(pSample);
+    lastSampleTime = SampleTime;
+  }
+  ++frameNumber;
+  return S_OK;
+}
+
+bool GrabberCallback::IsWanted(double SampleTime) const {
+  if (outPattern[0] == '\0') return false;
+  if (frameNumber < start) return false;
+  if (end != 0 && frameNumber >= end) return false;
+  // 1 / (rate + 1) rather than 1 / rate, so that a source at the target rate
+  // is kept whole despite jitter in its times. A NaN gap compares false and
+  // the frame is written.
+  const double threshold = 1.0 / (dFrameRate + 1.0);
+  const double gap = SampleTime - lastSampleTime;
+  return !(threshold >= gap);
+}
+
+void GrabberCallback::WriteFrame(IMediaSample* pSample) {
+  BYTE* pBuffer = nullptr;
+  pSample->GetPointer(&pBuffer);
+  char name[MAX_PATH];
+  // The driver accepts only patterns whose every expansion fits the buffer.
+  std::snprintf(name, sizeof name, outPattern, frameNumber);
+  const LONG len = pSample->GetActualDataLength();
+  const HRESULT hr = WriteBitmapFile(name, width, height, bitCount, pBuffer, len);
+  if (FAILED(hr) && framesNotWritten++ == 0) {
+    std::memcpy(firstFailedName, name, sizeof name);
+    firstWriteError = hr;
+  }
+}

@@ -1,0 +1,43 @@
+// The frame sink of an extraction: the sample grabber calls SampleCB once
+// per decoded frame; the frames inside the range and past the thinning
+// threshold are written as BMP files named by the pattern.
+#pragma once
+
+#include "media/editing_services.h"
+#include "platform/file_system.h"
+
+// Lives in the extraction's own frame and counts no references. The driver
+// fills the settings before the graph runs and leaves them alone after;
+// only SampleCB touches the rest, and never twice at once.
+class GrabberCallback : public ISampleGrabberCB {
+ public:
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT SampleCB(double SampleTime, IMediaSample* pSample) override;
+  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
+
+  // Settings.
+  LONG start = 0;
+  LONG end = 0;  // 0: no upper limit
+  double dFrameRate = 30.0;
+  char outPattern[256] = {};  // checked by the driver: one int conversion
+  LONG width = 0;
+  LONG height = 0;
+  DWORD bitCount = 0;
+
+  // The number of the frame being delivered, and the SampleTime of the last
+  // frame chosen for writing: one extraction per object, so each starts
+  // from 0 and -1000.0.
+  LONG frameNumber = 0;
+  double lastSampleTime = -1000.0;
+
+  // Frames chosen but not written, the first one's name and host error.
+  LONG framesNotWritten = 0;
+  char firstFailedName[MAX_PATH] = {};
+  HRESULT firstWriteError = S_OK;
+
+ private:
+  bool IsWanted(double SampleTime) const;
+  void WriteFrame(IMediaSample* pSample);
+};

@@ -1,0 +1,233 @@
+#include "extract/grabber_callback.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "media/identifiers.h"
+#include "testing/call_script.h"
+#include "testing/fake_media_sample.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using fake::Frame;
+using fake::Sample;
+
+// Sample times of `count` frames at `fps` frames per second.
+std::vector<double> Times(int count, double fps) {
+  std::vector<double> times;
+  for (int i = 0; i < count; ++i) times.push_back(i / fps);
+  return times;
+}
+
+class GrabberCallbackTest : public testing::Test {
+ protected:
+  GrabberCallbackTest() {
+    SetPattern(folder_ / "f%d.bmp");
+    callback_.width = 2;
+    callback_.height = 1;
+    callback_.bitCount = 24;
+  }
+
+  void SetPattern(const std::string& pattern) {
+    ASSERT_LT(pattern.size(), sizeof callback_.outPattern);
+    std::memcpy(callback_.outPattern, pattern.c_str(), pattern.size() + 1);
+  }
+
+  void Deliver(const Sample& sample) {
+    fake::FakeMediaSample delivered(calls_, sample);
+    EXPECT_EQ(callback_.SampleCB(sample.time, &delivered), S_OK);
+    EXPECT_EQ(delivered.References(), 0u);
+  }
+
+  void DeliverAt(const std::vector<double>& times) {
+    for (double time : times) Deliver(Frame(time));
+  }
+
+  // The frame numbers of the files written, in order.
+  std::vector<int> Written() const {
+    std::vector<int> numbers;
+    for (const std::string& name : folder_.Names()) numbers.push_back(std::stoi(name.substr(1)));
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+  }
+
+  fake::TempFolder folder_;
+  fake::CallScript calls_;
+  GrabberCallback callback_;
+};
+
+TEST_F(GrabberCallbackTest, StartsFromFrameZeroAndTheDistantPast) {
+  EXPECT_EQ(callback_.start, 0);
+  EXPECT_EQ(callback_.end, 0);
+  EXPECT_EQ(callback_.dFrameRate, 30.0);
+  EXPECT_EQ(callback_.frameNumber, 0);
+  EXPECT_EQ(callback_.lastSampleTime, -1000.0);
+  const GrabberCallback fresh;
+  EXPECT_EQ(fresh.outPattern[0], '\0');
+  EXPECT_EQ(std::memcmp(fresh.outPattern, std::string(256, '\0').data(), 256), 0);
+}
+
+TEST_F(GrabberCallbackTest, AnswersItsInterfacesWithoutCounting) {
+  void* answer = nullptr;
+  EXPECT_EQ(callback_.QueryInterface(IID_ISampleGrabberCB, &answer), S_OK);
+  EXPECT_EQ(answer, static_cast<ISampleGrabberCB*>(&callback_));
+  answer = nullptr;
+  EXPECT_EQ(callback_.QueryInterface(IID_IUnknown, &answer), S_OK);
+  EXPECT_EQ(answer, static_cast<ISampleGrabberCB*>(&callback_));
+  void* untouched = &callback_.width;
+  EXPECT_EQ(callback_.QueryInterface(IID_IMediaSample, &untouched), E_NOINTERFACE);
+  EXPECT_EQ(untouched, &callback_.width);
+  EXPECT_EQ(callback_.AddRef(), 2u);
+  EXPECT_EQ(callback_.AddRef(), 2u);
+  EXPECT_EQ(callback_.Release(), 1u);
+  EXPECT_EQ(callback_.BufferCB(0.0, nullptr, 0), S_OK);
+}
+
+struct ThinningCase {
+  const char* what;
+  double dFrameRate;
+  std::vector<double> times;
+  std::vector<int> written;
+};
+
+TEST_F(GrabberCallbackTest, ThinsToTheTargetRate) {
+  const double nan = std::nan("");
+  const ThinningCase cases[] = {
+      {"30 fps at 30", 30.0, Times(10, 30.0), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+      {"25 fps at 30", 30.0, Times(5, 25.0), {0, 1, 2, 3, 4}},
+      {"60 fps at 30", 30.0, Times(10, 60.0), {0, 2, 4, 6, 8}},
+      {"30 fps at 10", 10.0, Times(10, 30.0), {0, 3, 6, 9}},
+      {"equal times", 30.0, {0.0, 0.0, 0.5, 0.5}, {0, 2}},
+      {"gap equal to the threshold", 30.0, {0.0, 1.0 / 31.0, 2.0 / 31.0}, {0, 2}},
+      {"times going back", 30.0, {1.0, 0.5, 1.01, 1.1}, {0, 3}},
+      {"NaN times", 30.0, {0.0, nan, 0.0, 5.0}, {0, 1, 2, 3}},
+      {"negative rate", -1.0, Times(5, 30.0), {}},
+      {"rate 0", 0.0, {0.0, 0.5, 1.0, 1.5, 2.5}, {0, 3}},
+  };
+  for (const ThinningCase& c : cases) {
+    GrabberCallback callback;
+    std::memcpy(callback.outPattern, callback_.outPattern, sizeof callback.outPattern);
+    callback.dFrameRate = c.dFrameRate;
+    for (double time : c.times) {
+      const Sample sample = Frame(time);
+      fake::FakeMediaSample delivered(calls_, sample);
+      callback.SampleCB(time, &delivered);
+    }
+    EXPECT_EQ(Written(), c.written) << c.what;
+    EXPECT_EQ(callback.frameNumber, static_cast<LONG>(c.times.size())) << c.what;
+    std::filesystem::remove_all(folder_.Path());
+    std::filesystem::create_directory(folder_.Path());
+  }
+}
+
+struct RangeCase {
+  LONG start;
+  LONG end;
+  std::vector<int> written;
+};
+
+TEST_F(GrabberCallbackTest, WritesOnlyTheRange) {
+  const RangeCase cases[] = {
+      {0, 0, {0, 1, 2, 3, 4, 5, 6, 7}},
+      {3, 6, {3, 4, 5}},
+      {5, 0, {5, 6, 7}},
+      {-5, 2, {0, 1}},
+      {4, 4, {}},
+      {6, 3, {}},
+      {0, -1, {}},
+  };
+  for (const RangeCase& c : cases) {
+    GrabberCallback callback;
+    std::memcpy(callback.outPattern, callback_.outPattern, sizeof callback.outPattern);
+    callback.start = c.start;
+    callback.end = c.end;
+    for (double time : Times(8, 30.0)) {
+      const Sample sample = Frame(time);
+      fake::FakeMediaSample delivered(calls_, sample);
+      callback.SampleCB(time, &delivered);
+    }
+    EXPECT_EQ(Written(), c.written) << c.start << ".." << c.end;
+    EXPECT_EQ(callback.frameNumber, 8);
+    std::filesystem::remove_all(folder_.Path());
+    std::filesystem::create_directory(folder_.Path());
+  }
+}
+
+// Frames cut off by the range leave the last written time alone, so the
+// first frame in the range is written whatever its time.
+TEST_F(GrabberCallbackTest, RangeCutsLeaveTheLastTimeAlone) {
+  callback_.start = 1;
+  DeliverAt({0.0, 0.001, 0.002});
+  EXPECT_EQ(Written(), (std::vector<int>{1}));
+  EXPECT_EQ(callback_.lastSampleTime, 0.001);
+}
+
+TEST_F(GrabberCallbackTest, NamesFilesByFrameNumber) {
+  SetPattern(folder_ / "test%3.3d.bmp");
+  callback_.start = 50;
+  callback_.end = 150;
+  DeliverAt(Times(160, 30.0));
+  const std::vector<std::string> names = folder_.Names();
+  ASSERT_EQ(names.size(), 100u);
+  EXPECT_EQ(names[0], "test050.bmp");
+  EXPECT_EQ(names[1], "test051.bmp");
+  EXPECT_EQ(names[99], "test149.bmp");
+}
+
+TEST_F(GrabberCallbackTest, AnEmptyPatternOnlyCounts) {
+  callback_.outPattern[0] = '\0';
+  DeliverAt(Times(4, 30.0));
+  EXPECT_EQ(callback_.frameNumber, 4);
+  EXPECT_TRUE(folder_.Names().empty());
+  EXPECT_TRUE(calls_.Calls().empty()) << "a frame not written is not touched";
+}
+
+TEST_F(GrabberCallbackTest, WritesTheSampleAsTheBitmapOfTheFormat) {
+  callback_.width = 3;
+  callback_.height = -2;
+  callback_.bitCount = 8;
+  Sample sample = Frame(0.0, {10, 20, 30, 40, 50, 60, 70, 80});
+  sample.length = 6;  // the valid bytes only
+  Deliver(sample);
+  const std::vector<unsigned char> file = fake::ReadFileBytes(folder_ / "f0.bmp");
+  ASSERT_EQ(file.size(), 60u);
+  EXPECT_EQ(file[2], 60);
+  EXPECT_EQ(file[18], 3);
+  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 22, file.begin() + 26),
+            (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(file[28], 8);
+  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 54, file.end()),
+            (std::vector<unsigned char>{10, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(calls_.Calls(), (std::vector<std::string>{"Sample.GetPointer", "Sample.GetActualDataLength"}));
+}
+
+// A frame that can't be written leaves no file; it still moves the last
+// written time on, numbering goes on, and the first failure is kept.
+TEST_F(GrabberCallbackTest, KeepsCountOfFramesNotWritten) {
+  std::filesystem::create_directory(folder_ / "f1.bmp");
+  std::filesystem::create_directory(folder_ / "f3.bmp");
+  DeliverAt({0.0, 0.1, 0.2, 0.3, 0.31});
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp"}));
+  EXPECT_EQ(callback_.framesNotWritten, 2);
+  EXPECT_EQ(std::string(callback_.firstFailedName), folder_ / "f1.bmp");
+  EXPECT_EQ(callback_.firstWriteError, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(callback_.lastSampleTime, 0.3);
+  EXPECT_EQ(callback_.frameNumber, 5);
+}
+
+TEST_F(GrabberCallbackTest, AFailedWriteLeavesNoFile) {
+  Sample sample = Frame(0.0);
+  sample.nullBuffer = true;
+  Deliver(sample);
+  EXPECT_TRUE(folder_.Names().empty());
+  EXPECT_EQ(callback_.framesNotWritten, 1);
+  EXPECT_EQ(callback_.firstWriteError, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+}
+
+}  // namespace
