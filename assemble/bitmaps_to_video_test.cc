@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "testing/failure_script.h"
 #include "testing/fake_object.h"
 #include "testing/fake_platform.h"
 
@@ -24,12 +24,6 @@ Outcome Assemble(const char* outAvi, LONG frameCount = 100, double dFrameRate = 
   testing::internal::CaptureStdout();
   const HRESULT hr = BitmapsToVideo("img003.bmp", outAvi, frameCount, dFrameRate);
   return {hr, testing::internal::GetCapturedStdout()};
-}
-
-std::string FailureLine(const std::string& text, HRESULT hr) {
-  char code[16];
-  std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(hr));
-  return text + "! hr=0x" + code + "\r\n";
 }
 
 // The log from the first call of `from` on, ends of fakes written
@@ -127,7 +121,7 @@ struct TimingCase {
 
 TEST_F(BitmapsToVideoTest, GivesTheSourceItsDurationAndBothTheSameRate) {
   const TimingCase cases[] = {
-      {100, 30.0, "0,33333333"}, {1, 30.0, "0,333333"},     {1, 7.0, "0,1428571"},
+      {100, 30.0, "0,33333333"}, {1, 30.0, "0,333333"},    {1, 7.0, "0,1428571"},
       {15, 15.0, "0,10000000"},  {10, 29.97, "0,3336670"}, {300, 25.0, "0,120000000"},
   };
   for (const TimingCase& c : cases) {
@@ -147,12 +141,11 @@ TEST_F(BitmapsToVideoTest, PreviewRendersToTheScreenWithoutABuilder) {
   EXPECT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(outcome.out, "100% finished\n");
   EXPECT_EQ(platform.JobCalls(),
-            Concat(kTimelineCalls,
-                   {"RenderEngine.RenderOutputPins", "RenderEngine.GetFilterGraph",
-                    "Graph.QueryInterface(IMediaControl)", "Graph.QueryInterface(IMediaEvent)", "Graph.Run",
-                    "Graph.QueryInterface(IMediaSeeking)", "Graph.GetDuration", "Graph.WaitForCompletion",
-                    "Graph.GetCurrentPosition", "Graph.WaitForCompletion", "RenderEngine.ScrapIt",
-                    "Timeline.ClearAllGroups"}));
+            Concat(kTimelineCalls, {"RenderEngine.RenderOutputPins", "RenderEngine.GetFilterGraph",
+                                    "Graph.QueryInterface(IMediaControl)", "Graph.QueryInterface(IMediaEvent)",
+                                    "Graph.Run", "Graph.QueryInterface(IMediaSeeking)", "Graph.GetDuration",
+                                    "Graph.WaitForCompletion", "Graph.GetCurrentPosition", "Graph.WaitForCompletion",
+                                    "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}));
 }
 
 // Graph references first, then the engine's and the timeline's clean-up,
@@ -162,11 +155,11 @@ TEST_F(BitmapsToVideoTest, PreviewRendersToTheScreenWithoutABuilder) {
 TEST_F(BitmapsToVideoTest, ClosesInOrder) {
   fake::Platform platform;
   ASSERT_EQ(Assemble("out.avi").hr, S_OK);
-  EXPECT_EQ(LogFrom(platform, "Graph.WaitForCompletion"),
-            (Strings{"Graph.WaitForCompletion", "~Mux nested", "~Builder nested", "RenderEngine.ScrapIt",
-                     "Timeline.ClearAllGroups", "~Source nested", "~Track nested", "~Group nested",
-                     "~RenderEngine nested", "~Timeline nested", "~Graph outer", "~MediaDet outer",
-                     "~MediaTypeUnknown outer"}));
+  EXPECT_EQ(
+      LogFrom(platform, "Graph.WaitForCompletion"),
+      (Strings{"Graph.WaitForCompletion", "~Mux nested", "~Builder nested", "RenderEngine.ScrapIt",
+               "Timeline.ClearAllGroups", "~Source nested", "~Track nested", "~Group nested", "~RenderEngine nested",
+               "~Timeline nested", "~Graph outer", "~MediaDet outer", "~MediaTypeUnknown outer"}));
   EXPECT_EQ(fake::ComDepth(), 1);
 }
 
@@ -211,7 +204,8 @@ const FailureRow kFailureRows[] = {
     {"MediaDet.put_Filename", VFW_E_INVALID_FILE_FORMAT, VFW_E_INVALID_FILE_FORMAT,
      "FAILED in pDet->put_Filename( T2BSTR(firstImage) )"},
     {"MediaDet.get_StreamMediaType", E_FAIL, E_FAIL, "FAILED in pDet->get_StreamMediaType(&mtGroup)"},
-    {"Group.SetMediaType", VFW_E_TYPE_NOT_ACCEPTED, VFW_E_TYPE_NOT_ACCEPTED, "FAILED in pGroup->SetMediaType(&mtGroup)"},
+    {"Group.SetMediaType", VFW_E_TYPE_NOT_ACCEPTED, VFW_E_TYPE_NOT_ACCEPTED,
+     "FAILED in pGroup->SetMediaType(&mtGroup)"},
     {"Group.SetOutputFPS", E_INVALIDARG, E_INVALIDARG, "FAILED in pGroup->SetOutputFPS(dFrameRate)"},
     {"Timeline.AddGroup", E_FAIL, E_FAIL, "FAILED in pTL->AddGroup(pGroupObj)"},
     {"Timeline.CreateEmptyNode(track)", E_OUTOFMEMORY, E_OUTOFMEMORY,
@@ -290,15 +284,11 @@ TEST_F(BitmapsToVideoTest, AFailedCallPrintsItsLineAndEndsTheJob) {
     SCOPED_TRACE(row.call + std::string(row.scripted == S_OK ? " giving nothing" : " failing") +
                  (row.outAvi == nullptr ? " (preview)" : ""));
     fake::Platform platform;
-    if (row.scripted == S_OK) {
-      platform.calls.GiveNothing(row.call);
-    } else {
-      platform.calls.Fail(row.call, row.scripted);
-    }
+    fake::FailOrGiveNothing(platform.calls, row.call, row.scripted);
     platform.positions = {0};
     const Outcome outcome = Assemble(row.outAvi);
     EXPECT_EQ(outcome.hr, row.returned);
-    EXPECT_EQ(outcome.out, FailureLine(row.text, row.returned));
+    EXPECT_EQ(outcome.out, fake::FailureLine(row.text, row.returned));
     EXPECT_EQ(platform.JobCalls().back(), row.call) << "no call after the failed one";
     EXPECT_EQ(fake::LiveObjects(), 0);
     EXPECT_EQ(fake::ComDepth(), 2);
@@ -347,10 +337,20 @@ TEST_F(BitmapsToVideoTest, WaitsWithProgressLines) {
       {"negative duration", -1000, {500}, true, S_OK, S_OK, ""},
       {"without seeking", 1000, {500}, false, S_OK, S_OK, ""},
       {"a success code ends the wait", 1000, {}, true, S_FALSE, S_OK, ""},
-      {"a graph that stops on an error", 1000, {500}, true, E_FAIL, E_FAIL,
-       "50% finished\n" + FailureLine("FAILED in pEvent->WaitForCompletion(500, &EventCode)", E_FAIL)},
-      {"a failed wait without seeking", 1000, {}, false, E_FAIL, E_FAIL,
-       FailureLine("FAILED in pEvent->WaitForCompletion(INFINITE, &EventCode)", E_FAIL)},
+      {"a graph that stops on an error",
+       1000,
+       {500},
+       true,
+       E_FAIL,
+       E_FAIL,
+       "50% finished\n" + fake::FailureLine("FAILED in pEvent->WaitForCompletion(500, &EventCode)", E_FAIL)},
+      {"a failed wait without seeking",
+       1000,
+       {},
+       false,
+       E_FAIL,
+       E_FAIL,
+       fake::FailureLine("FAILED in pEvent->WaitForCompletion(INFINITE, &EventCode)", E_FAIL)},
   };
   for (const WaitCase& c : cases) {
     fake::Platform platform;
@@ -377,7 +377,8 @@ TEST_F(BitmapsToVideoTest, AFailedPositionQueryEndsTheWait) {
   platform.calls.FailAfter("Graph.GetCurrentPosition", 1, E_FAIL);
   const Outcome outcome = Assemble("out.avi");
   EXPECT_EQ(outcome.hr, E_FAIL);
-  EXPECT_EQ(outcome.out, "10% finished\n" + FailureLine("FAILED in pSeeking->GetCurrentPosition(&rtNow)", E_FAIL));
+  EXPECT_EQ(outcome.out,
+            "10% finished\n" + fake::FailureLine("FAILED in pSeeking->GetCurrentPosition(&rtNow)", E_FAIL));
   EXPECT_EQ(platform.JobCalls().back(), "Graph.GetCurrentPosition");
 }
 

@@ -18,10 +18,11 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance(CLSID_AMTimeline, NULL, CLSCTX_INPROC_SERVER, IID_IAMTimeline, (void **)&pTL)",
-      Delivered(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, pTL.put_void()),
-                pTL, E_NOINTERFACE));
-  RETURN_IF_FAILED_TEXT("FAILED in pTL->CreateEmptyNode(&pGroupObj, TIMELINE_MAJOR_TYPE_GROUP)",
-                        Delivered(pTL->CreateEmptyNode(pGroupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), pGroupObj, E_POINTER));
+      Delivered(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, pTL.put_void()), pTL,
+                E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pTL->CreateEmptyNode(&pGroupObj, TIMELINE_MAJOR_TYPE_GROUP)",
+      Delivered(pTL->CreateEmptyNode(pGroupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), pGroupObj, E_POINTER));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGroupObj->QueryInterface(IID_IAMTimelineGroup, (void **)&pGroup)",
       Delivered(pGroupObj->QueryInterface(IID_IAMTimelineGroup, pGroup.put_void()), pGroup, E_NOINTERFACE));
@@ -41,8 +42,9 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
   RETURN_IF_FAILED_TEXT("FAILED in pTL->AddGroup(pGroupObj)", pTL->AddGroup(pGroupObj.get()));
   pGroupObj.reset();
 
-  RETURN_IF_FAILED_TEXT("FAILED in pTL->CreateEmptyNode(&pTrackObj, TIMELINE_MAJOR_TYPE_TRACK)",
-                        Delivered(pTL->CreateEmptyNode(pTrackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), pTrackObj, E_POINTER));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pTL->CreateEmptyNode(&pTrackObj, TIMELINE_MAJOR_TYPE_TRACK)",
+      Delivered(pTL->CreateEmptyNode(pTrackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), pTrackObj, E_POINTER));
   RETURN_IF_FAILED_TEXT("FAILED in pGroup->QueryInterface(IID_IAMTimelineComp, (void **)&pComp)",
                         Delivered(pGroup->QueryInterface(IID_IAMTimelineComp, pComp.put_void()), pComp, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pComp->VTrackInsBefore(pTrackObj, 0)", pComp->VTrackInsBefore(pTrackObj.get(), 0));

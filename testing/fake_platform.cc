@@ -49,9 +49,9 @@ Platform::Platform() {
   previousTimeline_ = host::RegisterClass(CLSID_AMTimeline, Factory(*this, "AMTimeline", IID_IAMTimeline, NewTimeline));
   previousRenderEngine_ =
       host::RegisterClass(CLSID_RenderEngine, Factory(*this, "RenderEngine", IID_IRenderEngine, NewRenderEngine));
-  previousBuilder_ = host::RegisterClass(
-      CLSID_CaptureGraphBuilder2,
-      Factory(*this, "CaptureGraphBuilder2", IID_ICaptureGraphBuilder2, NewCaptureGraphBuilder));
+  previousBuilder_ =
+      host::RegisterClass(CLSID_CaptureGraphBuilder2,
+                          Factory(*this, "CaptureGraphBuilder2", IID_ICaptureGraphBuilder2, NewCaptureGraphBuilder));
 }
 
 std::vector<std::string> Platform::JobCalls() const {
