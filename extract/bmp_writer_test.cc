@@ -23,21 +23,21 @@ TEST(BmpWriter, WritesHeadersAndPixelsByteForByte) {
   const Bytes pixels = {0x00, 0xFF, 0x10, 0x80, 0x7F, 0x01, 0x02, 0x03};
   ASSERT_EQ(WriteBitmapFile((folder / "f.bmp").c_str(), 3, -2, 8, pixels.data(), 8), S_OK);
   const Bytes headers = {
-      'B', 'M',                // bfType
-      62, 0, 0, 0,             // bfSize: 8 + 54
-      0, 0, 0, 0,              // bfReserved1, bfReserved2
-      54, 0, 0, 0,             // bfOffBits
-      40, 0, 0, 0,             // biSize
-      3, 0, 0, 0,              // biWidth
+      'B',  'M',               // bfType
+      62,   0,    0,    0,     // bfSize: 8 + 54
+      0,    0,    0,    0,     // bfReserved1, bfReserved2
+      54,   0,    0,    0,     // bfOffBits
+      40,   0,    0,    0,     // biSize
+      3,    0,    0,    0,     // biWidth
       0xFE, 0xFF, 0xFF, 0xFF,  // biHeight: -2
-      1, 0,                    // biPlanes
-      8, 0,                    // biBitCount
-      0, 0, 0, 0,              // biCompression
-      0, 0, 0, 0,              // biSizeImage
-      0, 0, 0, 0,              // biXPelsPerMeter
-      0, 0, 0, 0,              // biYPelsPerMeter
-      0, 0, 0, 0,              // biClrUsed
-      0, 0, 0, 0,              // biClrImportant
+      1,    0,                 // biPlanes
+      8,    0,                 // biBitCount
+      0,    0,    0,    0,     // biCompression
+      0,    0,    0,    0,     // biSizeImage
+      0,    0,    0,    0,     // biXPelsPerMeter
+      0,    0,    0,    0,     // biYPelsPerMeter
+      0,    0,    0,    0,     // biClrUsed
+      0,    0,    0,    0,     // biClrImportant
   };
   EXPECT_EQ(fake::ReadFileBytes(folder / "f.bmp"), Concat(headers, pixels));
 }

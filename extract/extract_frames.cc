@@ -94,8 +94,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
                         Delivered(pDet->GetSampleGrabber(pGrabber.put()), pGrabber, E_POINTER));
   callback.AddRef();
   pCB.reset(&callback);
-  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
-                        Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
+      Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
