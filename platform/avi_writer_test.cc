@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -20,14 +18,6 @@ bool Exists(const std::string& path) {
 
 class AviWriterTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/kadro-avi.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-    path_ = folder_ + "/out.avi";
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // Frames of `format` whose bytes differ from frame to frame.
   static std::vector<std::vector<uint8_t>> Frames(const DibFormat& format, int count) {
     std::vector<std::vector<uint8_t>> frames;
@@ -38,8 +28,8 @@ class AviWriterTest : public testing::Test {
     return frames;
   }
 
-  std::string folder_;
-  std::string path_;
+  fake::TempFolder folder_;
+  const std::string path_ = folder_ / "out.avi";
 };
 
 TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
@@ -79,8 +69,8 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     EXPECT_EQ(read, frames);
 
     // Bottom-up rows, and the header says so with a positive height.
-    std::ifstream file(path_, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> file = fake::ReadFileBytes(path_);
+    const std::string bytes(file.begin(), file.end());
     const size_t strf = bytes.find("strf");
     ASSERT_NE(strf, std::string::npos);
     int32_t height;
@@ -105,8 +95,8 @@ TEST_F(AviWriterTest, LeavesNoFileBehindUnlessFinished) {
   writer->Abort();
   EXPECT_FALSE(Exists(path_));
 
-  EXPECT_EQ(AviWriter::Create(folder_ + "/missing/out.avi", &writer), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(Exists(folder_ + "/missing"));
+  EXPECT_EQ(AviWriter::Create(folder_ / "missing/out.avi", &writer), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(Exists(folder_ / "missing"));
 }
 
 TEST_F(AviWriterTest, ReportsWriteFailuresAndNeverRemovesADevice) {

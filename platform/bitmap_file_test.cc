@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "testing/bitmap_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -111,12 +111,11 @@ TEST(BitmapHeaderTest, RefusesDamagedAndAbsurdHeaders) {
 }
 
 TEST(BitmapFileTest, OpensFilesAndReportsHostErrors) {
-  char folder[] = "/tmp/kadro-bitmap.XXXXXX";
-  ASSERT_NE(mkdtemp(folder), nullptr);
-  const std::string dir = folder;
+  const fake::TempFolder folder;
+  const std::string dir = folder.Path();
   std::vector<uint8_t> bmp = Headers(2, 2, 24);
   for (size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<uint8_t>(i);
-  fake::WriteBytes(dir + "/a.bmp", bmp);
+  fake::WriteFileBytes(dir + "/a.bmp", bmp);
   std::ofstream(dir + "/text.bmp") << "hello, not a picture\n";
 
   BitmapFile file;
@@ -128,7 +127,6 @@ TEST(BitmapFileTest, OpensFilesAndReportsHostErrors) {
   ASSERT_EQ(file.ReadPixels(pixels.data(), pixels.size()), S_OK);
   EXPECT_EQ(pixels, std::vector<uint8_t>(bmp.begin() + 54, bmp.end()));
   EXPECT_EQ(file.WholeSize(), bmp.size());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

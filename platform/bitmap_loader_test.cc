@@ -2,33 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-
 #include "testing/bitmap_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
 
 class BitmapLoaderTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/kadro-loader.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   // The frame that `bytes`, written to a file, loads as in `format`.
   std::vector<uint8_t> Load(const std::vector<uint8_t>& bytes, const DibFormat& format, HRESULT expected = S_OK) {
-    const std::string path = folder_ + "/image.bmp";
-    fake::WriteBytes(path, bytes);
+    const std::string path = folder_ / "image.bmp";
+    fake::WriteFileBytes(path, bytes);
     std::vector<uint8_t> frame(format.ImageSize(), 0xEE);
     EXPECT_EQ(loader_.Load(path, format, frame.data()), expected);
     return frame;
   }
 
-  std::string folder_;
+  fake::TempFolder folder_;
   BitmapLoader loader_;
 };
 
@@ -75,7 +66,7 @@ TEST_F(BitmapLoaderTest, RefusesWhatItCannotRead) {
   Load(fake::BitmapBytes(2, 1, 16, {1, 2, 3, 4}, {0x1, 0x2, 0x4}, BI_BITFIELDS), {2, 1, 24},
        VFW_E_INVALID_FILE_FORMAT);
   std::vector<uint8_t> frame(DibFormat{3, 2, 24}.ImageSize());
-  EXPECT_EQ(loader_.Load(folder_ + "/missing.bmp", {3, 2, 24}, frame.data()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(loader_.Load(folder_ / "missing.bmp", {3, 2, 24}, frame.data()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   // The loader is still fine after a refusal.
   EXPECT_EQ(Load(fake::BitmapBytes(3, 2, 24, kBottomUp24), {3, 2, 24}), kBottomUp24);
 }

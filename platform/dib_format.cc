@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "media/identifiers.h"
-#include "platform/com_library.h"
 
 namespace host {
 
@@ -15,26 +14,10 @@ bool IsSupportedDib(const DibFormat& format) {
 HRESULT MediaTypeFromDib(const DibFormat& format, AM_MEDIA_TYPE* mt) {
   if (mt == nullptr) return E_POINTER;
   if (!IsSupportedDib(format)) return E_INVALIDARG;
-  auto* info = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
-  if (info == nullptr) return E_OUTOFMEMORY;
-  std::memset(info, 0, sizeof(*info));
-  info->bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info->bmiHeader.biWidth = format.width;
-  info->bmiHeader.biHeight = format.height;
-  info->bmiHeader.biPlanes = 1;
-  info->bmiHeader.biBitCount = format.bitCount;
-  info->bmiHeader.biCompression = BI_RGB;
-  info->bmiHeader.biSizeImage = static_cast<DWORD>(format.ImageSize());
-
-  std::memset(mt, 0, sizeof(*mt));
-  mt->majortype = MEDIATYPE_Video;
-  mt->subtype = format.bitCount == 32 ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_RGB24;
-  mt->bFixedSizeSamples = TRUE;
-  mt->lSampleSize = info->bmiHeader.biSizeImage;
-  mt->formattype = FORMAT_VideoInfo;
-  mt->cbFormat = sizeof(VIDEOINFOHEADER);
-  mt->pbFormat = reinterpret_cast<BYTE*>(info);
-  return S_OK;
+  VIDEOINFOHEADER info = Rgb24Format(format.width, format.height, 0);
+  info.bmiHeader.biBitCount = format.bitCount;
+  info.bmiHeader.biSizeImage = static_cast<DWORD>(format.ImageSize());
+  return MakeVideoType(format.bitCount == 32 ? MEDIASUBTYPE_RGB32 : MEDIASUBTYPE_RGB24, info, mt);
 }
 
 HRESULT DibFromMediaType(const AM_MEDIA_TYPE& mt, DibFormat* format) {

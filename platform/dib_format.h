@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "media/media_types.h"
+#include "platform/video_format.h"
 
 namespace host {
 
@@ -14,7 +15,7 @@ struct DibFormat {
   LONG height = 0;
   WORD bitCount = 24;
 
-  size_t Stride() const { return (static_cast<size_t>(width) * bitCount / 8 + 3) & ~size_t{3}; }
+  size_t Stride() const { return static_cast<size_t>(DibStride(width, bitCount)); }
   size_t ImageSize() const { return Stride() * static_cast<size_t>(height); }
   bool operator==(const DibFormat&) const = default;
 };

@@ -6,6 +6,7 @@
 
 #include "media/identifiers.h"
 #include "platform/av_media.h"
+#include "platform/bitmap_media.h"
 #include "platform/text.h"
 
 namespace host {
@@ -44,7 +45,7 @@ HRESULT MediaDetector::put_Filename(BSTR newVal) {
   std::string path;
   if (!WideToPath(newVal, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   Close();
-  return AvMedia::Open(path, &media_);
+  return BitmapMedia::Recognizes(path) ? BitmapMedia::Open(path, &media_) : AvMedia::Open(path, &media_);
 }
 
 HRESULT MediaDetector::get_OutputStreams(LONG* pVal) {

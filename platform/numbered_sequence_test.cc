@@ -1,26 +1,16 @@
 #include "platform/numbered_sequence.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
 
 class NumberedSequenceTest : public testing::Test {
  protected:
-  void SetUp() override {
-    char folder[] = "/tmp/kadro-sequence.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   void Make(const std::vector<std::string>& names) {
-    for (const std::string& name : names) std::ofstream(folder_ + "/" + name) << "x";
+    for (const std::string& name : names) scratch_.MakeFile(name, "x");
   }
   // The sequence from `first` as names relative to the folder.
   std::vector<std::string> Sequence(const std::string& first) {
@@ -30,13 +20,14 @@ class NumberedSequenceTest : public testing::Test {
     return paths;
   }
 
-  std::string folder_;
+  kadro_test::TempFolder scratch_;
+  const std::string folder_ = scratch_.path();
 };
 
 TEST_F(NumberedSequenceTest, FollowsTheNumbersFromTheFirstImage) {
   Make({"img000.bmp", "img003.bmp", "img006.bmp", "img9.bmp", "img10.bmp", "img0100.bmp", "img2.bmp",
         "img005.txt", "img.bmp", "imgx7.bmp", "other4.bmp", "img12a.bmp"});
-  mkdir((folder_ + "/img050.bmp").c_str(), 0755);
+  scratch_.MakeFolder("img050.bmp");
   struct Case {
     const char* first;
     std::vector<std::string> sequence;

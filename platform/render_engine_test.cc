@@ -5,8 +5,6 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <thread>
 
 #include "common/interface_holder.h"
 #include "common/media_type.h"
@@ -16,6 +14,7 @@
 #include "platform/ffmpeg.h"
 #include "platform/services.h"
 #include "testing/bitmap_bytes.h"
+#include "testing/temp_folder.h"
 
 namespace host {
 namespace {
@@ -42,16 +41,10 @@ class ScopedEnvironment {
 class RenderEngineTest : public testing::Test {
  protected:
   void SetUp() override {
-    char folder[] = "/tmp/kadro-render.XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
-    folder_ = folder;
     CoInitialize(nullptr);
     RegisterMediaServices();
   }
-  void TearDown() override {
-    CoUninitialize();
-    std::filesystem::remove_all(folder_);
-  }
+  void TearDown() override { CoUninitialize(); }
 
   // img000.bmp and on: bottom-up 24-bit pictures whose bytes tell them apart.
   std::vector<std::vector<uint8_t>> MakeImages(const DibFormat& format, int count) {
@@ -61,7 +54,7 @@ class RenderEngineTest : public testing::Test {
       for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + k * 17);
       char name[32];
       std::snprintf(name, sizeof(name), "/img%03d.bmp", k);
-      fake::WriteBytes(folder_ + name, fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
+      fake::WriteFileBytes(folder_ + name, fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
     }
     return pixels;
   }
@@ -147,7 +140,8 @@ class RenderEngineTest : public testing::Test {
     return packets;
   }
 
-  std::string folder_;
+  fake::TempFolder scratch_;
+  const std::string folder_ = scratch_.Path();
   InterfaceHolder<IAMTimeline> timeline_;
   InterfaceHolder<IRenderEngine> engine_;
 };
@@ -169,7 +163,7 @@ TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
 TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
   const DibFormat format{6, 4, 24};
   MakeImages(format, 5);
-  fake::WriteBytes(folder_ + "/img003.bmp", {'B', 'M', 0, 0});
+  fake::WriteFileBytes(folder_ + "/img003.bmp", {'B', 'M', 0, 0});
   BuildTimeline(format, 5, 15);
   ConnectEngine();
   LONG code = 0;

@@ -2,8 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
-#include <string>
 #include <vector>
 
 #include "media/media_types.h"
@@ -41,10 +39,6 @@ inline std::vector<uint8_t> BitmapBytes(int32_t width, int32_t height, uint16_t 
   b.insert(b.end(), pixels.begin(), pixels.end());
   Put32(b, 2, static_cast<uint32_t>(b.size()));
   return b;
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 }  // namespace fake
