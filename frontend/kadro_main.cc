@@ -1,3 +1,51 @@
 #include "frontend/kadro_main.h"
 
-int KadroMain(int, char**) { return -1; }
+#include <cstring>
+
+#include "assemble/bitmaps_to_video.h"
+#include "extract/extract_frames.h"
+#include "frontend/bitmap_sequence.h"
+#include "frontend/options.h"
+#include "frontend/usage.h"
+#include "platform/com_library.h"
+
+namespace {
+
+// Either character names a bitmap sequence; "?" alone does not.
+bool IsBitmapSequence(LPCSTR input) { return std::strpbrk(input, "%*") != nullptr; }
+
+// The job a command line asks for, or the usage screen when it fits none.
+HRESULT RunJob(LPCSTR input, LPCSTR output, int argumentsLeft, const RunSettings& settings, const Jobs& jobs) {
+  if (IsBitmapSequence(input)) {
+    // The scan comes first: its failures end the run whatever follows.
+    const BitmapSequence sequence = ResolveBitmapSequence(input, settings.start, settings.end);
+    if (argumentsLeft == 1) {
+      return jobs.bitmapsToVideo(sequence.firstImage.c_str(), nullptr, sequence.frameCount, settings.dFrameRate);
+    }
+    if (argumentsLeft == 2 && std::strstr(output, ".avi") != nullptr) {
+      return jobs.bitmapsToVideo(sequence.firstImage.c_str(), output, sequence.frameCount, settings.dFrameRate);
+    }
+    PrintUsage();
+  }
+  if (argumentsLeft == 2 && std::strchr(output, '%') != nullptr) {
+    return jobs.extractFrames(input, output, settings.start, settings.end, settings.dFrameRate);
+  }
+  PrintUsage();
+}
+
+}  // namespace
+
+int KadroMain(int argc, char** argv) { return KadroMain(argc, argv, Jobs{ExtractFrames, BitmapsToVideo}); }
+
+int KadroMain(int argc, char** argv, const Jobs& jobs) {
+  if (argc < 2) PrintUsage();
+  CommandLine line;
+  if (!ParseOptions(argc, argv, &line)) PrintUsage();
+
+  CoInitialize(nullptr);
+  LPCSTR input = argv[line.inputIndex];
+  LPCSTR output = line.argumentsLeft >= 2 ? argv[line.inputIndex + 1] : nullptr;
+  const HRESULT hr = RunJob(input, output, line.argumentsLeft, line.settings, jobs);
+  CoUninitialize();
+  return SUCCEEDED(hr) ? 0 : 1;
+}

@@ -1,25 +1,41 @@
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
+#include <vector>
 
-namespace fake {
+namespace kadro_test {
 
 TempFolder::TempFolder() {
-  std::string pattern = ::testing::TempDir() + "kadro-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder in " << ::testing::TempDir();
-  path_ = pattern;
+  const char* root = std::getenv("TMPDIR");
+  std::string model = std::string(root != nullptr && *root != '\0' ? root : "/tmp") + "/kadro-test.XXXXXX";
+  std::vector<char> name(model.begin(), model.end());
+  name.push_back('\0');
+  if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch folder from " << model;
+  path_ = std::filesystem::absolute(name.data()).string();
 }
 
 TempFolder::~TempFolder() {
   std::error_code ignored;
   std::filesystem::remove_all(path_, ignored);
 }
+
+std::string TempFolder::Path(const std::string& name) const { return path_ + "/" + name; }
+
+void TempFolder::MakeFile(const std::string& name, const std::string& content) const {
+  const std::filesystem::path file = Path(name);
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream out(file, std::ios::binary);
+  out << content;
+  if (!out) ADD_FAILURE() << "cannot write " << file;
+}
+
+void TempFolder::MakeFolder(const std::string& name) const { std::filesystem::create_directories(Path(name)); }
 
 std::vector<std::string> TempFolder::Names() const {
   std::vector<std::string> names;
@@ -28,14 +44,11 @@ std::vector<std::string> TempFolder::Names() const {
   return names;
 }
 
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace fake
+}  // namespace kadro_test

@@ -1,10 +1,10 @@
-// A scratch folder of its own for each test, removed with its contents.
+// A scratch folder for one test, removed with all it holds afterwards.
 #pragma once
 
 #include <string>
 #include <vector>
 
-namespace fake {
+namespace kadro_test {
 
 class TempFolder {
  public:
@@ -13,18 +13,22 @@ class TempFolder {
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
-  const std::string& Path() const { return path_; }
-  // The path of a name inside the folder.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted.
+  // The folder's absolute path, without a trailing "/".
+  const std::string& path() const { return path_; }
+  // path() + "/" + name.
+  std::string Path(const std::string& name) const;
+  // Makes a file (empty unless given content) or a folder inside, with the
+  // folders on the way.
+  void MakeFile(const std::string& name, const std::string& content = "") const;
+  void MakeFolder(const std::string& name) const;
+  // The names of what the folder holds, sorted.
   std::vector<std::string> Names() const;
 
  private:
   std::string path_;
 };
 
-// The whole content of a file; empty when it can't be read.
-std::vector<unsigned char> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+// The whole content of a file, or "" when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
 
-}  // namespace fake
+}  // namespace kadro_test

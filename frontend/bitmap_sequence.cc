@@ -1,0 +1,75 @@
+#include "frontend/bitmap_sequence.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/file_system.h"
+
+namespace {
+
+// The platform's paths fit MAX_PATH bytes, terminator included.
+constexpr size_t kMaxPathLength = MAX_PATH - 1;
+static_assert(kMaxPathLength == 259);
+
+[[noreturn]] void End(const char* message) {
+  std::printf("%s", message);
+  std::exit(-1);
+}
+
+bool TooLong(const std::string& path) { return path.size() > kMaxPathLength; }
+
+[[noreturn]] void RefuseLongPath(const std::string& path) {
+  std::printf("Path too long (more than 259 characters): %s\n", path.c_str());
+  std::exit(-1);
+}
+
+// A printf pattern searches for every .bmp that begins as the pattern does;
+// a wildcard is searched as it stands.
+std::string SearchPattern(const std::string& input) {
+  const size_t percent = input.find('%');
+  if (percent == std::string::npos) return input;
+  return input.substr(0, percent) + "*.bmp";
+}
+
+// The folder searched, as the pattern names it: up to the last "/" or "\".
+std::string DirectoryPrefix(const std::string& pattern) {
+  const size_t separator = pattern.find_last_of("/\\");
+  return separator == std::string::npos ? std::string() : pattern.substr(0, separator + 1);
+}
+
+}  // namespace
+
+BitmapSequence ResolveBitmapSequence(LPCSTR input, LONG start, LONG end) {
+  const std::string inputText(input);
+  if (TooLong(inputText)) RefuseLongPath(inputText);
+  const std::string pattern = SearchPattern(inputText);
+  if (TooLong(pattern)) RefuseLongPath(pattern);
+  if (start < 0) start = 0;
+
+  WIN32_FIND_DATAA match;
+  HANDLE search = FindFirstFileA(pattern.c_str(), &match);
+  if (search == INVALID_HANDLE_VALUE) End("File not found\n");
+  for (LONG skipped = 0; skipped < start; ++skipped) {
+    if (!FindNextFileA(search, &match)) {
+      FindClose(search);
+      End("No images in the specified range\n");
+    }
+  }
+
+  BitmapSequence sequence;
+  sequence.firstImage = DirectoryPrefix(pattern) + match.cFileName;
+  if (TooLong(sequence.firstImage)) {
+    FindClose(search);
+    RefuseLongPath(sequence.firstImage);
+  }
+
+  LONG position = start;
+  while (FindNextFileA(search, &match)) {
+    if (end > 0 && position >= end) break;
+    ++position;
+  }
+  FindClose(search);
+  sequence.frameCount = position - start + 1;
+  return sequence;
+}

@@ -1,0 +1,80 @@
+#include "frontend/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Arguments after the program path.
+bool Parse(std::vector<std::string> arguments, CommandLine* line) {
+  arguments.insert(arguments.begin(), "kadro");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return ParseOptions(static_cast<int>(arguments.size()), argv.data(), line);
+}
+
+struct OptionCase {
+  std::vector<std::string> arguments;
+  LONG start;
+  LONG end;
+  double dFrameRate;
+  int inputIndex;
+  int argumentsLeft;
+};
+
+TEST(OptionsTest, ReadsSettingsAsAtolAndAtofDo) {
+  const OptionCase cases[] = {
+      {{"clip.avi", "f%04d.bmp"}, 0, 0, 30.0, 1, 2},
+      {{"-range", "50", "150", "test.avi", "test%3.3d.bmp"}, 50, 150, 30.0, 4, 2},
+      {{"-range", "1", "2", "-range", "3", "4", "clip.avi", "f%d.bmp"}, 3, 4, 30.0, 7, 2},
+      {{"-framerate", "15", "-range", "1", "2", "-framerate", "20", "in"}, 1, 2, 20.0, 8, 1},
+      {{"-framerate", "abc", "img*.bmp", "out.avi"}, 0, 0, 0.0, 3, 2},
+      {{"-range", "12abc", "abc", "-framerate", "12.5fps", "in"}, 12, 0, 12.5, 6, 1},
+      {{"-range", "  -7", "+8x", "-framerate", " 1e1", "in"}, -7, 8, 10.0, 6, 1},
+      {{"-range", "5", "2", "-framerate", "-3", "in"}, 5, 2, -3.0, 6, 1},
+      // The values are simply the next arguments, option names included.
+      {{"-range", "-framerate", "5", "in"}, 0, 5, 30.0, 4, 1},
+      {{"-framerate", "-range", "in"}, 0, 0, 0.0, 3, 1},
+      // Beyond 32 bits a value stays at the nearest end of LONG.
+      {{"-range", "99999999999", "-99999999999", "in"}, INT32_MAX, INT32_MIN, 30.0, 4, 1},
+      // Only the exact names are options, and none after `input`.
+      {{"-RANGE", "1", "2", "clip.avi", "f%d.bmp"}, 0, 0, 30.0, 1, 5},
+      {{"-range=1", "in"}, 0, 0, 30.0, 1, 2},
+      {{"clip.avi", "-range", "1", "2"}, 0, 0, 30.0, 1, 4},
+      {{"in", "-framerate", "15", "out"}, 0, 0, 30.0, 1, 4},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine line;
+    ASSERT_TRUE(Parse(c.arguments, &line));
+    EXPECT_EQ(line.settings.start, c.start);
+    EXPECT_EQ(line.settings.end, c.end);
+    EXPECT_DOUBLE_EQ(line.settings.dFrameRate, c.dFrameRate);
+    EXPECT_EQ(line.inputIndex, c.inputIndex);
+    EXPECT_EQ(line.argumentsLeft, c.argumentsLeft);
+  }
+}
+
+TEST(OptionsTest, RefusesOptionsThatRunPastTheArgumentsOrLeaveNoInput) {
+  const std::vector<std::string> cases[] = {
+      {},
+      {"-range"},
+      {"-range", "1"},
+      {"-range", "1", "2"},
+      {"-framerate"},
+      {"-framerate", "15"},
+      {"-framerate", "15", "-range", "1", "2"},
+      {"-range", "1", "2", "-framerate"},
+  };
+  for (const std::vector<std::string>& arguments : cases) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    CommandLine line;
+    EXPECT_FALSE(Parse(arguments, &line));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,50 @@
+#include "testing/stdout_capture.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+
+#include "testing/temp_folder.h"
+
+namespace kadro_test {
+
+StdoutCapture::StdoutCapture(std::string path) : path_(std::move(path)) {
+  // What is still buffered belongs to the output before the capture.
+  std::cout.flush();
+  std::fflush(stdout);
+  const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (file < 0) {
+    ADD_FAILURE() << "cannot open " << path_;
+    return;
+  }
+  saved_ = dup(STDOUT_FILENO);
+  dup2(file, STDOUT_FILENO);
+  close(file);
+}
+
+StdoutCapture::~StdoutCapture() { Finish(); }
+
+std::string StdoutCapture::Finish() {
+  if (saved_ < 0) return ReadFileBytes(path_);
+  std::cout.flush();
+  std::fflush(stdout);
+  dup2(saved_, STDOUT_FILENO);
+  close(saved_);
+  saved_ = -1;
+  return ReadFileBytes(path_);
+}
+
+std::string StdoutOfExit(int status, const std::string& file, const std::function<void()>& run) {
+  EXPECT_EXIT(
+      {
+        StdoutCapture capture(file);
+        run();
+      },
+      ::testing::ExitedWithCode(status), "");
+  return ReadFileBytes(file);
+}
+
+}  // namespace kadro_test
