@@ -36,11 +36,11 @@ void DeliverFrames(fake::Platform& platform, int count) {
 
 class ExtractFramesTest : public testing::Test {
  protected:
-  ExtractFramesTest() { pattern_ = folder_ / "f%d.bmp"; }
+  ExtractFramesTest() { pattern_ = folder_.Path("f%d.bmp"); }
   // Every fake the job obtained is gone: references all released.
   void TearDown() override { EXPECT_EQ(fake::LiveObjects(), 0); }
 
-  fake::TempFolder folder_;
+  kadro_test::TempFolder folder_;
   std::string pattern_;
 };
 
@@ -88,12 +88,12 @@ TEST_F(ExtractFramesTest, RunsTheDetectorsGraphAndWritesTheFrames) {
   EXPECT_EQ(platform.calls.CallsOf("Graph.WaitForCompletion"), (Strings{"500", "500", "500"}));
 
   ASSERT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp", "f2.bmp"}));
-  const std::vector<unsigned char> file = fake::ReadFileBytes(folder_ / "f2.bmp");
+  const std::string file = kadro_test::ReadFileBytes(folder_.Path("f2.bmp"));
   ASSERT_EQ(file.size(), 58u);
   EXPECT_EQ(file[18], 3) << "width of the connected format";
-  EXPECT_EQ(file[22], 0xFE) << "height, sign included";
+  EXPECT_EQ(file[22], '\xFE') << "height, sign included";
   EXPECT_EQ(file[28], 8) << "bit count";
-  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 54, file.end()), (std::vector<unsigned char>{2, 1, 2, 3}));
+  EXPECT_EQ(file.substr(54), std::string("\x02\x01\x02\x03"));
   // The detector goes last: it owns the graph and the grabber.
   EXPECT_EQ(platform.calls.Calls().back(), "~MediaDet");
 }
@@ -101,7 +101,7 @@ TEST_F(ExtractFramesTest, RunsTheDetectorsGraphAndWritesTheFrames) {
 TEST_F(ExtractFramesTest, HandsRangeAndRateToTheFrameSink) {
   fake::Platform platform;
   DeliverFrames(platform, 12);
-  EXPECT_EQ(Extract(folder_ / "img%03d.bmp", 2, 11, 10.0).hr, S_OK);
+  EXPECT_EQ(Extract(folder_.Path("img%03d.bmp"), 2, 11, 10.0).hr, S_OK);
   EXPECT_EQ(folder_.Names(), (Strings{"img002.bmp", "img005.bmp", "img008.bmp"}));
 }
 
@@ -109,8 +109,8 @@ TEST_F(ExtractFramesTest, EveryExtractionStartsFromFrameZero) {
   fake::Platform platform;
   DeliverFrames(platform, 2);
   ASSERT_EQ(Extract(pattern_).hr, S_OK);
-  fake::TempFolder second;
-  ASSERT_EQ(Extract(second / "g%d.bmp").hr, S_OK);
+  kadro_test::TempFolder second;
+  ASSERT_EQ(Extract(second.Path("g%d.bmp")).hr, S_OK);
   EXPECT_EQ(second.Names(), (Strings{"g0.bmp", "g1.bmp"}));
 }
 
@@ -203,8 +203,8 @@ TEST_F(ExtractFramesTest, AFailedCallPrintsItsLineAndEndsTheJob) {
         EXPECT_EQ(platform.calls.Calls().back(), "~MediaDet");
       }
     }
-    std::filesystem::remove_all(folder_.Path());
-    std::filesystem::create_directory(folder_.Path());
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directory(folder_.path());
   }
 }
 
@@ -283,35 +283,35 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
 // A frame that can't be written is a failure, reported after the completion line.
 TEST_F(ExtractFramesTest, FramesNotWrittenAreReported) {
   fake::Platform platform;
-  std::filesystem::create_directory(folder_ / "f1.bmp");
-  std::filesystem::create_directory(folder_ / "f2.bmp");
+  folder_.MakeFolder("f1.bmp");
+  folder_.MakeFolder("f2.bmp");
   DeliverFrames(platform, 4);
   const Outcome outcome = Extract(pattern_);
   const HRESULT denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
   EXPECT_EQ(outcome.hr, denied);
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 2, the first " +
-                             (folder_ / "f1.bmp") + "! hr=0x80070005\r\n");
+                             folder_.Path("f1.bmp") + "! hr=0x80070005\r\n");
   EXPECT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp"}));
 }
 
 TEST_F(ExtractFramesTest, AMissingFolderWritesNothing) {
   fake::Platform platform;
   DeliverFrames(platform, 3);
-  const Outcome outcome = Extract(folder_ / "missing/f%d.bmp");
+  const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 3, the first " +
-                             (folder_ / "missing/f0.bmp") + "! hr=0x80070002\r\n");
+                             folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
 }
 
 TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
   fake::Platform platform;
   DeliverFrames(platform, 1);
   platform.waitResult = E_FAIL;
-  const Outcome outcome = Extract(folder_ / "missing/f%d.bmp");
+  const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, E_FAIL);
   EXPECT_EQ(outcome.out,
             kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
-                "Frame files not written: 1, the first " + (folder_ / "missing/f0.bmp") + "! hr=0x80070002\r\n");
+                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
 }
 
 TEST_F(ExtractFramesTest, AnUnsafePatternIsRefusedBeforeAnything) {

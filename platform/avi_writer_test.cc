@@ -28,8 +28,8 @@ class AviWriterTest : public testing::Test {
     return frames;
   }
 
-  fake::TempFolder folder_;
-  const std::string path_ = folder_ / "out.avi";
+  kadro_test::TempFolder folder_;
+  const std::string path_ = folder_.Path("out.avi");
 };
 
 TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
@@ -69,8 +69,7 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     EXPECT_EQ(read, frames);
 
     // Bottom-up rows, and the header says so with a positive height.
-    const std::vector<unsigned char> file = fake::ReadFileBytes(path_);
-    const std::string bytes(file.begin(), file.end());
+    const std::string bytes = kadro_test::ReadFileBytes(path_);
     const size_t strf = bytes.find("strf");
     ASSERT_NE(strf, std::string::npos);
     int32_t height;
@@ -95,8 +94,8 @@ TEST_F(AviWriterTest, LeavesNoFileBehindUnlessFinished) {
   writer->Abort();
   EXPECT_FALSE(Exists(path_));
 
-  EXPECT_EQ(AviWriter::Create(folder_ / "missing/out.avi", &writer), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
-  EXPECT_FALSE(Exists(folder_ / "missing"));
+  EXPECT_EQ(AviWriter::Create(folder_.Path("missing/out.avi"), &writer), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(Exists(folder_.Path("missing")));
 }
 
 TEST_F(AviWriterTest, ReportsWriteFailuresAndNeverRemovesADevice) {

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <vector>
 
 #include "testing/bitmap_bytes.h"
@@ -111,12 +110,12 @@ TEST(BitmapHeaderTest, RefusesDamagedAndAbsurdHeaders) {
 }
 
 TEST(BitmapFileTest, OpensFilesAndReportsHostErrors) {
-  const fake::TempFolder folder;
-  const std::string dir = folder.Path();
+  const kadro_test::TempFolder folder;
+  const std::string dir = folder.path();
   std::vector<uint8_t> bmp = Headers(2, 2, 24);
   for (size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<uint8_t>(i);
-  fake::WriteFileBytes(dir + "/a.bmp", bmp);
-  std::ofstream(dir + "/text.bmp") << "hello, not a picture\n";
+  fake::WriteBytes(folder, "a.bmp", bmp);
+  folder.MakeFile("text.bmp", "hello, not a picture\n");
 
   BitmapFile file;
   EXPECT_EQ(file.Open(dir + "/missing.bmp"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));

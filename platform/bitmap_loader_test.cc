@@ -12,14 +12,13 @@ class BitmapLoaderTest : public testing::Test {
  protected:
   // The frame that `bytes`, written to a file, loads as in `format`.
   std::vector<uint8_t> Load(const std::vector<uint8_t>& bytes, const DibFormat& format, HRESULT expected = S_OK) {
-    const std::string path = folder_ / "image.bmp";
-    fake::WriteFileBytes(path, bytes);
+    const std::string path = fake::WriteBytes(folder_, "image.bmp", bytes);
     std::vector<uint8_t> frame(format.ImageSize(), 0xEE);
     EXPECT_EQ(loader_.Load(path, format, frame.data()), expected);
     return frame;
   }
 
-  fake::TempFolder folder_;
+  kadro_test::TempFolder folder_;
   BitmapLoader loader_;
 };
 
@@ -66,7 +65,7 @@ TEST_F(BitmapLoaderTest, RefusesWhatItCannotRead) {
   Load(fake::BitmapBytes(2, 1, 16, {1, 2, 3, 4}, {0x1, 0x2, 0x4}, BI_BITFIELDS), {2, 1, 24},
        VFW_E_INVALID_FILE_FORMAT);
   std::vector<uint8_t> frame(DibFormat{3, 2, 24}.ImageSize());
-  EXPECT_EQ(loader_.Load(folder_ / "missing.bmp", {3, 2, 24}, frame.data()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(loader_.Load(folder_.Path("missing.bmp"), {3, 2, 24}, frame.data()), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   // The loader is still fine after a refusal.
   EXPECT_EQ(Load(fake::BitmapBytes(3, 2, 24, kBottomUp24), {3, 2, 24}), kBottomUp24);
 }

@@ -23,8 +23,7 @@ class BitmapMediaTest : public testing::Test {
 
   // What the media detector makes of `bytes` written to a file.
   HRESULT Detect(const std::vector<uint8_t>& bytes, AM_MEDIA_TYPE* mt) {
-    const std::string path = folder_ / "image.bmp";
-    fake::WriteFileBytes(path, bytes);
+    const std::string path = fake::WriteBytes(folder_, "image.bmp", bytes);
     InterfaceHolder<IMediaDet> det;
     EXPECT_EQ(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, det.put_void()), S_OK);
     const std::wstring name(path.begin(), path.end());
@@ -36,7 +35,7 @@ class BitmapMediaTest : public testing::Test {
     return det->get_StreamMediaType(mt);
   }
 
-  fake::TempFolder folder_;
+  kadro_test::TempFolder folder_;
 };
 
 std::vector<uint8_t> Picture(int32_t width, int32_t height, uint16_t bits, uint32_t compression = BI_RGB,

@@ -53,8 +53,8 @@ class RenderEngineTest : public testing::Test {
       std::vector<uint8_t>& frame = pixels.emplace_back(format.ImageSize());
       for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + k * 17);
       char name[32];
-      std::snprintf(name, sizeof(name), "/img%03d.bmp", k);
-      fake::WriteFileBytes(folder_ + name, fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
+      std::snprintf(name, sizeof(name), "img%03d.bmp", k);
+      fake::WriteBytes(scratch_, name, fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
     }
     return pixels;
   }
@@ -140,8 +140,8 @@ class RenderEngineTest : public testing::Test {
     return packets;
   }
 
-  fake::TempFolder scratch_;
-  const std::string folder_ = scratch_.Path();
+  kadro_test::TempFolder scratch_;
+  const std::string folder_ = scratch_.path();
   InterfaceHolder<IAMTimeline> timeline_;
   InterfaceHolder<IRenderEngine> engine_;
 };
@@ -163,7 +163,7 @@ TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
 TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
   const DibFormat format{6, 4, 24};
   MakeImages(format, 5);
-  fake::WriteFileBytes(folder_ + "/img003.bmp", {'B', 'M', 0, 0});
+  fake::WriteBytes(scratch_, "img003.bmp", {'B', 'M', 0, 0});
   BuildTimeline(format, 5, 15);
   ConnectEngine();
   LONG code = 0;
