@@ -36,7 +36,9 @@ run_kadro() {
   [ "$STATUS" -ne 124 ] || fail "kadro $* did not finish in 120 s"
 }
 
-# The number of frames ffprobe decodes from a file's first video stream.
+# The number of frames ffprobe decodes from a file's first video stream
+# (a transport stream lists its streams again under its programs).
 count_frames() {
-  ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1"
+  ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" |
+    awk 'NF {print; exit}'
 }

@@ -1,0 +1,47 @@
+# What extraction makes of inputs that are not a plain video: no video
+# stream, audio before video, no file, no media, a file cut short; and the
+# progress lines of a run long enough to need them.
+source "$(dirname "$0")/lib.sh"
+
+make_clip audio.m4a -f lavfi -i sine=duration=1 -c:a aac
+run_kadro audio.m4a 'a%03d.bmp'
+check_eq "audio-only status" 0 "$STATUS"
+check_eq "audio-only lines" $'Frame extraction from audio.m4a.\r\nCouldn\'t find a video stream\r' "$OUT"
+[ -z "$(ls a*.bmp 2>/dev/null)" ] || fail "audio-only file gave frames"
+
+make_clip mixed.mkv -f lavfi -i sine=duration=2 -f lavfi -i testsrc2=size=160x120:rate=30:duration=2 \
+  -map 0:a -map 1:v -c:a aac -c:v libx264
+check_eq "stream 0" audio "$(ffprobe -v error -select_streams 0 -show_entries stream=codec_type -of csv=p=0 mixed.mkv)"
+mkdir mixed
+run_kadro mixed.mkv 'mixed/f%03d.bmp'
+check_eq "audio then video: frames of stream 1" "$(count_frames mixed.mkv)" "$(ls mixed | wc -l)"
+
+run_kadro missing.mp4 'm%03d.bmp'
+check_eq "missing file status" 1 "$STATUS"
+check_eq "missing file lines" $'Frame extraction from missing.mp4.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x80070002\r' "$OUT"
+
+printf 'A list of things to do, and no video.\n' > notes.txt
+run_kadro notes.txt 't%03d.bmp'
+check_eq "text file status" 1 "$STATUS"
+check_eq "text file lines" $'Frame extraction from notes.txt.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x8004022f\r' "$OUT"
+
+make_clip whole.ts -f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264
+head -c $(($(stat -c %s whole.ts) / 2)) whole.ts > cut.ts
+expected=$(count_frames cut.ts)
+[ "$expected" -gt 0 ] && [ "$expected" -lt 90 ] || fail "cut.ts holds $expected frames"
+mkdir cut
+run_kadro cut.ts 'cut/f%03d.bmp'
+check_eq "cut file status" 0 "$STATUS"
+check_eq "cut file frames" "$(seq -f 'cut/f%03g.bmp' 0 $((expected - 1)))" "$(ls cut/*.bmp)"
+
+# Two minutes of small frames, about two written a second: a run of about a
+# second, mostly decoding.
+make_clip long.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=120 -c:v libx264 -preset ultrafast
+mkdir long
+run_kadro -framerate 1 long.mp4 'long/f%04d.bmp'
+check_eq "long clip status" 0 "$STATUS"
+progress=$(printf '%s\n' "$OUT" | grep -c '^[0-9]\{1,3\}% finished$' || true)
+[ "$progress" -ge 1 ] || fail "no progress line in: $OUT"
+check_eq "progress in order" "$(printf '%s\n' "$OUT" | grep 'finished$' | sort -n)" \
+  "$(printf '%s\n' "$OUT" | grep 'finished$')"
+check_eq "last line" $'Frame extraction complete.\r' "$(printf '%s\n' "$OUT" | tail -1)"
