@@ -22,12 +22,7 @@ AviMux::AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) : graph_
 
 AviMux::~AviMux() { graph_->Release(); }
 
-AviMux* AviMux::From(IUnknown* unknown) {
-  void* mux = nullptr;
-  if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_IHostAviMux, &mux))) return nullptr;
-  static_cast<AviMux*>(mux)->Release();
-  return static_cast<AviMux*>(mux);
-}
+AviMux* AviMux::From(IUnknown* unknown) { return HostObjectHeld<AviMux>(unknown, IID_IHostAviMux); }
 
 HRESULT AviMux::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;

@@ -34,4 +34,23 @@ class ComObject : public Interfaces... {
   std::atomic<ULONG> refs_{1};
 };
 
+// The host object behind one of its interfaces, found through an identifier
+// that only the object's own class answers (with itself); with a reference,
+// or null for anything else.
+template <class Object>
+Object* HostObjectBehind(IUnknown* unknown, REFIID hostIid) {
+  void* object = nullptr;
+  if (unknown == nullptr || FAILED(unknown->QueryInterface(hostIid, &object))) return nullptr;
+  return static_cast<Object*>(object);
+}
+
+// The same without a reference, for an interface that the caller holds
+// (which keeps the object alive).
+template <class Object>
+Object* HostObjectHeld(IUnknown* unknown, REFIID hostIid) {
+  Object* object = HostObjectBehind<Object>(unknown, hostIid);
+  if (object != nullptr) object->Release();
+  return object;
+}
+
 }  // namespace host

@@ -30,12 +30,7 @@ std::shared_ptr<FrameSink> GroupOutput::Start() {
   return sink_;
 }
 
-GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) {
-  void* pin = nullptr;
-  if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_IHostGroupOutputPin, &pin))) return nullptr;
-  static_cast<GroupOutputPin*>(pin)->Release();
-  return static_cast<GroupOutputPin*>(pin);
-}
+GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) { return HostObjectHeld<GroupOutputPin>(unknown, IID_IHostGroupOutputPin); }
 
 HRESULT GroupOutputPin::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;

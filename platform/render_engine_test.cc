@@ -91,6 +91,20 @@ class RenderEngineTest : public testing::Test {
     ASSERT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
   }
 
+  // Images, the timeline over them and the engine connected to it.
+  std::vector<std::vector<uint8_t>> Prepare(const DibFormat& format, int count, double fps) {
+    auto images = MakeImages(format, count);
+    BuildTimeline(format, count, fps);
+    ConnectEngine();
+    return images;
+  }
+
+  // The engine's graph, its pins rendered to preview windows.
+  void Preview(InterfaceHolder<IGraphBuilder>* graph) {
+    ASSERT_EQ(engine_->RenderOutputPins(), S_OK);
+    ASSERT_EQ(engine_->GetFilterGraph(graph->put()), S_OK);
+  }
+
   void ConnectEngine() {
     ASSERT_EQ(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
                                engine_.put_void()), S_OK);
@@ -148,9 +162,7 @@ class RenderEngineTest : public testing::Test {
 
 TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
   const DibFormat format{6, 4, 24};
-  const auto images = MakeImages(format, 5);
-  BuildTimeline(format, 5, 15);
-  ConnectEngine();
+  const auto images = Prepare(format, 5, 15);
   LONG code = 0;
   const std::string avi = folder_ + "/out.avi";
   EXPECT_EQ(RenderToFile(avi, &code), S_OK);
@@ -162,10 +174,8 @@ TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
 
 TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
   const DibFormat format{6, 4, 24};
-  MakeImages(format, 5);
+  Prepare(format, 5, 15);
   fake::WriteBytes(scratch_, "img003.bmp", {'B', 'M', 0, 0});
-  BuildTimeline(format, 5, 15);
-  ConnectEngine();
   LONG code = 0;
   const std::string avi = folder_ + "/out.avi";
   EXPECT_EQ(RenderToFile(avi, &code), VFW_E_INVALID_FILE_FORMAT);
@@ -176,9 +186,7 @@ TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
 
 TEST_F(RenderEngineTest, AFolderThatDoesntExistFailsWhenTheFileIsNamed) {
   const DibFormat format{6, 4, 24};
-  MakeImages(format, 1);
-  BuildTimeline(format, 1, 15);
-  ConnectEngine();
+  Prepare(format, 1, 15);
   LONG code = 0;
   EXPECT_EQ(RenderToFile(folder_ + "/no/out.avi", &code), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
 }
@@ -207,12 +215,9 @@ TEST_F(RenderEngineTest, RefusesCallsOutOfOrder) {
 
 TEST_F(RenderEngineTest, PreviewPlaysToTheEnd) {
   const DibFormat format{6, 4, 32};
-  MakeImages(format, 3);
-  BuildTimeline(format, 3, 30);
-  ConnectEngine();
-  ASSERT_EQ(engine_->RenderOutputPins(), S_OK);
+  Prepare(format, 3, 30);
   InterfaceHolder<IGraphBuilder> graph;
-  ASSERT_EQ(engine_->GetFilterGraph(graph.put()), S_OK);
+  Preview(&graph);
   LONG code = 0;
   EXPECT_EQ(RunToEnd(graph.get(), &code), S_OK);
   EXPECT_EQ(code, EC_COMPLETE);
@@ -220,15 +225,12 @@ TEST_F(RenderEngineTest, PreviewPlaysToTheEnd) {
 
 TEST_F(RenderEngineTest, TheViewerEndsThePreviewWithoutFailure) {
   const DibFormat format{6, 4, 24};
-  MakeImages(format, 2);
   // Long enough that only the viewer can end it within the test's time.
-  BuildTimeline(format, 2, 0.01);
-  ConnectEngine();
-  ASSERT_EQ(engine_->RenderOutputPins(), S_OK);
+  Prepare(format, 2, 0.01);
   InterfaceHolder<IGraphBuilder> graph;
+  Preview(&graph);
   InterfaceHolder<IMediaControl> control;
   InterfaceHolder<IMediaEvent> event;
-  ASSERT_EQ(engine_->GetFilterGraph(graph.put()), S_OK);
   ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, control.put_void()), S_OK);
   ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, event.put_void()), S_OK);
   ASSERT_EQ(control->Run(), S_OK);
@@ -247,9 +249,7 @@ TEST_F(RenderEngineTest, TheViewerEndsThePreviewWithoutFailure) {
 
 TEST_F(RenderEngineTest, PreviewNeedsADisplay) {
   const DibFormat format{6, 4, 24};
-  MakeImages(format, 1);
-  BuildTimeline(format, 1, 30);
-  ConnectEngine();
+  Prepare(format, 1, 30);
   ScopedEnvironment driver("SDL_VIDEODRIVER", nullptr);
   ScopedEnvironment x11("DISPLAY", nullptr);
   ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);

@@ -10,11 +10,7 @@ const IID IID_IHostTimeline = {0x6b61d203, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x
 
 }  // namespace
 
-Timeline* Timeline::From(IUnknown* unknown) {
-  void* timeline = nullptr;
-  if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_IHostTimeline, &timeline))) return nullptr;
-  return static_cast<Timeline*>(timeline);
-}
+Timeline* Timeline::From(IUnknown* unknown) { return HostObjectBehind<Timeline>(unknown, IID_IHostTimeline); }
 
 Timeline::~Timeline() { ClearAllGroups(); }
 

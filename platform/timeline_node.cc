@@ -14,12 +14,7 @@ bool UsableRate(double fps) { return std::isfinite(fps) && fps > 0; }
 
 }  // namespace
 
-TimelineNode* TimelineNode::From(IUnknown* unknown) {
-  void* node = nullptr;
-  if (unknown == nullptr || FAILED(unknown->QueryInterface(IID_IHostTimelineNode, &node))) return nullptr;
-  static_cast<TimelineNode*>(node)->Release();
-  return static_cast<TimelineNode*>(node);
-}
+TimelineNode* TimelineNode::From(IUnknown* unknown) { return HostObjectHeld<TimelineNode>(unknown, IID_IHostTimelineNode); }
 
 TimelineNode::~TimelineNode() {
   for (TimelineNode* child : children_) child->Release();

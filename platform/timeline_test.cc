@@ -19,22 +19,42 @@ class TimelineTest : public testing::Test {
   void SetUp() override {
     CoInitialize(nullptr);
     RegisterMediaServices();
-    ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline_.put_void()),
+    ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline.put_void()),
               S_OK);
   }
   void TearDown() override {
-    timeline_.reset();
+    source.reset();
+    track.reset();
+    comp.reset();
+    group.reset();
+    sourceObj.reset();
+    trackObj.reset();
+    groupObj.reset();
+    timeline.reset();
     CoUninitialize();
   }
 
   template <class Interface>
   void Node(TIMELINE_MAJOR_TYPE kind, InterfaceHolder<IAMTimelineObj>* obj, REFIID riid,
             InterfaceHolder<Interface>* kindInterface) {
-    ASSERT_EQ(timeline_->CreateEmptyNode(obj->put(), kind), S_OK);
+    ASSERT_EQ(timeline->CreateEmptyNode(obj->put(), kind), S_OK);
     ASSERT_EQ((*obj)->QueryInterface(riid, kindInterface->put_void()), S_OK);
   }
 
-  InterfaceHolder<IAMTimeline> timeline_;
+  // One node of each kind, with the interfaces of its kind.
+  void MakeNodes() {
+    Node(TIMELINE_MAJOR_TYPE_GROUP, &groupObj, IID_IAMTimelineGroup, &group);
+    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
+    Node(TIMELINE_MAJOR_TYPE_TRACK, &trackObj, IID_IAMTimelineTrack, &track);
+    Node(TIMELINE_MAJOR_TYPE_SOURCE, &sourceObj, IID_IAMTimelineSrc, &source);
+  }
+
+  InterfaceHolder<IAMTimeline> timeline;
+  InterfaceHolder<IAMTimelineObj> groupObj, trackObj, sourceObj;
+  InterfaceHolder<IAMTimelineGroup> group;
+  InterfaceHolder<IAMTimelineComp> comp;
+  InterfaceHolder<IAMTimelineTrack> track;
+  InterfaceHolder<IAMTimelineSrc> source;
 };
 
 TEST_F(TimelineTest, NodesAnswerTheirKindsInterfaces) {
@@ -48,7 +68,7 @@ TEST_F(TimelineTest, NodesAnswerTheirKindsInterfaces) {
   };
   for (const Case& c : cases) {
     InterfaceHolder<IAMTimelineObj> obj;
-    ASSERT_EQ(timeline_->CreateEmptyNode(obj.put(), c.kind), S_OK);
+    ASSERT_EQ(timeline->CreateEmptyNode(obj.put(), c.kind), S_OK);
     const auto answers = [&](REFIID riid) {
       InterfaceHolder<IUnknown> answer;
       return obj->QueryInterface(riid, answer.put_void()) == S_OK;
@@ -62,22 +82,14 @@ TEST_F(TimelineTest, NodesAnswerTheirKindsInterfaces) {
   InterfaceHolder<IAMTimelineObj> obj;
   for (TIMELINE_MAJOR_TYPE kind : {TIMELINE_MAJOR_TYPE_COMPOSITE, TIMELINE_MAJOR_TYPE_EFFECT,
                                    static_cast<TIMELINE_MAJOR_TYPE>(0)}) {
-    EXPECT_EQ(timeline_->CreateEmptyNode(obj.put(), kind), E_INVALIDARG) << kind;
+    EXPECT_EQ(timeline->CreateEmptyNode(obj.put(), kind), E_INVALIDARG) << kind;
     EXPECT_EQ(obj.get(), nullptr);
   }
-  EXPECT_EQ(timeline_->CreateEmptyNode(nullptr, TIMELINE_MAJOR_TYPE_GROUP), E_POINTER);
+  EXPECT_EQ(timeline->CreateEmptyNode(nullptr, TIMELINE_MAJOR_TYPE_GROUP), E_POINTER);
 }
 
 TEST_F(TimelineTest, RefusesValuesThatCannotWork) {
-  InterfaceHolder<IAMTimelineObj> groupObj, trackObj, sourceObj;
-  InterfaceHolder<IAMTimelineGroup> group;
-  InterfaceHolder<IAMTimelineComp> comp;
-  InterfaceHolder<IAMTimelineTrack> track;
-  InterfaceHolder<IAMTimelineSrc> source;
-  Node(TIMELINE_MAJOR_TYPE_GROUP, &groupObj, IID_IAMTimelineGroup, &group);
-  ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
-  Node(TIMELINE_MAJOR_TYPE_TRACK, &trackObj, IID_IAMTimelineTrack, &track);
-  Node(TIMELINE_MAJOR_TYPE_SOURCE, &sourceObj, IID_IAMTimelineSrc, &source);
+  MakeNodes();
 
   for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
     EXPECT_EQ(group->SetOutputFPS(rate), E_INVALIDARG) << rate;
@@ -144,46 +156,39 @@ TEST_F(TimelineTest, RefusesValuesThatCannotWork) {
   EXPECT_EQ(track->SrcAdd(groupObj.get()), E_INVALIDARG);
   EXPECT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
   EXPECT_EQ(track->SrcAdd(sourceObj.get()), E_INVALIDARG);
-  EXPECT_EQ(timeline_->AddGroup(trackObj.get()), E_INVALIDARG);
-  EXPECT_EQ(timeline_->AddGroup(groupObj.get()), S_OK);
-  EXPECT_EQ(timeline_->AddGroup(groupObj.get()), E_INVALIDARG);
+  EXPECT_EQ(timeline->AddGroup(trackObj.get()), E_INVALIDARG);
+  EXPECT_EQ(timeline->AddGroup(groupObj.get()), S_OK);
+  EXPECT_EQ(timeline->AddGroup(groupObj.get()), E_INVALIDARG);
 }
 
 TEST_F(TimelineTest, CountsAndClearsGroups) {
   LONG count = -1;
-  EXPECT_EQ(timeline_->GetGroupCount(&count), S_OK);
+  EXPECT_EQ(timeline->GetGroupCount(&count), S_OK);
   EXPECT_EQ(count, 0);
   for (int i = 0; i < 2; ++i) {
     InterfaceHolder<IAMTimelineObj> group;
-    ASSERT_EQ(timeline_->CreateEmptyNode(group.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
-    ASSERT_EQ(timeline_->AddGroup(group.get()), S_OK);
+    ASSERT_EQ(timeline->CreateEmptyNode(group.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
+    ASSERT_EQ(timeline->AddGroup(group.get()), S_OK);
   }
-  EXPECT_EQ(timeline_->GetGroupCount(&count), S_OK);
+  EXPECT_EQ(timeline->GetGroupCount(&count), S_OK);
   EXPECT_EQ(count, 2);
-  EXPECT_EQ(timeline_->ClearAllGroups(), S_OK);
-  EXPECT_EQ(timeline_->GetGroupCount(&count), S_OK);
+  EXPECT_EQ(timeline->ClearAllGroups(), S_OK);
+  EXPECT_EQ(timeline->GetGroupCount(&count), S_OK);
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(timeline_->GetGroupCount(nullptr), E_POINTER);
+  EXPECT_EQ(timeline->GetGroupCount(nullptr), E_POINTER);
 }
 
 TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
-  InterfaceHolder<IAMTimelineObj> groupObj, trackObj, lowObj, sourceObj;
-  InterfaceHolder<IAMTimelineGroup> group;
-  InterfaceHolder<IAMTimelineComp> comp;
-  InterfaceHolder<IAMTimelineTrack> track;
-  InterfaceHolder<IAMTimelineSrc> source;
-  Node(TIMELINE_MAJOR_TYPE_GROUP, &groupObj, IID_IAMTimelineGroup, &group);
-  ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
-  Node(TIMELINE_MAJOR_TYPE_TRACK, &trackObj, IID_IAMTimelineTrack, &track);
-  Node(TIMELINE_MAJOR_TYPE_SOURCE, &sourceObj, IID_IAMTimelineSrc, &source);
-  ASSERT_EQ(timeline_->CreateEmptyNode(lowObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
+  MakeNodes();
+  InterfaceHolder<IAMTimelineObj> lowObj;
+  ASSERT_EQ(timeline->CreateEmptyNode(lowObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
 
   AM_MEDIA_TYPE mt{};
   ASSERT_EQ(MediaTypeFromDib({320, 240, 32}, &mt), S_OK);
   EXPECT_EQ(group->SetMediaType(&mt), S_OK);
   FreeMediaType(mt);
   EXPECT_EQ(group->SetOutputFPS(15), S_OK);
-  EXPECT_EQ(timeline_->AddGroup(groupObj.get()), S_OK);
+  EXPECT_EQ(timeline->AddGroup(groupObj.get()), S_OK);
   EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
   EXPECT_EQ(comp->VTrackInsBefore(lowObj.get(), 0), S_OK);
   EXPECT_EQ(sourceObj->SetStartStop(0, 20000000), S_OK);
@@ -193,8 +198,8 @@ TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
   EXPECT_EQ(source->SetDefaultFPS(7.5), S_OK);
   EXPECT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
 
-  const std::vector<GroupModel> groups = Timeline::From(timeline_.get())->Groups();
-  timeline_->Release();  // the reference that From gave
+  const std::vector<GroupModel> groups = Timeline::From(timeline.get())->Groups();
+  timeline->Release();  // the reference that From gave
   ASSERT_EQ(groups.size(), 1u);
   const GroupModel& model = groups[0];
   EXPECT_TRUE(model.hasMediaType);
