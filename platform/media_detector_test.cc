@@ -143,6 +143,18 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   EXPECT_EQ(VFW_E_WRONG_STATE, det->GetSampleGrabber(grabber.put()));
 }
 
+TEST_F(MediaDetectorTest, CoverArtIsNoVideoStream) {
+  const std::string path = fake::MakeMedia(
+      "cover.mp3", "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=64x64:d=1 -map 0:a -map 1:v "
+                   "-frames:v 1 -c:v png -disposition:v:0 attached_pic -c:a libmp3lame");
+  ASSERT_FALSE(path.empty());
+  InterfaceHolder<IMediaDet> det;
+  ASSERT_EQ(S_OK, Open(path, &det));
+  LONG streams = 0;
+  ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
+  EXPECT_EQ(1, streams);
+}
+
 TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   // B-frames and frame threading hold frames back until the decoder is drained.
   const std::string path =

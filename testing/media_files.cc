@@ -40,8 +40,13 @@ int CountFrames(const std::string& path) {
                               "stream=nb_read_frames -of csv=p=0 '" + path + "'";
   FILE* probe = popen(command.c_str(), "r");
   if (probe == nullptr) return -1;
+  // All of the output is read: a transport stream lists its streams again
+  // under its programs, and ffprobe must not meet a closed pipe.
   int frames = -1;
-  if (std::fscanf(probe, "%d", &frames) != 1) frames = -1;
+  char line[64];
+  while (std::fgets(line, sizeof line, probe) != nullptr) {
+    if (frames < 0 && std::sscanf(line, "%d", &frames) != 1) frames = -1;
+  }
   return pclose(probe) == 0 ? frames : -1;
 }
 
