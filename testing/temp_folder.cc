@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +38,13 @@ void TempFolder::MakeFile(const std::string& name, const std::string& content) c
 
 void TempFolder::MakeFolder(const std::string& name) const { std::filesystem::create_directories(Path(name)); }
 
+std::vector<std::string> TempFolder::Names() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
@@ -50,27 +56,9 @@ std::string ReadFileBytes(const std::string& path) {
 
 namespace fake {
 
-TempFolder::TempFolder() {
-  std::string pattern = ::testing::TempDir() + "kadro-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "no scratch folder in " << ::testing::TempDir();
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-std::vector<std::string> TempFolder::Names() const {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 std::vector<unsigned char> ReadFileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string bytes = kadro_test::ReadFileBytes(path);
+  return {bytes.begin(), bytes.end()};
 }
 
 void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

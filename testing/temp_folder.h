@@ -15,12 +15,16 @@ class TempFolder {
 
   // The folder's absolute path, without a trailing "/".
   const std::string& path() const { return path_; }
+  const std::string& Path() const { return path_; }
   // path() + "/" + name.
   std::string Path(const std::string& name) const;
+  std::string operator/(const std::string& name) const { return Path(name); }
   // Makes a file (empty unless given content) or a folder inside, with the
   // folders on the way.
   void MakeFile(const std::string& name, const std::string& content = "") const;
   void MakeFolder(const std::string& name) const;
+  // The names in the folder, sorted.
+  std::vector<std::string> Names() const;
 
  private:
   std::string path_;
@@ -33,22 +37,7 @@ std::string ReadFileBytes(const std::string& path);
 
 namespace fake {
 
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::string& Path() const { return path_; }
-  // The path of a name inside the folder.
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  // The names in the folder, sorted.
-  std::vector<std::string> Names() const;
-
- private:
-  std::string path_;
-};
+using kadro_test::TempFolder;
 
 // The whole content of a file; empty when it can't be read.
 std::vector<unsigned char> ReadFileBytes(const std::string& path);
