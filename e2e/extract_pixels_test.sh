@@ -1,9 +1,9 @@
 # Extracted frames equal the ffmpeg command line's own BMPs of the same
 # frames, byte for byte, on a BT.709 clip at widths that are no multiple of
-# 16, and are BMPs that ffmpeg reads back.
+# 16 and at one that is, and are BMPs that ffmpeg reads back.
 source "$(dirname "$0")/lib.sh"
 
-for width in 642 648; do
+for width in 642 648 640; do
   clip="bt709_$width.mp4"
   make_clip "$clip" -f lavfi -i "testsrc2=size=${width}x360:rate=30:duration=1" -c:v libx264 -pix_fmt yuv420p \
     -colorspace bt709 -color_primaries bt709 -color_trc bt709

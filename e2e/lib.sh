@@ -40,5 +40,5 @@ run_kadro() {
 # (a transport stream lists its streams again under its programs).
 count_frames() {
   ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" |
-    awk 'NF {print; exit}'
+    awk 'NF && !seen++'
 }

@@ -12,8 +12,6 @@ namespace {
 // Enough decoded frames ahead to ride out a slow write, few enough to keep
 // memory small.
 constexpr size_t kQueuedFrames = 4;
-// 0: as many conversion threads as there are cores.
-constexpr int kConverterThreads = 1;
 // How often a graph waiting for its decoder looks for a shutdown.
 constexpr std::chrono::milliseconds kStopPoll(50);
 
@@ -54,7 +52,7 @@ AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, co
 HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
   FrameQueue queue(kQueuedFrames);
-  InterfaceHolder<MediaSample> sample(MediaSample::Create(dib_, kConverterThreads));
+  InterfaceHolder<MediaSample> sample(MediaSample::Create(dib_));
   if (!queue.Valid() || !sample) return E_OUTOFMEMORY;
   std::thread decoding([this, &queue] { decoder_->Run(queue); });
   const HRESULT hr = Deliver(run, queue, sample.get());

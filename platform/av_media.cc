@@ -77,6 +77,8 @@ AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input) : input_(std::move(inpu
     const AVStream& stream = *input_->streams[i];
     const AVMediaType kind = stream.codecpar->codec_type;
     if (kind != AVMEDIA_TYPE_VIDEO && kind != AVMEDIA_TYPE_AUDIO) continue;
+    // Cover art of a music file is a picture, not a video stream.
+    if ((stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0) continue;
     Entry entry{};
     entry.index = static_cast<int>(i);
     entry.video = kind == AVMEDIA_TYPE_VIDEO;

@@ -59,7 +59,8 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     EXPECT_EQ(stream->codecpar->width, c.format.width);
     EXPECT_EQ(stream->codecpar->height, c.format.height);
     EXPECT_EQ(stream->codecpar->bits_per_coded_sample, c.format.bitCount);
-    EXPECT_EQ(av_cmp_q(stream->avg_frame_rate, c.rate), 0) << stream->avg_frame_rate.num << "/" << stream->avg_frame_rate.den;
+    EXPECT_EQ(av_cmp_q(stream->avg_frame_rate, c.rate), 0)
+        << stream->avg_frame_rate.num << "/" << stream->avg_frame_rate.den;
     PacketPtr packet(av_packet_alloc());
     std::vector<std::vector<uint8_t>> read;
     while (av_read_frame(opened, packet.get()) >= 0) {

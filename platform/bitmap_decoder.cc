@@ -35,8 +35,7 @@ HRESULT BitmapDecoder::Open() {
 }
 
 HRESULT BitmapDecoder::Decode(size_t size, const DibFormat& format, uint8_t* frame) {
-  if (file_ == nullptr || size + AV_INPUT_BUFFER_PADDING_SIZE > static_cast<size_t>(file_->size))
-    return E_UNEXPECTED;
+  if (file_ == nullptr || size + AV_INPUT_BUFFER_PADDING_SIZE > static_cast<size_t>(file_->size)) return E_UNEXPECTED;
   if (!codec_) {
     const HRESULT hr = Open();
     if (FAILED(hr)) return hr;
@@ -69,11 +68,11 @@ HRESULT BitmapDecoder::Decode(size_t size, const DibFormat& format, uint8_t* fra
     }
   }
   scaler_.reset(sws_getCachedContext(scaler_.release(), decoded_->width, decoded_->height,
-                                 static_cast<AVPixelFormat>(decoded_->format), format.width, format.height, target,
-                                 SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                     static_cast<AVPixelFormat>(decoded_->format), format.width, format.height, target,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (!scaler_) return VFW_E_UNSUPPORTED_STREAM;
-  const int rows = sws_scale(scaler_.get(), decoded_->data, decoded_->linesize, 0, decoded_->height,
-                             converted_->data, converted_->linesize);
+  const int rows = sws_scale(scaler_.get(), decoded_->data, decoded_->linesize, 0, decoded_->height, converted_->data,
+                             converted_->linesize);
   av_frame_unref(decoded_.get());
   if (rows != format.height) return VFW_E_UNSUPPORTED_STREAM;
 

@@ -47,7 +47,13 @@ HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, 
   if (size < 18 || bytes[0] != 'B' || bytes[1] != 'M') return VFW_E_INVALID_FILE_FORMAT;
   const DWORD infoSize = U32(bytes + 14);
   switch (infoSize) {
-    case 12: case 40: case 52: case 56: case 64: case 108: case 124: break;
+    case 12:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124: break;
     default: return VFW_E_INVALID_FILE_FORMAT;
   }
   if (size < 14 + infoSize) return VFW_E_INVALID_FILE_FORMAT;

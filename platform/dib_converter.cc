@@ -28,10 +28,34 @@ bool IsFullRangeFormat(int format) {
   }
 }
 
+FramePtr FlippedDib(LONG width, LONG height, LONG stride, LONG size) {
+  FramePtr frame(av_frame_alloc());
+  if (frame == nullptr) return nullptr;
+  frame->buf[0] = av_buffer_allocz(static_cast<size_t>(size));
+  if (frame->buf[0] == nullptr) return nullptr;
+  frame->format = AV_PIX_FMT_BGR24;
+  frame->width = width;
+  frame->height = height;
+  frame->data[0] = frame->buf[0]->data + static_cast<ptrdiff_t>(height - 1) * stride;
+  frame->linesize[0] = -stride;
+  return frame;
+}
+
 }  // namespace
 
-DibConverter::DibConverter(LONG width, LONG height, int threads)
-    : width_(width), height_(height), threads_(threads) {}
+DibConverter::DibConverter(LONG width, LONG height)
+    : width_(width),
+      height_(height),
+      stride_(DibStride(width, 24)),
+      size_(stride_ * height),
+      flipped_(FlippedDib(width_, height_, stride_, size_)) {}
+
+bool DibConverter::WritesStraight(const AVFrame& frame) const {
+  // Only the unscaled 4:2:0 converter is known to write exactly the row;
+  // the blocks of 16 pixels are whole rows of a DIB at such widths.
+  return width_ % 16 == 0 && frame.width == width_ && frame.height == height_ &&
+         (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
+}
 
 HRESULT DibConverter::Prepare(const AVFrame& frame) {
   if (scaler_ != nullptr && frame.width == sourceWidth_ && frame.height == sourceHeight_ &&
@@ -42,35 +66,15 @@ HRESULT DibConverter::Prepare(const AVFrame& frame) {
   if (frame.width <= 0 || frame.height <= 0 || !sws_isSupportedInput(static_cast<AVPixelFormat>(frame.format))) {
     return VFW_E_UNSUPPORTED_STREAM;
   }
-  ScalerPtr scaler(sws_alloc_context());
-  if (scaler == nullptr) return E_OUTOFMEMORY;
   // Neither SWS_ACCURATE_RND nor SWS_FULL_CHR_H_INT: the command line's own
   // BMPs are made without them, and these frames are to equal them.
-  av_opt_set_int(scaler.get(), "srcw", frame.width, 0);
-  av_opt_set_int(scaler.get(), "srch", frame.height, 0);
-  av_opt_set_int(scaler.get(), "src_format", frame.format, 0);
-  av_opt_set_int(scaler.get(), "dstw", width_, 0);
-  av_opt_set_int(scaler.get(), "dsth", height_, 0);
-  av_opt_set_int(scaler.get(), "dst_format", AV_PIX_FMT_BGR24, 0);
-  av_opt_set_int(scaler.get(), "sws_flags", SWS_BICUBIC, 0);
-  av_opt_set_int(scaler.get(), "threads", threads_, 0);
-  int error = sws_init_context(scaler.get(), nullptr, nullptr);
-  if (error < 0) return HResultFromAVError(error);
+  ScalerPtr scaler(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width_,
+                                  height_, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (scaler == nullptr) return E_OUTOFMEMORY;
   const int* matrix = sws_getCoefficients(Matrix(frame.colorspace));
   const int fullRange = frame.color_range != AVCOL_RANGE_UNSPECIFIED ? frame.color_range == AVCOL_RANGE_JPEG
                                                                       : IsFullRangeFormat(frame.format);
   sws_setColorspaceDetails(scaler.get(), matrix, fullRange, matrix, 1, 0, 1 << 16, 1 << 16);
-
-  if (rgb_ == nullptr) {
-    FramePtr rgb(av_frame_alloc());
-    if (rgb == nullptr) return E_OUTOFMEMORY;
-    rgb->format = AV_PIX_FMT_BGR24;
-    rgb->width = width_;
-    rgb->height = height_;
-    error = av_frame_get_buffer(rgb.get(), 0);
-    if (error < 0) return HResultFromAVError(error);
-    rgb_ = std::move(rgb);
-  }
   scaler_ = std::move(scaler);
   sourceWidth_ = frame.width;
   sourceHeight_ = frame.height;
@@ -80,18 +84,36 @@ HRESULT DibConverter::Prepare(const AVFrame& frame) {
   return S_OK;
 }
 
-HRESULT DibConverter::Convert(const AVFrame& frame, BYTE* dib) {
-  const HRESULT hr = Prepare(frame);
-  if (FAILED(hr)) return hr;
-  const int error = sws_scale_frame(scaler_.get(), rgb_.get(), &frame);
+HRESULT DibConverter::ConvertThroughAlignedFrame(const AVFrame& frame) {
+  if (aligned_ == nullptr) {
+    FramePtr aligned(av_frame_alloc());
+    if (aligned == nullptr) return E_OUTOFMEMORY;
+    aligned->format = AV_PIX_FMT_BGR24;
+    aligned->width = width_;
+    aligned->height = height_;
+    const int error = av_frame_get_buffer(aligned.get(), 0);
+    if (error < 0) return HResultFromAVError(error);
+    aligned_ = std::move(aligned);
+  }
+  const int error = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, aligned_->data,
+                              aligned_->linesize);
   if (error < 0) return HResultFromAVError(error);
   const size_t rowBytes = static_cast<size_t>(width_) * 3;
-  const size_t stride = static_cast<size_t>(DibStride(width_, 24));
   for (LONG y = 0; y < height_; ++y) {
-    std::memcpy(dib + static_cast<size_t>(height_ - 1 - y) * stride,
-                rgb_->data[0] + static_cast<ptrdiff_t>(y) * rgb_->linesize[0], rowBytes);
+    std::memcpy(flipped_->data[0] + static_cast<ptrdiff_t>(flipped_->linesize[0]) * y,
+                aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y, rowBytes);
   }
   return S_OK;
+}
+
+HRESULT DibConverter::Convert(const AVFrame& frame) {
+  if (!Valid()) return E_OUTOFMEMORY;
+  const HRESULT hr = Prepare(frame);
+  if (FAILED(hr)) return hr;
+  if (!WritesStraight(frame)) return ConvertThroughAlignedFrame(frame);
+  const int error =
+      sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, flipped_->data, flipped_->linesize);
+  return error < 0 ? HResultFromAVError(error) : S_OK;
 }
 
 }  // namespace host

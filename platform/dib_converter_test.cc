@@ -47,13 +47,14 @@ std::vector<uint8_t> ReferenceRows(const AVFrame& frame) {
   return packed;
 }
 
-// Widths that are no multiple of 16 are where a scaler writing straight
-// into the DIB leaves black columns or writes past the rows.
+// At widths that are no multiple of 16 a scaler writing straight into the
+// DIB leaves black columns or writes past the rows; at the others it does
+// write straight into the DIB, bottom row last.
 TEST(DibConverterTest, WritesEveryRowBottomUpAndLeavesThePaddingAlone) {
   const struct {
     int width;
     int height;
-  } sizes[] = {{1, 2}, {17, 3}, {642, 31}, {648, 30}, {654, 9}, {1918, 5}};
+  } sizes[] = {{1, 2}, {17, 3}, {642, 31}, {648, 30}, {654, 9}, {1918, 5}, {16, 1}, {1280, 7}, {1920, 64}};
   for (const auto& size : sizes) {
     host::FramePtr frame = MakeFrame(size.width, size.height);
     for (int plane = 0; plane < 3; ++plane) {
@@ -61,16 +62,17 @@ TEST(DibConverterTest, WritesEveryRowBottomUpAndLeavesThePaddingAlone) {
       for (int i = 0; i < rows * frame->linesize[plane]; ++i) frame->data[plane][i] = static_cast<uint8_t>(i * 7 + plane * 50);
     }
     const std::vector<uint8_t> expected = ReferenceRows(*frame);
+    host::DibConverter converter(size.width, size.height);
+    ASSERT_TRUE(converter.Valid());
     const size_t stride = static_cast<size_t>(host::DibStride(size.width, 24));
-    std::vector<BYTE> dib(stride * size.height, 0xEE);
-    host::DibConverter converter(size.width, size.height, 1);
-    ASSERT_EQ(S_OK, converter.Convert(*frame, dib.data())) << size.width;
+    ASSERT_EQ(static_cast<LONG>(stride * size.height), converter.DibSize());
+    ASSERT_EQ(S_OK, converter.Convert(*frame)) << size.width;
     const size_t rowBytes = static_cast<size_t>(size.width) * 3;
     for (int y = 0; y < size.height; ++y) {
-      const BYTE* row = dib.data() + (size.height - 1 - y) * stride;
+      const BYTE* row = converter.Dib() + (size.height - 1 - y) * stride;
       EXPECT_TRUE(std::equal(row, row + rowBytes, expected.begin() + y * rowBytes))
           << "width " << size.width << ", picture row " << y;
-      for (size_t pad = rowBytes; pad < stride; ++pad) EXPECT_EQ(0xEE, row[pad]) << "width " << size.width;
+      for (size_t pad = rowBytes; pad < stride; ++pad) EXPECT_EQ(0, row[pad]) << "width " << size.width;
     }
   }
 }
@@ -92,9 +94,9 @@ TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
     host::FramePtr frame = SolidFrame(64, 16, 100, 128, 200);
     frame->colorspace = c.colorspace;
     frame->color_range = c.range;
-    std::vector<BYTE> dib(static_cast<size_t>(host::DibStride(64, 24)) * 16);
-    host::DibConverter converter(64, 16, 1);
-    ASSERT_EQ(S_OK, converter.Convert(*frame, dib.data())) << c.what;
+    host::DibConverter converter(64, 16);
+    ASSERT_EQ(S_OK, converter.Convert(*frame)) << c.what;
+    const BYTE* dib = converter.Dib();
     EXPECT_NEAR(c.blue, dib[0], 2) << c.what;
     EXPECT_NEAR(c.green, dib[1], 2) << c.what;
     EXPECT_NEAR(c.red, dib[2], 2) << c.what;
@@ -102,14 +104,13 @@ TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
 }
 
 TEST(DibConverterTest, ScalesFramesOfAnotherSizeToTheDib) {
-  std::vector<BYTE> dib(static_cast<size_t>(host::DibStride(30, 24)) * 20, 0);
-  host::DibConverter converter(30, 20, 1);
-  for (const int width : {30, 64}) {  // a stream whose pictures grow halfway
+  host::DibConverter converter(32, 20);
+  for (const int width : {32, 64}) {  // a stream whose pictures grow halfway
     host::FramePtr frame = SolidFrame(width, 40, 100, 128, 200);
-    ASSERT_EQ(S_OK, converter.Convert(*frame, dib.data()));
-    const size_t last = dib.size() - host::DibStride(30, 24) + 29 * 3;
-    EXPECT_NEAR(213, dib[last + 2], 2) << width;
-    EXPECT_NEAR(213, dib[2], 2) << width;
+    ASSERT_EQ(S_OK, converter.Convert(*frame));
+    const BYTE* lastPixel = converter.Dib() + converter.DibSize() - 3;
+    EXPECT_NEAR(213, lastPixel[2], 2) << width;
+    EXPECT_NEAR(213, converter.Dib()[2], 2) << width;
   }
 }
 

@@ -30,7 +30,9 @@ std::shared_ptr<FrameSink> GroupOutput::Start() {
   return sink_;
 }
 
-GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) { return HostObjectHeld<GroupOutputPin>(unknown, IID_IHostGroupOutputPin); }
+GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) {
+  return HostObjectHeld<GroupOutputPin>(unknown, IID_IHostGroupOutputPin);
+}
 
 HRESULT GroupOutputPin::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;

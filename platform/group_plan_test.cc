@@ -43,8 +43,7 @@ TEST(GroupPlanTest, FramesLieBeforeTheGroupsEnd) {
 TEST(GroupPlanTest, EachFrameShowsItsImageAtTheSameRate) {
   for (double fps : {30.0, 29.97, 23.976, 15.0, 7.0, 1.0 / 3.0, 59.94}) {
     const int count = 20000;
-    const GroupPlan plan =
-        OneSource(fps, fps, static_cast<REFERENCE_TIME>(count * 10000000.0 / fps), count);
+    const GroupPlan plan = OneSource(fps, fps, static_cast<REFERENCE_TIME>(count * 10000000.0 / fps), count);
     const std::vector<int> shown = Shown(plan);
     ASSERT_EQ(shown.size(), static_cast<size_t>(count)) << fps;
     for (int k = 0; k < count; ++k) ASSERT_EQ(shown[k], k) << "frame " << k << " at " << fps;
@@ -60,11 +59,17 @@ TEST(GroupPlanTest, ImagesFollowTheSourcesOwnRate) {
       {"source at half the rate", OneSource(30, 15, 4000000, 10), {0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5}},
       {"source at twice the rate", OneSource(15, 30, 4000000, 20), {0, 2, 4, 6, 8, 10}},
       {"last image holds", OneSource(10, 10, 6000000, 3), {0, 1, 2, 2, 2, 2}},
-      {"source from 0.2 s to 0.5 s", GroupPlan{{8, 8, 24}, 10, 7000000, {{SourcePlan{2000000, 5000000, 10, Names(9)}},
-                                                                        {SourcePlan{6000000, 7000000, 10, Names(1)}}}},
+      {"source from 0.2 s to 0.5 s",
+       GroupPlan{{8, 8, 24},
+                 10,
+                 7000000,
+                 {{SourcePlan{2000000, 5000000, 10, Names(9)}}, {SourcePlan{6000000, 7000000, 10, Names(1)}}}},
        {-1, -1, 0, 1, 2, -1, 0}},
       {"a later track covers an earlier one",
-       GroupPlan{{8, 8, 24}, 10, 4000000, {{SourcePlan{0, 4000000, 10, Names(9)}}, {SourcePlan{1000000, 3000000, 1, Names(9)}}}},
+       GroupPlan{{8, 8, 24},
+                 10,
+                 4000000,
+                 {{SourcePlan{0, 4000000, 10, Names(9)}}, {SourcePlan{1000000, 3000000, 1, Names(9)}}}},
        {0, 0, 0, 3}},
   };
   for (const Case& c : cases) EXPECT_EQ(Shown(c.plan), c.shown) << c.what;

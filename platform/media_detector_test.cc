@@ -3,11 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cmath>
-#include <fstream>
 #include <future>
-#include <iterator>
-#include <mutex>
 #include <vector>
 
 #include "common/interface_holder.h"
@@ -18,7 +14,8 @@
 
 namespace {
 
-// Records what the grabber delivers, and whether two calls ever overlapped.
+// Records what the grabber delivers, and whether two calls ever overlapped
+// or came after the graph's owner was released.
 class Recorder final : public ISampleGrabberCB {
  public:
   HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
@@ -27,21 +24,37 @@ class Recorder final : public ISampleGrabberCB {
   HRESULT SampleCB(double SampleTime, IMediaSample* pSample) override {
     if (inCall_.exchange(true)) overlapped = true;
     if (released) calledAfterRelease = true;
+    if (fetchBytes) {
+      BYTE* bytes = nullptr;
+      pSample->GetPointer(&bytes);
+    }
     times.push_back(SampleTime);
     lengths.push_back(pSample->GetActualDataLength());
+    if (times.size() == 5) underWay.set_value();
     inCall_ = false;
     return S_OK;
   }
   HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
 
+  bool fetchBytes = false;
   std::vector<double> times;
   std::vector<LONG> lengths;
+  std::promise<void> underWay;  // the fifth frame has come
   std::atomic<bool> overlapped{false};
   std::atomic<bool> released{false};
   std::atomic<bool> calledAfterRelease{false};
 
  private:
   std::atomic<bool> inCall_{false};
+};
+
+// A detector in bitmap-grab mode with its grabber and graph.
+struct GrabGraph {
+  InterfaceHolder<IMediaDet> det;
+  InterfaceHolder<ISampleGrabber> grabber;
+  InterfaceHolder<IMediaSeeking> seeking;
+  InterfaceHolder<IMediaControl> control;
+  InterfaceHolder<IMediaEvent> event;
 };
 
 class MediaDetectorTest : public testing::Test {
@@ -59,33 +72,29 @@ class MediaDetectorTest : public testing::Test {
     return (*det)->put_Filename(wide.data());
   }
 
-  // Grabs stream `stream` of `path` into `recorder` and waits for the end.
-  static void Grab(const std::string& path, LONG stream, Recorder& recorder, HRESULT* waited, LONG* code) {
-    InterfaceHolder<IMediaDet> det;
-    ASSERT_EQ(S_OK, Open(path, &det));
-    ASSERT_EQ(S_OK, det->put_CurrentStream(stream));
-    ASSERT_EQ(S_OK, det->EnterBitmapGrabMode(0.0));
-    InterfaceHolder<ISampleGrabber> grabber;
-    ASSERT_EQ(S_OK, det->GetSampleGrabber(grabber.put()));
-    ASSERT_EQ(S_OK, grabber->SetCallback(&recorder, 0));
-    InterfaceHolder<IMediaControl> control;
-    ASSERT_EQ(S_OK, GraphOf(grabber.get())->QueryInterface(IID_IMediaControl, control.put_void()));
-    InterfaceHolder<IMediaEvent> event;
-    ASSERT_EQ(S_OK, control->QueryInterface(IID_IMediaEvent, event.put_void()));
-    ASSERT_EQ(S_OK, control->Run());
-    *waited = event->WaitForCompletion(static_cast<LONG>(INFINITE), code);
+  // Grab mode on stream `stream` of `path`, frames to `recorder`, the
+  // graph found as the driver finds it: through the grabber's filter.
+  static void Build(const std::string& path, LONG stream, Recorder* recorder, GrabGraph* graph) {
+    ASSERT_EQ(S_OK, Open(path, &graph->det));
+    ASSERT_EQ(S_OK, graph->det->put_CurrentStream(stream));
+    ASSERT_EQ(S_OK, graph->det->EnterBitmapGrabMode(0.0));
+    ASSERT_EQ(S_OK, graph->det->GetSampleGrabber(graph->grabber.put()));
+    ASSERT_EQ(S_OK, graph->grabber->SetCallback(recorder, 0));
+    InterfaceHolder<IBaseFilter> filter;
+    ASSERT_EQ(S_OK, graph->grabber->QueryInterface(IID_IBaseFilter, filter.put_void()));
+    FILTER_INFO info{};
+    ASSERT_EQ(S_OK, filter->QueryFilterInfo(&info));
+    ASSERT_NE(nullptr, info.pGraph);
+    info.pGraph->Release();  // the detector keeps the graph alive
+    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaSeeking, graph->seeking.put_void()));
+    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaControl, graph->control.put_void()));
+    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaEvent, graph->event.put_void()));
   }
 
-  // The graph that the grabber's filter names (the reference is dropped at
-  // once: the detector keeps the graph alive).
-  static IFilterGraph* GraphOf(ISampleGrabber* grabber) {
-    InterfaceHolder<IBaseFilter> filter;
-    EXPECT_EQ(S_OK, grabber->QueryInterface(IID_IBaseFilter, filter.put_void()));
-    FILTER_INFO info{};
-    EXPECT_EQ(S_OK, filter->QueryFilterInfo(&info));
-    EXPECT_NE(nullptr, info.pGraph);
-    info.pGraph->Release();
-    return info.pGraph;
+  // Runs the graph and waits for its end.
+  static void RunToEnd(GrabGraph& graph, HRESULT* waited, LONG* code) {
+    ASSERT_EQ(S_OK, graph.control->Run());
+    *waited = graph.event->WaitForCompletion(static_cast<LONG>(INFINITE), code);
   }
 };
 
@@ -95,7 +104,7 @@ TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
     std::string path;
     HRESULT expected;
   } cases[] = {
-      {"missing", fake::ScratchFolder() + "/missing.mp4", static_cast<HRESULT>(0x80070002u)},
+      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u)},
       {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT},
       {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT},
       {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT},
@@ -143,20 +152,29 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   EXPECT_EQ(VFW_E_WRONG_STATE, det->GetSampleGrabber(grabber.put()));
 }
 
+TEST_F(MediaDetectorTest, CoverArtIsNoVideoStream) {
+  const std::string path = fake::MakeMedia(
+      "cover.mp3", "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=64x64:d=1 -map 0:a -map 1:v "
+                   "-frames:v 1 -c:v png -disposition:v:0 attached_pic -c:a libmp3lame");
+  ASSERT_FALSE(path.empty());
+  InterfaceHolder<IMediaDet> det;
+  ASSERT_EQ(S_OK, Open(path, &det));
+  LONG streams = 0;
+  ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
+  EXPECT_EQ(1, streams);
+}
+
 TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   // B-frames and frame threading hold frames back until the decoder is drained.
   const std::string path =
       fake::MakeMedia("bframes.mp4", "-f lavfi -i testsrc2=size=642x360:rate=30:duration=3 -c:v libx264 -bf 3");
   ASSERT_FALSE(path.empty());
   Recorder recorder;  // outlives the grabber, which holds it
-  InterfaceHolder<IMediaDet> det;
-  ASSERT_EQ(S_OK, Open(path, &det));
-  ASSERT_EQ(S_OK, det->EnterBitmapGrabMode(0.0));
-  InterfaceHolder<ISampleGrabber> grabber;
-  ASSERT_EQ(S_OK, det->GetSampleGrabber(grabber.put()));
+  GrabGraph graph;
+  Build(path, 0, &recorder, &graph);
 
   AM_MEDIA_TYPE type{};
-  ASSERT_EQ(S_OK, grabber->GetConnectedMediaType(&type));
+  ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
   EXPECT_EQ(MEDIATYPE_Video, type.majortype);
   EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
   EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
@@ -169,23 +187,16 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   EXPECT_EQ(BI_RGB, bmi.biCompression);
   EXPECT_EQ(1928u * 360u, bmi.biSizeImage);  // 642 * 3 = 1926, padded to 1928
 
-  ASSERT_EQ(S_OK, grabber->SetCallback(&recorder, 0));
-  IFilterGraph* graph = GraphOf(grabber.get());
-  InterfaceHolder<IMediaSeeking> seeking;
-  InterfaceHolder<IMediaControl> control;
-  InterfaceHolder<IMediaEvent> event;
-  ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaSeeking, seeking.put_void()));
-  ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaControl, control.put_void()));
-  ASSERT_EQ(S_OK, graph->QueryInterface(IID_IMediaEvent, event.put_void()));
   LONGLONG duration = 0;
-  ASSERT_EQ(S_OK, seeking->GetDuration(&duration));
+  ASSERT_EQ(S_OK, graph.seeking->GetDuration(&duration));
   EXPECT_EQ(30000000, duration);
   LONGLONG start = 0;
-  ASSERT_EQ(S_OK, seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &duration,
-                                        AM_SEEKING_AbsolutePositioning));
-  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &duration,
+                                              AM_SEEKING_AbsolutePositioning));
+  HRESULT waited = E_FAIL;
   LONG code = 0;
-  EXPECT_EQ(S_OK, event->WaitForCompletion(static_cast<LONG>(INFINITE), &code));
+  RunToEnd(graph, &waited, &code);
+  EXPECT_EQ(S_OK, waited);
   EXPECT_EQ(EC_COMPLETE, code);
 
   ASSERT_EQ(90u, recorder.times.size());
@@ -195,13 +206,8 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   }
   EXPECT_FALSE(recorder.overlapped);
   LONGLONG now = 0;
-  ASSERT_EQ(S_OK, seeking->GetCurrentPosition(&now));
+  ASSERT_EQ(S_OK, graph.seeking->GetCurrentPosition(&now));
   EXPECT_NEAR(89.0 / 30.0 * 1e7, static_cast<double>(now), 1.0);
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Damaged files end or go on as the command line's own decoder does: every
@@ -209,9 +215,9 @@ std::string ReadFile(const std::string& path) {
 // transport stream also starts its clock well above 0.
 TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
   const std::string clip = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264";
-  const std::string ts = ReadFile(fake::MakeMedia("whole.ts", clip));
-  const std::string mp4 = ReadFile(fake::MakeMedia("whole.mp4", clip + " -movflags +faststart"));
-  const std::string mkv = ReadFile(fake::MakeMedia("whole.mkv", clip));
+  const std::string ts = kadro_test::ReadFileBytes(fake::MakeMedia("whole.ts", clip));
+  const std::string mp4 = kadro_test::ReadFileBytes(fake::MakeMedia("whole.mp4", clip + " -movflags +faststart"));
+  const std::string mkv = kadro_test::ReadFileBytes(fake::MakeMedia("whole.mkv", clip));
   ASSERT_FALSE(ts.empty() || mp4.empty() || mkv.empty());
   const auto withGarbage = [](std::string bytes) {
     std::fill_n(bytes.begin() + bytes.size() / 2, 3000, 'Z');
@@ -233,9 +239,11 @@ TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
     const int expected = fake::CountFrames(path);
     ASSERT_GT(expected, 0) << c.name;
     Recorder recorder;
+    GrabGraph graph;
+    Build(path, 0, &recorder, &graph);
     HRESULT waited = E_FAIL;
     LONG code = 0;
-    Grab(path, 0, recorder, &waited, &code);
+    RunToEnd(graph, &waited, &code);
     EXPECT_EQ(S_OK, waited) << c.name;
     EXPECT_EQ(EC_COMPLETE, code) << c.name;
     ASSERT_EQ(static_cast<size_t>(expected), recorder.times.size()) << c.name;
@@ -248,72 +256,35 @@ TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
       fake::MakeMedia("range.mkv", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264");
   ASSERT_FALSE(path.empty());
   Recorder recorder;
-  InterfaceHolder<IMediaDet> det;
-  ASSERT_EQ(S_OK, Open(path, &det));
-  ASSERT_EQ(S_OK, det->EnterBitmapGrabMode(0.0));
-  InterfaceHolder<ISampleGrabber> grabber;
-  ASSERT_EQ(S_OK, det->GetSampleGrabber(grabber.put()));
-  ASSERT_EQ(S_OK, grabber->SetCallback(&recorder, 0));
-  InterfaceHolder<IMediaSeeking> seeking;
-  ASSERT_EQ(S_OK, GraphOf(grabber.get())->QueryInterface(IID_IMediaSeeking, seeking.put_void()));
+  GrabGraph graph;
+  Build(path, 0, &recorder, &graph);
   LONGLONG start = 10000000;
   LONGLONG stop = 20000000;
-  ASSERT_EQ(S_OK, seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
-                                        AM_SEEKING_AbsolutePositioning));
-  InterfaceHolder<IMediaControl> control;
-  InterfaceHolder<IMediaEvent> event;
-  ASSERT_EQ(S_OK, seeking->QueryInterface(IID_IMediaControl, control.put_void()));
-  ASSERT_EQ(S_OK, seeking->QueryInterface(IID_IMediaEvent, event.put_void()));
-  ASSERT_EQ(S_OK, control->Run());
+  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                              AM_SEEKING_AbsolutePositioning));
+  HRESULT waited = E_FAIL;
   LONG code = 0;
-  EXPECT_EQ(S_OK, event->WaitForCompletion(static_cast<LONG>(INFINITE), &code));
+  RunToEnd(graph, &waited, &code);
+  EXPECT_EQ(S_OK, waited);
   ASSERT_EQ(30u, recorder.times.size());  // Matroska keeps milliseconds
   EXPECT_NEAR(1.0, recorder.times.front(), 1e-3);
   EXPECT_NEAR(59.0 / 30.0, recorder.times.back(), 1e-3);
 }
 
-// A callback that asks for every frame's bytes, and lets the test know when
-// the graph is well under way.
-class SlowRecorder final : public ISampleGrabberCB {
- public:
-  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
-  ULONG AddRef() override { return 2; }
-  ULONG Release() override { return 1; }
-  HRESULT SampleCB(double, IMediaSample* pSample) override {
-    if (released) calledAfterRelease = true;
-    BYTE* bytes = nullptr;
-    pSample->GetPointer(&bytes);
-    if (++frames == 5) underWay.set_value();
-    return S_OK;
-  }
-  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
-
-  int frames = 0;
-  std::promise<void> underWay;
-  std::atomic<bool> released{false};
-  std::atomic<bool> calledAfterRelease{false};
-};
-
 TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   const std::string path =
       fake::MakeMedia("long.mp4", "-f lavfi -i testsrc2=size=640x360:rate=30:duration=4 -c:v libx264");
   ASSERT_FALSE(path.empty());
-  SlowRecorder recorder;
+  Recorder recorder;
+  recorder.fetchBytes = true;
   {
-    InterfaceHolder<IMediaDet> det;
-    ASSERT_EQ(S_OK, Open(path, &det));
-    ASSERT_EQ(S_OK, det->EnterBitmapGrabMode(0.0));
-    InterfaceHolder<ISampleGrabber> grabber;
-    ASSERT_EQ(S_OK, det->GetSampleGrabber(grabber.put()));
-    ASSERT_EQ(S_OK, grabber->SetCallback(&recorder, 0));
-    InterfaceHolder<IMediaControl> control;
-    ASSERT_EQ(S_OK, GraphOf(grabber.get())->QueryInterface(IID_IMediaControl, control.put_void()));
-    ASSERT_EQ(S_OK, control->Run());
+    GrabGraph graph;
+    Build(path, 0, &recorder, &graph);
+    ASSERT_EQ(S_OK, graph.control->Run());
     recorder.underWay.get_future().wait();
   }
   recorder.released = true;
   EXPECT_FALSE(recorder.calledAfterRelease);
-  EXPECT_GE(recorder.frames, 5);
 }
 
 }  // namespace

@@ -6,20 +6,16 @@
 
 namespace host {
 
-MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, int converterThreads) {
-  MediaSample* sample = new (std::nothrow) MediaSample(format, converterThreads);
-  if (sample != nullptr && sample->dib_ == nullptr) {
+MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format) {
+  MediaSample* sample = new (std::nothrow) MediaSample(format);
+  if (sample != nullptr && !sample->converter_.Valid()) {
     sample->Release();
     return nullptr;
   }
   return sample;
 }
 
-// The padding bytes of the rows start as zeros and stay so.
-MediaSample::MediaSample(const BITMAPINFOHEADER& format, int converterThreads)
-    : converter_(format.biWidth, format.biHeight, converterThreads),
-      size_(static_cast<LONG>(format.biSizeImage)),
-      dib_(new (std::nothrow) BYTE[format.biSizeImage]()) {}
+MediaSample::MediaSample(const BITMAPINFOHEADER& format) : converter_(format.biWidth, format.biHeight) {}
 
 void MediaSample::Bind(const AVFrame* frame) {
   frame_ = frame;
@@ -35,14 +31,14 @@ HRESULT MediaSample::QueryInterface(REFIID riid, void** ppv) {
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
-  *ppBuffer = dib_.get();
+  *ppBuffer = converter_.Dib();
   if (frame_ != nullptr && !converted_) {
-    conversion_ = converter_.Convert(*frame_, dib_.get());
+    conversion_ = converter_.Convert(*frame_);
     converted_ = true;
   }
   return conversion_;
 }
 
-LONG MediaSample::GetActualDataLength() { return size_; }
+LONG MediaSample::GetActualDataLength() { return converter_.DibSize(); }
 
 }  // namespace host

@@ -4,8 +4,6 @@
 // frame of a stream; its bytes stay valid until the next frame is bound.
 #pragma once
 
-#include <memory>
-
 #include "media/filter_graph.h"
 #include "platform/com_object.h"
 #include "platform/dib_converter.h"
@@ -16,7 +14,7 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
  public:
   // A new sample with one reference, for DIBs of `format` (RGB24); null
   // when the buffer can't be had.
-  static MediaSample* Create(const BITMAPINFOHEADER& format, int converterThreads);
+  static MediaSample* Create(const BITMAPINFOHEADER& format);
 
   // The frame that GetPointer converts next; null unbinds it.
   void Bind(const AVFrame* frame);
@@ -28,12 +26,10 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
 
  private:
   friend ComObject;
-  MediaSample(const BITMAPINFOHEADER& format, int converterThreads);
+  explicit MediaSample(const BITMAPINFOHEADER& format);
   ~MediaSample() override = default;
 
   DibConverter converter_;
-  const LONG size_;
-  std::unique_ptr<BYTE[]> dib_;
   const AVFrame* frame_ = nullptr;
   bool converted_ = false;
   HRESULT conversion_ = S_OK;

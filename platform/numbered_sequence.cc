@@ -29,9 +29,7 @@ bool SplitAtLastDigits(std::string_view name, NumberedName* split) {
 }
 
 // Numbers of any width, compared without converting them.
-bool NumberLess(std::string_view a, std::string_view b) {
-  return a.size() != b.size() ? a.size() < b.size() : a < b;
-}
+bool NumberLess(std::string_view a, std::string_view b) { return a.size() != b.size() ? a.size() < b.size() : a < b; }
 
 struct Candidate {
   std::string name;

@@ -25,8 +25,8 @@ class NumberedSequenceTest : public testing::Test {
 };
 
 TEST_F(NumberedSequenceTest, FollowsTheNumbersFromTheFirstImage) {
-  Make({"img000.bmp", "img003.bmp", "img006.bmp", "img9.bmp", "img10.bmp", "img0100.bmp", "img2.bmp",
-        "img005.txt", "img.bmp", "imgx7.bmp", "other4.bmp", "img12a.bmp"});
+  Make({"img000.bmp", "img003.bmp", "img006.bmp", "img9.bmp", "img10.bmp", "img0100.bmp", "img2.bmp", "img005.txt",
+        "img.bmp", "imgx7.bmp", "other4.bmp", "img12a.bmp"});
   scratch_.MakeFolder("img050.bmp");
   struct Case {
     const char* first;

@@ -25,7 +25,8 @@ void FitToScreen(const DibFormat& format, int* width, int* height) {
   double scale = 1.0;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    scale = std::min({1.0, static_cast<double>(usable.w) / format.width, static_cast<double>(usable.h) / format.height});
+    scale =
+        std::min({1.0, static_cast<double>(usable.w) / format.width, static_cast<double>(usable.h) / format.height});
   }
   *width = std::max(1, static_cast<int>(format.width * scale));
   *height = std::max(1, static_cast<int>(format.height * scale));
@@ -85,8 +86,7 @@ bool PreviewWindow::WaitUntil(REFERENCE_TIME time) {
     const bool got = left > 0 ? SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, 50))) == 1
                               : SDL_PollEvent(&event) == 1;
     if (got) {
-      if (event.type == SDL_QUIT ||
-          (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
+      if (event.type == SDL_QUIT || (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) ||
           (event.type == SDL_KEYDOWN && (event.key.keysym.sym == SDLK_ESCAPE || event.key.keysym.sym == SDLK_q))) {
         stopped_ = true;
         return false;

@@ -26,10 +26,16 @@ class ScopedEnvironment {
     const char* old = std::getenv(name);
     if (old != nullptr) old_ = old;
     hadOld_ = old != nullptr;
-    if (value == nullptr) unsetenv(name); else setenv(name, value, 1);
+    if (value == nullptr)
+      unsetenv(name);
+    else
+      setenv(name, value, 1);
   }
   ~ScopedEnvironment() {
-    if (hadOld_) setenv(name_, old_.c_str(), 1); else unsetenv(name_);
+    if (hadOld_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
   }
 
  private:
@@ -54,15 +60,15 @@ class RenderEngineTest : public testing::Test {
       for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + k * 17);
       char name[32];
       std::snprintf(name, sizeof(name), "img%03d.bmp", k);
-      fake::WriteBytes(scratch_, name, fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
+      fake::WriteFileBytes(scratch_.Path(name), fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
     }
     return pixels;
   }
 
   // The timeline that the assembly builds: one group, track and source.
   void BuildTimeline(const DibFormat& format, int count, double fps) {
-    ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline,
-                               timeline_.put_void()), S_OK);
+    ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline_.put_void()),
+              S_OK);
     InterfaceHolder<IAMTimelineObj> groupObj, trackObj, sourceObj;
     InterfaceHolder<IAMTimelineGroup> group;
     InterfaceHolder<IAMTimelineComp> comp;
@@ -106,8 +112,9 @@ class RenderEngineTest : public testing::Test {
   }
 
   void ConnectEngine() {
-    ASSERT_EQ(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
-                               engine_.put_void()), S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine, engine_.put_void()),
+        S_OK);
     ASSERT_EQ(engine_->SetTimelineObject(timeline_.get()), S_OK);
     ASSERT_EQ(engine_->ConnectFrontEnd(), S_OK);
   }
@@ -119,7 +126,8 @@ class RenderEngineTest : public testing::Test {
     InterfaceHolder<IBaseFilter> mux;
     InterfaceHolder<IPin> pin;
     EXPECT_EQ(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
-                               builder.put_void()), S_OK);
+                               builder.put_void()),
+              S_OK);
     EXPECT_EQ(engine_->GetFilterGraph(graph.put()), S_OK);
     EXPECT_EQ(builder->SetFiltergraph(graph.get()), S_OK);
     const std::wstring name(path.begin(), path.end());
@@ -175,7 +183,7 @@ TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
 TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
   const DibFormat format{6, 4, 24};
   Prepare(format, 5, 15);
-  fake::WriteBytes(scratch_, "img003.bmp", {'B', 'M', 0, 0});
+  fake::WriteFileBytes(scratch_.Path("img003.bmp"), {'B', 'M', 0, 0});
   LONG code = 0;
   const std::string avi = folder_ + "/out.avi";
   EXPECT_EQ(RenderToFile(avi, &code), VFW_E_INVALID_FILE_FORMAT);
@@ -192,8 +200,8 @@ TEST_F(RenderEngineTest, AFolderThatDoesntExistFailsWhenTheFileIsNamed) {
 }
 
 TEST_F(RenderEngineTest, RefusesCallsOutOfOrder) {
-  ASSERT_EQ(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
-                             engine_.put_void()), S_OK);
+  ASSERT_EQ(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine, engine_.put_void()),
+            S_OK);
   InterfaceHolder<IGraphBuilder> graph;
   InterfaceHolder<IPin> pin;
   EXPECT_EQ(engine_->ConnectFrontEnd(), VFW_E_WRONG_STATE);

@@ -14,7 +14,9 @@ bool UsableRate(double fps) { return std::isfinite(fps) && fps > 0; }
 
 }  // namespace
 
-TimelineNode* TimelineNode::From(IUnknown* unknown) { return HostObjectHeld<TimelineNode>(unknown, IID_IHostTimelineNode); }
+TimelineNode* TimelineNode::From(IUnknown* unknown) {
+  return HostObjectHeld<TimelineNode>(unknown, IID_IHostTimelineNode);
+}
 
 TimelineNode::~TimelineNode() {
   for (TimelineNode* child : children_) child->Release();

@@ -80,8 +80,8 @@ TEST_F(TimelineTest, NodesAnswerTheirKindsInterfaces) {
     EXPECT_EQ(answers(IID_IAMTimelineSrc), c.src) << c.kind;
   }
   InterfaceHolder<IAMTimelineObj> obj;
-  for (TIMELINE_MAJOR_TYPE kind : {TIMELINE_MAJOR_TYPE_COMPOSITE, TIMELINE_MAJOR_TYPE_EFFECT,
-                                   static_cast<TIMELINE_MAJOR_TYPE>(0)}) {
+  for (TIMELINE_MAJOR_TYPE kind :
+       {TIMELINE_MAJOR_TYPE_COMPOSITE, TIMELINE_MAJOR_TYPE_EFFECT, static_cast<TIMELINE_MAJOR_TYPE>(0)}) {
     EXPECT_EQ(timeline->CreateEmptyNode(obj.put(), kind), E_INVALIDARG) << kind;
     EXPECT_EQ(obj.get(), nullptr);
   }

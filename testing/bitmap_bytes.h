@@ -2,11 +2,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 #include "media/media_types.h"
-#include "testing/temp_folder.h"
 
 namespace fake {
 
@@ -41,13 +39,6 @@ inline std::vector<uint8_t> BitmapBytes(int32_t width, int32_t height, uint16_t 
   b.insert(b.end(), pixels.begin(), pixels.end());
   Put32(b, 2, static_cast<uint32_t>(b.size()));
   return b;
-}
-
-// Writes `bytes` as the file `name` of `folder` and gives its path.
-inline std::string WriteBytes(const kadro_test::TempFolder& folder, const std::string& name,
-                              const std::vector<uint8_t>& bytes) {
-  folder.MakeFile(name, std::string(bytes.begin(), bytes.end()));
-  return folder.Path(name);
 }
 
 }  // namespace fake

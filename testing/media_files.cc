@@ -1,36 +1,17 @@
 #include "testing/media_files.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace fake {
-namespace {
 
-struct Scratch {
-  std::string path;
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kadro-test.XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    if (!path.empty()) std::filesystem::remove_all(path, ignored);
-  }
-};
-
-}  // namespace
-
-const std::string& ScratchFolder() {
-  static const Scratch scratch;
-  return scratch.path;
+const TempFolder& Scratch() {
+  static const TempFolder folder;
+  return folder;
 }
 
 std::string MakeMedia(const std::string& name, const std::string& arguments) {
-  const std::string path = ScratchFolder() + "/" + name;
+  const std::string path = Scratch().Path(name);
   const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : std::string();
 }
@@ -40,15 +21,19 @@ int CountFrames(const std::string& path) {
                               "stream=nb_read_frames -of csv=p=0 '" + path + "'";
   FILE* probe = popen(command.c_str(), "r");
   if (probe == nullptr) return -1;
+  // All of the output is read: a transport stream lists its streams again
+  // under its programs, and ffprobe must not meet a closed pipe.
   int frames = -1;
-  if (std::fscanf(probe, "%d", &frames) != 1) frames = -1;
+  char line[64];
+  while (std::fgets(line, sizeof line, probe) != nullptr) {
+    if (frames < 0 && std::sscanf(line, "%d", &frames) != 1) frames = -1;
+  }
   return pclose(probe) == 0 ? frames : -1;
 }
 
 std::string MakeFile(const std::string& name, const std::string& bytes) {
-  const std::string path = ScratchFolder() + "/" + name;
-  std::ofstream(path, std::ios::binary) << bytes;
-  return path;
+  Scratch().MakeFile(name, bytes);
+  return Scratch().Path(name);
 }
 
 }  // namespace fake

@@ -4,10 +4,12 @@
 
 #include <string>
 
+#include "testing/temp_folder.h"
+
 namespace fake {
 
 // The test program's scratch folder, made on first use.
-const std::string& ScratchFolder();
+const TempFolder& Scratch();
 
 // Runs `ffmpeg -y <arguments> <scratch>/<name>` quietly and returns the
 // file's path; empty when ffmpeg failed.
