@@ -19,3 +19,8 @@ run() {
 # Extraction: every frame of the sample as a BMP file.
 run build/kadro samples/testsrc2.mp4 "$frames/frame%03d.bmp"
 echo "$(find "$frames" -name '*.bmp' | wc -l) BMP files in $frames"
+
+# Assembly: those frames back into an uncompressed AVI at the sample's rate.
+avi=$demo/frames.avi
+run build/kadro -framerate 25 "$frames/frame%03d.bmp" "$avi"
+echo "AVI file of the frames: $avi"
