@@ -5,6 +5,9 @@
 # 3000 frames against 300 (an AVI past 4 GiB, with its OpenDML index).
 set -euo pipefail
 KADRO=$(realpath "${1:?usage: $0 path/to/kadro}")
+# All three commands are bound by the kernel's copying, which varies a lot on
+# a shared machine: more rounds than usual unless asked otherwise.
+rounds=${ROUNDS:-9}
 source "$(dirname "$0")/lib.sh"
 
 DIR="$(realpath "$(dirname "$0")/..")/build/bench-assemble"
@@ -16,7 +19,7 @@ ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=1280x720:rate=30 -fram
 
 # Each command starts with the previous one's output written out (sync), so
 # that none pays for another's writeback.
-compare "assembly: 300 BMPs of 1280x720x24 to an uncompressed AVI" "rm -f out.avi out.raw; sync" \
+ROUNDS=$rounds compare "assembly: 300 BMPs of 1280x720x24 to an uncompressed AVI" "rm -f out.avi out.raw; sync" \
   kadro "'$KADRO' -framerate 30 'in/*.bmp' out.avi" \
   ffmpeg "ffmpeg -nostdin -loglevel error -y -framerate 30 -i in/%05d.bmp -c:v rawvideo -pix_fmt bgr24 out.avi" \
   "cat (floor)" "cat in/*.bmp > out.raw"
