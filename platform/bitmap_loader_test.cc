@@ -51,6 +51,15 @@ TEST_F(BitmapLoaderTest, ConvertsOtherDepthsAndRowOrders) {
   } cases[] = {
       {"top-down", fake::BitmapBytes(3, -2, 24, topDown), {3, 2, 24}, frame24},
       {"palettised", fake::BitmapBytes(3, 2, 8, indices, palette), {3, 2, 24}, frame24},
+      {"4 bits a pixel",
+       fake::BitmapBytes(3, 2, 4, {0x01, 0x20, 0, 0, 0x34, 0x50, 0, 0}, palette),
+       {3, 2, 24},
+       frame24},
+      // Each row in absolute mode (3 indices, padded), an end of line, then the end.
+      {"run lengths",
+       fake::BitmapBytes(3, 2, 8, {0, 3, 0, 1, 2, 0, 0, 0, 0, 3, 3, 4, 5, 0, 0, 0, 0, 1}, palette, BI_RLE8),
+       {3, 2, 24},
+       frame24},
       {"32 bits to 24", fake::BitmapBytes(3, 2, 32, bgra), {3, 2, 24}, frame24},
       {"24 bits to 32", fake::BitmapBytes(3, 2, 24, kBottomUp24), {3, 2, 32}, {1,  2,  3,  255, 4,  5,  6,  255,
                                                                                7,  8,  9,  255, 10, 11, 12, 255,
