@@ -1,5 +1,38 @@
 #include "assemble/bitmaps_to_video.h"
 
-#include "common/failure.h"
+#include <cstring>
 
-HRESULT BitmapsToVideo(LPCSTR, LPCSTR, LONG, double) { return ReportFailure("FAILED in BitmapsToVideo", E_NOTIMPL); }
+#include "assemble/render_timeline.h"
+#include "assemble/source_duration.h"
+#include "assemble/timeline_assembly.h"
+#include "common/media_type.h"
+#include "platform/win32.h"
+
+namespace {
+
+// Both halves; the detector and the timeline are released on the way out
+// (the timeline already, after a completed run).
+HRESULT AssembleAndRender(LPCSTR firstImage, LPCSTR outAvi, REFERENCE_TIME duration, double dFrameRate,
+                          AM_MEDIA_TYPE& mtGroup) {
+  InterfaceHolder<IMediaDet> pDet;
+  InterfaceHolder<IAMTimeline> pTL;
+  const HRESULT assembled = AssembleTimeline(firstImage, duration, dFrameRate, pTL, pDet, mtGroup);
+  if (FAILED(assembled)) return assembled;
+  return RenderTimeline(pTL, outAvi);
+}
+
+}  // namespace
+
+HRESULT BitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate) {
+  REFERENCE_TIME duration = 0;
+  const HRESULT measured = SourceDuration(frameCount, dFrameRate, &duration);
+  if (FAILED(measured)) return measured;
+  // Nested inside the entry point's; the matching CoUninitialize ends a
+  // completed run (RenderTimeline).
+  CoInitialize(nullptr);
+  AM_MEDIA_TYPE mtGroup;
+  std::memset(&mtGroup, 0, sizeof mtGroup);
+  const HRESULT hr = AssembleAndRender(firstImage, outAvi, duration, dFrameRate, mtGroup);
+  FreeMediaType(mtGroup);
+  return hr;
+}

@@ -19,8 +19,7 @@ struct GraphWaitTexts {
 // a failed position query with a text, prints its failure line and is
 // returned; otherwise S_OK. Progress lines are printed only for an rtTotal
 // above 0. pSeeking may be null.
-HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal,
-                     const GraphWaitTexts& texts);
+HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal, const GraphWaitTexts& texts);
 
 // rtNow * 100 / rtTotal in signed 64-bit arithmetic (the product kept to 64
 // bits, the quotient truncated toward zero), as its low 32 bits. rtTotal > 0.

@@ -11,6 +11,11 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
+Bytes FileBytes(const std::string& path) {
+  const std::string content = kadro_test::ReadFileBytes(path);
+  return Bytes(content.begin(), content.end());
+}
+
 Bytes Concat(Bytes a, const Bytes& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
@@ -19,34 +24,34 @@ Bytes Concat(Bytes a, const Bytes& b) {
 // A 3 x -2 picture at 8 bits (odd width, top-down rows, no colour table):
 // every header field at its offset, little-endian.
 TEST(BmpWriter, WritesHeadersAndPixelsByteForByte) {
-  fake::TempFolder folder;
+  kadro_test::TempFolder folder;
   const Bytes pixels = {0x00, 0xFF, 0x10, 0x80, 0x7F, 0x01, 0x02, 0x03};
-  ASSERT_EQ(WriteBitmapFile((folder / "f.bmp").c_str(), 3, -2, 8, pixels.data(), 8), S_OK);
+  ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 3, -2, 8, pixels.data(), 8), S_OK);
   const Bytes headers = {
-      'B', 'M',                // bfType
-      62, 0, 0, 0,             // bfSize: 8 + 54
-      0, 0, 0, 0,              // bfReserved1, bfReserved2
-      54, 0, 0, 0,             // bfOffBits
-      40, 0, 0, 0,             // biSize
-      3, 0, 0, 0,              // biWidth
+      'B',  'M',               // bfType
+      62,   0,    0,    0,     // bfSize: 8 + 54
+      0,    0,    0,    0,     // bfReserved1, bfReserved2
+      54,   0,    0,    0,     // bfOffBits
+      40,   0,    0,    0,     // biSize
+      3,    0,    0,    0,     // biWidth
       0xFE, 0xFF, 0xFF, 0xFF,  // biHeight: -2
-      1, 0,                    // biPlanes
-      8, 0,                    // biBitCount
-      0, 0, 0, 0,              // biCompression
-      0, 0, 0, 0,              // biSizeImage
-      0, 0, 0, 0,              // biXPelsPerMeter
-      0, 0, 0, 0,              // biYPelsPerMeter
-      0, 0, 0, 0,              // biClrUsed
-      0, 0, 0, 0,              // biClrImportant
+      1,    0,                 // biPlanes
+      8,    0,                 // biBitCount
+      0,    0,    0,    0,     // biCompression
+      0,    0,    0,    0,     // biSizeImage
+      0,    0,    0,    0,     // biXPelsPerMeter
+      0,    0,    0,    0,     // biYPelsPerMeter
+      0,    0,    0,    0,     // biClrUsed
+      0,    0,    0,    0,     // biClrImportant
   };
-  EXPECT_EQ(fake::ReadFileBytes(folder / "f.bmp"), Concat(headers, pixels));
+  EXPECT_EQ(FileBytes(folder.Path("f.bmp")), Concat(headers, pixels));
 }
 
 TEST(BmpWriter, FieldsAboveOneByteAndTheLowBitsOfTheBitCount) {
-  fake::TempFolder folder;
+  kadro_test::TempFolder folder;
   const Bytes pixels(0x10203, 0x5A);
-  ASSERT_EQ(WriteBitmapFile((folder / "f.bmp").c_str(), 0x1234, 0x0304, 0x10018, pixels.data(), 0x10203), S_OK);
-  const Bytes file = fake::ReadFileBytes(folder / "f.bmp");
+  ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 0x1234, 0x0304, 0x10018, pixels.data(), 0x10203), S_OK);
+  const Bytes file = FileBytes(folder.Path("f.bmp"));
   ASSERT_EQ(file.size(), 0x10203u + 54);
   EXPECT_EQ(Bytes(file.begin() + 2, file.begin() + 6), (Bytes{0x39, 0x02, 0x01, 0x00}));
   EXPECT_EQ(Bytes(file.begin() + 18, file.begin() + 26), (Bytes{0x34, 0x12, 0, 0, 0x04, 0x03, 0, 0}));
@@ -55,19 +60,19 @@ TEST(BmpWriter, FieldsAboveOneByteAndTheLowBitsOfTheBitCount) {
 }
 
 TEST(BmpWriter, ReplacesAnExistingFile) {
-  fake::TempFolder folder;
-  fake::WriteFileBytes(folder / "f.bmp", Bytes(500, 0xEE));
+  kadro_test::TempFolder folder;
+  folder.MakeFile("f.bmp", std::string(500, '\xEE'));
   const Bytes pixels = {9, 8, 7};
-  ASSERT_EQ(WriteBitmapFile((folder / "f.bmp").c_str(), 1, 1, 24, pixels.data(), 3), S_OK);
-  const Bytes file = fake::ReadFileBytes(folder / "f.bmp");
+  ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 1, 1, 24, pixels.data(), 3), S_OK);
+  const Bytes file = FileBytes(folder.Path("f.bmp"));
   ASSERT_EQ(file.size(), 57u);
   EXPECT_EQ(Bytes(file.begin() + 54, file.end()), pixels);
 }
 
 TEST(BmpWriter, AnEmptyFrameIsHeadersOnly) {
-  fake::TempFolder folder;
-  ASSERT_EQ(WriteBitmapFile((folder / "f.bmp").c_str(), 1, 1, 24, nullptr, 0), S_OK);
-  EXPECT_EQ(fake::ReadFileBytes(folder / "f.bmp").size(), 54u);
+  kadro_test::TempFolder folder;
+  ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 1, 1, 24, nullptr, 0), S_OK);
+  EXPECT_EQ(FileBytes(folder.Path("f.bmp")).size(), 54u);
 }
 
 struct RefusedCase {
@@ -80,14 +85,14 @@ struct RefusedCase {
 
 // A file that can't be made or written whole is not left behind.
 TEST(BmpWriter, LeavesNoFileBehindWhenItFails) {
-  fake::TempFolder folder;
-  std::filesystem::create_directory(folder / "taken.bmp");
+  kadro_test::TempFolder folder;
+  folder.MakeFolder("taken.bmp");
   const BYTE pixels[4] = {1, 2, 3, 4};
   const RefusedCase cases[] = {
-      {"missing folder", folder / "missing/f.bmp", pixels, 4, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
-      {"name of a folder", folder / "taken.bmp", pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
-      {"write fails", folder / "f.bmp", nullptr, 4, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
-      {"negative length", folder / "f.bmp", pixels, -1, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
+      {"missing folder", folder.Path("missing/f.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+      {"name of a folder", folder.Path("taken.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"write fails", folder.Path("f.bmp"), nullptr, 4, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
+      {"negative length", folder.Path("f.bmp"), pixels, -1, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
   };
   for (const RefusedCase& c : cases) {
     EXPECT_EQ(WriteBitmapFile(c.name.c_str(), 2, 2, 8, c.pixels, c.length), c.hr) << c.what;

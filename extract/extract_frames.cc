@@ -49,10 +49,11 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
   HRESULT hr = pGrabber->GetConnectedMediaType(&mt);
   if (SUCCEEDED(hr) && (mt.pbFormat == nullptr || mt.cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
   if (SUCCEEDED(hr)) {
-    const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(mt.pbFormat);
-    callback.width = format->bmiHeader.biWidth;
-    callback.height = format->bmiHeader.biHeight;
-    callback.bitCount = format->bmiHeader.biBitCount;
+    VIDEOINFOHEADER format;
+    std::memcpy(&format, mt.pbFormat, sizeof format);  // the block need not be aligned for it
+    callback.width = format.bmiHeader.biWidth;
+    callback.height = format.bmiHeader.biHeight;
+    callback.bitCount = format.bmiHeader.biBitCount;
     std::memcpy(callback.outPattern, outPattern, std::strlen(outPattern) + 1);
     callback.start = start;
     callback.end = end;
@@ -94,8 +95,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
                         Delivered(pDet->GetSampleGrabber(pGrabber.put()), pGrabber, E_POINTER));
   callback.AddRef();
   pCB.reset(&callback);
-  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
-                        Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
+      Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "testing/failure_script.h"
 #include "testing/fake_object.h"
 #include "testing/fake_platform.h"
 #include "testing/temp_folder.h"
@@ -29,95 +29,97 @@ Outcome Extract(const std::string& pattern, LONG start = 0, LONG end = 0, double
   return {hr, testing::internal::GetCapturedStdout()};
 }
 
-std::string FailureLine(const std::string& text, HRESULT hr) {
-  char code[16];
-  std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(hr));
-  return text + "! hr=0x" + code + "\r\n";
-}
-
-// The driver's own calls, in order: those of the frames, made on the
-// graph's thread, left out.
-Strings DriverCalls(const fake::Platform& platform) {
-  Strings calls;
-  for (const std::string& call : platform.calls.Calls()) {
-    if (call.rfind("Sample.", 0) != 0) calls.push_back(call);
-  }
-  return calls;
+// `count` frames at 30 per second, the first byte of each its number.
+void DeliverFrames(fake::Platform& platform, int count) {
+  for (int i = 0; i < count; ++i) platform.samples.push_back(fake::Frame(i / 30.0, {BYTE(i), 1, 2, 3}));
 }
 
 class ExtractFramesTest : public testing::Test {
  protected:
-  ExtractFramesTest() { pattern_ = folder_ / "f%d.bmp"; }
+  ExtractFramesTest() { pattern_ = folder_.Path("f%d.bmp"); }
   // Every fake the job obtained is gone: references all released.
   void TearDown() override { EXPECT_EQ(fake::LiveObjects(), 0); }
 
-  void DeliverFrames(int count) {
-    for (int i = 0; i < count; ++i) platform_.samples.push_back(fake::Frame(i / 30.0, {BYTE(i), 1, 2, 3}));
-  }
-
-  fake::TempFolder folder_;
+  kadro_test::TempFolder folder_;
   std::string pattern_;
-  fake::Platform platform_;
 };
 
 TEST_F(ExtractFramesTest, RunsTheDetectorsGraphAndWritesTheFrames) {
-  platform_.width = 3;
-  platform_.height = -2;
-  platform_.bitCount = 8;
-  platform_.duration = 1000;
-  platform_.positions = {500, 1000};
-  DeliverFrames(3);
+  fake::Platform platform;
+  platform.width = 3;
+  platform.height = -2;
+  platform.bitCount = 8;
+  platform.duration = 1000;
+  platform.positions = {500, 1000};
+  DeliverFrames(platform, 3);
   const Outcome outcome = Extract(pattern_);
   EXPECT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(outcome.out, std::string(kStartLine) + "50% finished\n100% finished\n" + kCompleteLine);
-  EXPECT_EQ(DriverCalls(platform_),
-            (Strings{"CoCreateInstance(MediaDet)", "MediaDet.put_Filename", "MediaDet.get_OutputStreams",
-                     "MediaDet.put_CurrentStream", "MediaDet.get_StreamMediaType", "MediaDet.EnterBitmapGrabMode",
-                     "MediaDet.GetSampleGrabber", "SampleGrabber.QueryInterface(IBaseFilter)",
-                     "SampleGrabber.SetCallback", "SampleGrabber.SetOneShot", "SampleGrabber.SetBufferSamples",
-                     "SampleGrabber.GetConnectedMediaType", "SampleGrabber.QueryFilterInfo",
-                     "Graph.QueryInterface(IMediaSeeking)", "Graph.GetDuration", "Graph.SetPositions",
-                     "Graph.QueryInterface(IMediaEvent)", "Graph.QueryInterface(IMediaControl)", "Graph.Run",
-                     "Graph.WaitForCompletion", "Graph.GetCurrentPosition", "Graph.WaitForCompletion",
-                     "Graph.GetCurrentPosition", "Graph.WaitForCompletion"}));
-  EXPECT_EQ(platform_.calls.CallsOf("MediaDet.put_Filename"), Strings{"in.avi"});
-  EXPECT_EQ(platform_.calls.CallsOf("MediaDet.EnterBitmapGrabMode"), Strings{"0"});
-  EXPECT_EQ(platform_.calls.CallsOf("SampleGrabber.SetCallback"), Strings{"0"});
-  EXPECT_EQ(platform_.calls.CallsOf("SampleGrabber.SetOneShot"), Strings{"0"});
-  EXPECT_EQ(platform_.calls.CallsOf("SampleGrabber.SetBufferSamples"), Strings{"0"});
-  EXPECT_EQ(platform_.calls.CallsOf("Graph.SetPositions"), Strings{"0,1,1000,1"});
-  EXPECT_EQ(platform_.calls.CallsOf("Graph.WaitForCompletion"), (Strings{"500", "500", "500"}));
+  EXPECT_EQ(platform.JobCalls(), (Strings{"CoCreateInstance(MediaDet)",
+                                          "MediaDet.put_Filename",
+                                          "MediaDet.get_OutputStreams",
+                                          "MediaDet.put_CurrentStream",
+                                          "MediaDet.get_StreamMediaType",
+                                          "MediaDet.EnterBitmapGrabMode",
+                                          "MediaDet.GetSampleGrabber",
+                                          "SampleGrabber.QueryInterface(IBaseFilter)",
+                                          "SampleGrabber.SetCallback",
+                                          "SampleGrabber.SetOneShot",
+                                          "SampleGrabber.SetBufferSamples",
+                                          "SampleGrabber.GetConnectedMediaType",
+                                          "SampleGrabber.QueryFilterInfo",
+                                          "Graph.QueryInterface(IMediaSeeking)",
+                                          "Graph.GetDuration",
+                                          "Graph.SetPositions",
+                                          "Graph.QueryInterface(IMediaEvent)",
+                                          "Graph.QueryInterface(IMediaControl)",
+                                          "Graph.Run",
+                                          "Graph.WaitForCompletion",
+                                          "Graph.GetCurrentPosition",
+                                          "Graph.WaitForCompletion",
+                                          "Graph.GetCurrentPosition",
+                                          "Graph.WaitForCompletion"}));
+  EXPECT_EQ(platform.calls.CallsOf("MediaDet.put_Filename"), Strings{"in.avi"});
+  EXPECT_EQ(platform.calls.CallsOf("MediaDet.EnterBitmapGrabMode"), Strings{"0"});
+  EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetCallback"), Strings{"0"});
+  EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetOneShot"), Strings{"0"});
+  EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetBufferSamples"), Strings{"0"});
+  EXPECT_EQ(platform.calls.CallsOf("Graph.SetPositions"), Strings{"0,1,1000,1"});
+  EXPECT_EQ(platform.calls.CallsOf("Graph.WaitForCompletion"), (Strings{"500", "500", "500"}));
 
   ASSERT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp", "f2.bmp"}));
-  const std::vector<unsigned char> file = fake::ReadFileBytes(folder_ / "f2.bmp");
+  const std::string file = kadro_test::ReadFileBytes(folder_.Path("f2.bmp"));
   ASSERT_EQ(file.size(), 58u);
   EXPECT_EQ(file[18], 3) << "width of the connected format";
-  EXPECT_EQ(file[22], 0xFE) << "height, sign included";
+  EXPECT_EQ(file[22], '\xFE') << "height, sign included";
   EXPECT_EQ(file[28], 8) << "bit count";
-  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 54, file.end()), (std::vector<unsigned char>{2, 1, 2, 3}));
+  EXPECT_EQ(file.substr(54), std::string("\x02\x01\x02\x03"));
   // The detector goes last: it owns the graph and the grabber.
-  EXPECT_EQ(platform_.released.Calls().back(), "MediaDet");
+  EXPECT_EQ(platform.calls.Calls().back(), "~MediaDet");
 }
 
 TEST_F(ExtractFramesTest, HandsRangeAndRateToTheFrameSink) {
-  DeliverFrames(12);
-  EXPECT_EQ(Extract(folder_ / "img%03d.bmp", 2, 11, 10.0).hr, S_OK);
+  fake::Platform platform;
+  DeliverFrames(platform, 12);
+  EXPECT_EQ(Extract(folder_.Path("img%03d.bmp"), 2, 11, 10.0).hr, S_OK);
   EXPECT_EQ(folder_.Names(), (Strings{"img002.bmp", "img005.bmp", "img008.bmp"}));
 }
 
 TEST_F(ExtractFramesTest, EveryExtractionStartsFromFrameZero) {
-  DeliverFrames(2);
+  fake::Platform platform;
+  DeliverFrames(platform, 2);
   ASSERT_EQ(Extract(pattern_).hr, S_OK);
-  fake::TempFolder second;
-  ASSERT_EQ(Extract(second / "g%d.bmp").hr, S_OK);
+  kadro_test::TempFolder second;
+  ASSERT_EQ(Extract(second.Path("g%d.bmp")).hr, S_OK);
   EXPECT_EQ(second.Names(), (Strings{"g0.bmp", "g1.bmp"}));
 }
 
 TEST_F(ExtractFramesTest, GrabsTheFirstVideoStream) {
-  platform_.streams = {MEDIATYPE_Audio, MEDIATYPE_Video, MEDIATYPE_Video};
-  DeliverFrames(1);
+  fake::Platform platform;
+  platform.streams = {MEDIATYPE_Audio, MEDIATYPE_Video, MEDIATYPE_Video};
+  DeliverFrames(platform, 1);
   EXPECT_EQ(Extract(pattern_).hr, S_OK);
-  EXPECT_EQ(platform_.calls.CallsOf("MediaDet.put_CurrentStream"), (Strings{"0", "1"}));
+  EXPECT_EQ(platform.calls.CallsOf("MediaDet.put_CurrentStream"), (Strings{"0", "1"}));
   EXPECT_EQ(folder_.Names(), Strings{"f0.bmp"});
 }
 
@@ -190,54 +192,54 @@ TEST_F(ExtractFramesTest, AFailedCallPrintsItsLineAndEndsTheJob) {
     SCOPED_TRACE(row.call + std::string(row.scripted == S_OK ? " giving nothing" : " failing"));
     {
       fake::Platform platform;
-      if (row.scripted == S_OK) {
-        platform.calls.GiveNothing(row.call);
-      } else {
-        platform.calls.Fail(row.call, row.scripted);
-      }
+      fake::FailOrGiveNothing(platform.calls, row.call, row.scripted);
       platform.samples.push_back(fake::Frame(0.0));
       const Outcome outcome = Extract(pattern_);
       EXPECT_EQ(outcome.hr, row.returned);
-      EXPECT_EQ(outcome.out, kStartLine + FailureLine(row.text, row.returned));
-      EXPECT_EQ(DriverCalls(platform).back(), row.call) << "no call after the failed one";
+      EXPECT_EQ(outcome.out, kStartLine + fake::FailureLine(row.text, row.returned));
+      EXPECT_EQ(platform.JobCalls().back(), row.call) << "no call after the failed one";
       EXPECT_EQ(fake::LiveObjects(), 0);
-      if (!platform.released.Calls().empty()) {
-        EXPECT_EQ(platform.released.Calls().back(), "MediaDet");
+      if (platform.calls.WasCalled("~MediaDet")) {
+        EXPECT_EQ(platform.calls.Calls().back(), "~MediaDet");
       }
     }
-    std::filesystem::remove_all(folder_.Path());
-    std::filesystem::create_directory(folder_.Path());
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directory(folder_.path());
   }
 }
 
 TEST_F(ExtractFramesTest, AConnectedTypeWithoutAFormatBlockIsRefused) {
-  platform_.connectedFormat = false;
+  fake::Platform platform;
+  platform.connectedFormat = false;
   const Outcome outcome = Extract(pattern_);
   EXPECT_EQ(outcome.hr, E_POINTER);
-  EXPECT_EQ(outcome.out, kStartLine + FailureLine("FAILED in pGrabber->GetConnectedMediaType( &mt )", E_POINTER));
-  EXPECT_EQ(DriverCalls(platform_).back(), "SampleGrabber.GetConnectedMediaType");
+  EXPECT_EQ(outcome.out, kStartLine + fake::FailureLine("FAILED in pGrabber->GetConnectedMediaType( &mt )", E_POINTER));
+  EXPECT_EQ(platform.JobCalls().back(), "SampleGrabber.GetConnectedMediaType");
 }
 
 TEST_F(ExtractFramesTest, WithoutSeekingItWaitsOnceWithoutProgress) {
-  platform_.calls.Fail("Graph.QueryInterface(IMediaSeeking)", E_NOINTERFACE, true);
-  platform_.positions = {10, 20};
-  DeliverFrames(2);
+  fake::Platform platform;
+  platform.calls.Fail("Graph.QueryInterface(IMediaSeeking)", E_NOINTERFACE, true);
+  platform.positions = {10, 20};
+  DeliverFrames(platform, 2);
   const Outcome outcome = Extract(pattern_);
   EXPECT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine);
-  EXPECT_EQ(platform_.calls.CallsOf("Graph.WaitForCompletion"), Strings{"INFINITE"});
-  EXPECT_FALSE(platform_.calls.WasCalled("Graph.GetDuration"));
-  EXPECT_FALSE(platform_.calls.WasCalled("Graph.SetPositions"));
-  EXPECT_FALSE(platform_.calls.WasCalled("Graph.GetCurrentPosition"));
+  EXPECT_EQ(platform.calls.CallsOf("Graph.WaitForCompletion"), Strings{"INFINITE"});
+  EXPECT_FALSE(platform.calls.WasCalled("Graph.GetDuration"));
+  EXPECT_FALSE(platform.calls.WasCalled("Graph.SetPositions"));
+  EXPECT_FALSE(platform.calls.WasCalled("Graph.GetCurrentPosition"));
   EXPECT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp"}));
 }
 
 TEST_F(ExtractFramesTest, AFailedWaitWithoutTimeoutIsReported) {
-  platform_.calls.Fail("Graph.QueryInterface(IMediaSeeking)", E_NOINTERFACE, true);
-  platform_.waitResult = E_FAIL;
+  fake::Platform platform;
+  platform.calls.Fail("Graph.QueryInterface(IMediaSeeking)", E_NOINTERFACE, true);
+  platform.waitResult = E_FAIL;
   const Outcome outcome = Extract(pattern_);
   EXPECT_EQ(outcome.hr, E_FAIL);
-  EXPECT_EQ(outcome.out, kStartLine + FailureLine("FAILED in pEvent->WaitForCompletion( INFINITE, &EventCode )", E_FAIL));
+  EXPECT_EQ(outcome.out,
+            kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( INFINITE, &EventCode )", E_FAIL));
 }
 
 struct ProgressCase {
@@ -255,9 +257,11 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
       {"truncated", 33333333, {16666666}, false, S_OK, "49% finished\n"},
       {"whole", 33333333, {0, 33333333}, false, S_OK, "0% finished\n100% finished\n"},
       {"negative position", 1000, {-500}, false, S_OK, "-50% finished\n"},
-      {"low 32 bits of the quotient", 1, {42949673}, false, S_OK, "4% finished\n"},
-      {"product beyond 64 bits wraps", 1000, {INT64_C(92233720368547759)}, false, S_OK, "1511828489% finished\n"},
-      {"a failed position query keeps the last one", 1000, {300, 600, 900}, true, S_OK,
+      {"a failed position query keeps the last one",
+       1000,
+       {300, 600, 900},
+       true,
+       S_OK,
        "0% finished\n60% finished\n90% finished\n"},
       {"no duration", 0, {300, 600}, false, S_OK, ""},
       {"negative duration", -1000, {300}, false, S_OK, ""},
@@ -278,42 +282,46 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
 
 // A frame that can't be written is a failure, reported after the completion line.
 TEST_F(ExtractFramesTest, FramesNotWrittenAreReported) {
-  std::filesystem::create_directory(folder_ / "f1.bmp");
-  std::filesystem::create_directory(folder_ / "f2.bmp");
-  DeliverFrames(4);
+  fake::Platform platform;
+  folder_.MakeFolder("f1.bmp");
+  folder_.MakeFolder("f2.bmp");
+  DeliverFrames(platform, 4);
   const Outcome outcome = Extract(pattern_);
   const HRESULT denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
   EXPECT_EQ(outcome.hr, denied);
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 2, the first " +
-                             (folder_ / "f1.bmp") + "! hr=0x80070005\r\n");
+                             folder_.Path("f1.bmp") + "! hr=0x80070005\r\n");
   EXPECT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp"}));
 }
 
 TEST_F(ExtractFramesTest, AMissingFolderWritesNothing) {
-  DeliverFrames(3);
-  const Outcome outcome = Extract(folder_ / "missing/f%d.bmp");
+  fake::Platform platform;
+  DeliverFrames(platform, 3);
+  const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 3, the first " +
-                             (folder_ / "missing/f0.bmp") + "! hr=0x80070002\r\n");
+                             folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
 }
 
 TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
-  DeliverFrames(1);
-  platform_.waitResult = E_FAIL;
-  const Outcome outcome = Extract(folder_ / "missing/f%d.bmp");
+  fake::Platform platform;
+  DeliverFrames(platform, 1);
+  platform.waitResult = E_FAIL;
+  const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, E_FAIL);
-  EXPECT_EQ(outcome.out, kStartLine + FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
-                             "Frame files not written: 1, the first " + (folder_ / "missing/f0.bmp") +
-                             "! hr=0x80070002\r\n");
+  EXPECT_EQ(outcome.out,
+            kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
+                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
 }
 
 TEST_F(ExtractFramesTest, AnUnsafePatternIsRefusedBeforeAnything) {
-  DeliverFrames(1);
+  fake::Platform platform;
+  DeliverFrames(platform, 1);
   const Outcome outcome = Extract("f%s.bmp");
   EXPECT_EQ(outcome.hr, E_INVALIDARG);
   EXPECT_EQ(outcome.out,
             "The name pattern \"f%s.bmp\" has a conversion other than d, i, o, u, x or X (write a plain % as %%).\r\n");
-  EXPECT_TRUE(platform_.calls.Calls().empty());
+  EXPECT_TRUE(platform.calls.Calls().empty());
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ std::vector<double> Times(int count, double fps) {
 class GrabberCallbackTest : public testing::Test {
  protected:
   GrabberCallbackTest() {
-    SetPattern(folder_ / "f%d.bmp");
+    SetPattern(folder_.Path("f%d.bmp"));
     callback_.width = 2;
     callback_.height = 1;
     callback_.bitCount = 24;
@@ -57,7 +57,7 @@ class GrabberCallbackTest : public testing::Test {
     return numbers;
   }
 
-  fake::TempFolder folder_;
+  kadro_test::TempFolder folder_;
   fake::CallScript calls_;
   GrabberCallback callback_;
 };
@@ -121,8 +121,8 @@ TEST_F(GrabberCallbackTest, ThinsToTheTargetRate) {
     }
     EXPECT_EQ(Written(), c.written) << c.what;
     EXPECT_EQ(callback.frameNumber, static_cast<LONG>(c.times.size())) << c.what;
-    std::filesystem::remove_all(folder_.Path());
-    std::filesystem::create_directory(folder_.Path());
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directory(folder_.path());
   }
 }
 
@@ -154,8 +154,8 @@ TEST_F(GrabberCallbackTest, WritesOnlyTheRange) {
     }
     EXPECT_EQ(Written(), c.written) << c.start << ".." << c.end;
     EXPECT_EQ(callback.frameNumber, 8);
-    std::filesystem::remove_all(folder_.Path());
-    std::filesystem::create_directory(folder_.Path());
+    std::filesystem::remove_all(folder_.path());
+    std::filesystem::create_directory(folder_.path());
   }
 }
 
@@ -169,7 +169,7 @@ TEST_F(GrabberCallbackTest, RangeCutsLeaveTheLastTimeAlone) {
 }
 
 TEST_F(GrabberCallbackTest, NamesFilesByFrameNumber) {
-  SetPattern(folder_ / "test%3.3d.bmp");
+  SetPattern(folder_.Path("test%3.3d.bmp"));
   callback_.start = 50;
   callback_.end = 150;
   DeliverAt(Times(160, 30.0));
@@ -195,27 +195,25 @@ TEST_F(GrabberCallbackTest, WritesTheSampleAsTheBitmapOfTheFormat) {
   Sample sample = Frame(0.0, {10, 20, 30, 40, 50, 60, 70, 80});
   sample.length = 6;  // the valid bytes only
   Deliver(sample);
-  const std::vector<unsigned char> file = fake::ReadFileBytes(folder_ / "f0.bmp");
+  const std::string file = kadro_test::ReadFileBytes(folder_.Path("f0.bmp"));
   ASSERT_EQ(file.size(), 60u);
   EXPECT_EQ(file[2], 60);
   EXPECT_EQ(file[18], 3);
-  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 22, file.begin() + 26),
-            (std::vector<unsigned char>{0xFE, 0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(file.substr(22, 4), "\xFE\xFF\xFF\xFF");
   EXPECT_EQ(file[28], 8);
-  EXPECT_EQ(std::vector<unsigned char>(file.begin() + 54, file.end()),
-            (std::vector<unsigned char>{10, 20, 30, 40, 50, 60}));
+  EXPECT_EQ(file.substr(54), "\x0A\x14\x1E\x28\x32\x3C");
   EXPECT_EQ(calls_.Calls(), (std::vector<std::string>{"Sample.GetPointer", "Sample.GetActualDataLength"}));
 }
 
 // A frame that can't be written leaves no file; it still moves the last
 // written time on, numbering goes on, and the first failure is kept.
 TEST_F(GrabberCallbackTest, KeepsCountOfFramesNotWritten) {
-  std::filesystem::create_directory(folder_ / "f1.bmp");
-  std::filesystem::create_directory(folder_ / "f3.bmp");
+  folder_.MakeFolder("f1.bmp");
+  folder_.MakeFolder("f3.bmp");
   DeliverAt({0.0, 0.1, 0.2, 0.3, 0.31});
   EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp"}));
   EXPECT_EQ(callback_.framesNotWritten, 2);
-  EXPECT_EQ(std::string(callback_.firstFailedName), folder_ / "f1.bmp");
+  EXPECT_EQ(std::string(callback_.firstFailedName), folder_.Path("f1.bmp"));
   EXPECT_EQ(callback_.firstWriteError, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
   EXPECT_EQ(callback_.lastSampleTime, 0.3);
   EXPECT_EQ(callback_.frameNumber, 5);

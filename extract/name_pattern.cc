@@ -39,12 +39,24 @@ bool ParseIntConversion(const char*& p, size_t* widest) {
   size_t prefix = 0;
   switch (*p) {
     case 'd':
-    case 'i': digits = 10; prefix = sign ? 1 : 0; break;
-    case 'u': digits = 10; break;
-    case 'o': digits = 11; prefix = alternate ? 1 : 0; break;
+    case 'i':
+      digits = 10;
+      prefix = sign ? 1 : 0;
+      break;
+    case 'u':
+      digits = 10;
+      break;
+    case 'o':
+      digits = 11;
+      prefix = alternate ? 1 : 0;
+      break;
     case 'x':
-    case 'X': digits = 8; prefix = alternate ? 2 : 0; break;
-    default: return false;
+    case 'X':
+      digits = 8;
+      prefix = alternate ? 2 : 0;
+      break;
+    default:
+      return false;
   }
   ++p;
   *widest = std::max(width, prefix + std::max(precision, digits));
@@ -92,8 +104,9 @@ HRESULT CheckNamePattern(LPCSTR pattern) {
       std::printf("The name pattern \"%s\" has more than one conversion (write a plain %% as %%%%).\r\n", pattern);
       break;
     case PatternProblem::kNotAnInt:
-      std::printf("The name pattern \"%s\" has a conversion other than d, i, o, u, x or X (write a plain %% as %%%%).\r\n",
-                  pattern);
+      std::printf(
+          "The name pattern \"%s\" has a conversion other than d, i, o, u, x or X (write a plain %% as %%%%).\r\n",
+          pattern);
       break;
     case PatternProblem::kNameTooLong:
       std::printf("The name pattern \"%s\" makes file names longer than 259 characters.\r\n", pattern);

@@ -4,7 +4,12 @@ namespace fake {
 
 void CallScript::Fail(const std::string& name, HRESULT hr, bool always) {
   std::lock_guard<std::mutex> hold(lock_);
-  failures_[name] = Failure{hr, always};
+  failures_[name] = Failure{hr, always, 0};
+}
+
+void CallScript::FailAfter(const std::string& name, int successes, HRESULT hr) {
+  std::lock_guard<std::mutex> hold(lock_);
+  failures_[name] = Failure{hr, false, successes};
 }
 
 void CallScript::GiveNothing(const std::string& name) {
@@ -17,6 +22,10 @@ HRESULT CallScript::Record(const std::string& name, const std::string& args) {
   calls_.emplace_back(name, args);
   auto it = failures_.find(name);
   if (it == failures_.end()) return S_OK;
+  if (it->second.successes > 0) {
+    --it->second.successes;
+    return S_OK;
+  }
   const HRESULT hr = it->second.hr;
   if (!it->second.always) failures_.erase(it);
   return hr;

@@ -15,6 +15,8 @@ class CallScript {
  public:
   // The next call of `name` returns `hr` (every call, if `always`).
   void Fail(const std::string& name, HRESULT hr, bool always = false);
+  // The call of `name` after `successes` successful ones returns `hr`.
+  void FailAfter(const std::string& name, int successes, HRESULT hr);
   // `name` succeeds but hands back a null pointer.
   void GiveNothing(const std::string& name);
 
@@ -32,6 +34,7 @@ class CallScript {
   struct Failure {
     HRESULT hr;
     bool always;
+    int successes;
   };
   mutable std::mutex lock_;
   std::vector<std::pair<std::string, std::string>> calls_;

@@ -54,8 +54,8 @@ class FakeCaptureGraphBuilder final : public FakeCom<FakeCaptureGraphBuilder, IC
 
   HRESULT RenderStream(const GUID* pCategory, const GUID* pType, IUnknown* pSource, IBaseFilter* pfCompressor,
                        IBaseFilter* pfRenderer) override {
-    return Call("RenderStream", Kind(pCategory) + "," + Kind(pType) + "," + Kind(pSource) + "," +
-                                    Kind(pfCompressor) + "," + Kind(pfRenderer));
+    return Call("RenderStream", Kind(pCategory) + "," + Kind(pType) + "," + Kind(pSource) + "," + Kind(pfCompressor) +
+                                    "," + Kind(pfRenderer));
   }
 
  private:

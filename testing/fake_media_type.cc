@@ -44,8 +44,8 @@ std::string DescribeMediaType(const AM_MEDIA_TYPE* mt) {
   if (mt->majortype != MEDIATYPE_Video) return "other";
   if (mt->pbFormat == nullptr || mt->cbFormat < sizeof(VIDEOINFOHEADER)) return "video";
   const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(mt->pbFormat);
-  return "video " + std::to_string(format->bmiHeader.biWidth) + "x" + std::to_string(format->bmiHeader.biHeight) +
-         "x" + std::to_string(format->bmiHeader.biBitCount);
+  return "video " + std::to_string(format->bmiHeader.biWidth) + "x" + std::to_string(format->bmiHeader.biHeight) + "x" +
+         std::to_string(format->bmiHeader.biBitCount);
 }
 
 }  // namespace fake

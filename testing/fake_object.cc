@@ -29,7 +29,7 @@ Fake::Fake(Platform& platform, std::string name) : platform_(platform), name_(st
 
 Fake::~Fake() {
   // The test holds one level, the assembly job one more while it runs.
-  platform_.released.Record(name_, ComDepth() > 1 ? "nested" : "outer");
+  platform_.calls.Record("~" + name_, ComDepth() > 1 ? "nested" : "outer");
   --liveObjects;
 }
 

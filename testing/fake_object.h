@@ -1,7 +1,7 @@
 // What every fake of the platform shares: its calls go to the platform's
 // call log under "<name>.<operation>", where failures and "give nothing"
-// can be scripted; it is counted while it lives; and its end is noted in
-// the platform's `released` log, with the state of COM at that moment.
+// can be scripted; it is counted while it lives; and its end goes into the
+// same log as "~<name>", with the state of COM at that moment.
 #pragma once
 
 #include <string>
@@ -29,8 +29,8 @@ class Fake {
 
  protected:
   Fake(Platform& platform, std::string name);
-  // Notes "<name>" in `released` with "nested" while more than the test's
-  // own level of COM initialisation is open, else "outer".
+  // Logs "~<name>" with "nested" while more than the test's own level of
+  // COM initialisation is open, else "outer".
   ~Fake();
 
   // Logs "<name>.<what>" and returns the failure scripted for it, or S_OK.

@@ -1,5 +1,7 @@
 #include "testing/fake_platform.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <utility>
 
@@ -40,14 +42,24 @@ int ComDepth() {
 }
 
 Platform::Platform() {
+  // The fakes tell the job's own COM level from the test's by the depth.
+  if (ComDepth() != 0) ADD_FAILURE() << "one fake::Platform at a time, with COM not yet initialised";
   CoInitialize(nullptr);
   previousMediaDet_ = host::RegisterClass(CLSID_MediaDet, Factory(*this, "MediaDet", IID_IMediaDet, NewMediaDet));
   previousTimeline_ = host::RegisterClass(CLSID_AMTimeline, Factory(*this, "AMTimeline", IID_IAMTimeline, NewTimeline));
   previousRenderEngine_ =
       host::RegisterClass(CLSID_RenderEngine, Factory(*this, "RenderEngine", IID_IRenderEngine, NewRenderEngine));
-  previousBuilder_ = host::RegisterClass(
-      CLSID_CaptureGraphBuilder2,
-      Factory(*this, "CaptureGraphBuilder2", IID_ICaptureGraphBuilder2, NewCaptureGraphBuilder));
+  previousBuilder_ =
+      host::RegisterClass(CLSID_CaptureGraphBuilder2,
+                          Factory(*this, "CaptureGraphBuilder2", IID_ICaptureGraphBuilder2, NewCaptureGraphBuilder));
+}
+
+std::vector<std::string> Platform::JobCalls() const {
+  std::vector<std::string> made;
+  for (const std::string& call : calls.Calls()) {
+    if (call[0] != '~' && call.rfind("Sample.", 0) != 0) made.push_back(call);
+  }
+  return made;
 }
 
 Platform::~Platform() {

@@ -4,6 +4,7 @@
 // place of whatever was registered before.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "media/identifiers.h"
@@ -25,12 +26,14 @@ class Platform {
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
 
-  // Every call the jobs make, with its arguments; failures and "give
-  // nothing" are scripted here. CoCreateInstance is logged as
-  // "CoCreateInstance(<class>)".
+  // Every call the jobs make, with its arguments, and the end of every fake
+  // (see Fake); failures and "give nothing" are scripted here.
+  // CoCreateInstance is logged as "CoCreateInstance(<class>)".
   CallScript calls;
-  // The fakes in the order they went away (see Fake).
-  CallScript released;
+
+  // The calls made, without the ends of fakes and the frames' calls (which
+  // come from the graph's thread).
+  std::vector<std::string> JobCalls() const;
 
   // The media detector: the major type of each stream. Each stream's type,
   // and the grabber's connected type, carry a VIDEOINFOHEADER of the

@@ -29,31 +29,37 @@ class Children {
   std::vector<IAMTimelineObj*> nodes_;
 };
 
-class FakeSource final : public FakeCom<FakeSource, IAMTimelineObj, IAMTimelineSrc> {
+// What every node has: its times on the timeline.
+template <class Derived, class... Interfaces>
+class FakeNode : public FakeCom<Derived, IAMTimelineObj, Interfaces...> {
  public:
-  explicit FakeSource(Platform& platform) : FakeCom(platform, "Source") {}
+  HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override {
+    return this->Call("SetStartStop", std::to_string(Start) + "," + std::to_string(Stop));
+  }
+
+ protected:
+  FakeNode(Platform& platform, const char* name) : FakeCom<Derived, IAMTimelineObj, Interfaces...>(platform, name) {}
+};
+
+class FakeSource final : public FakeNode<FakeSource, IAMTimelineSrc> {
+ public:
+  explicit FakeSource(Platform& platform) : FakeNode(platform, "Source") {}
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown || riid == IID_IAMTimelineObj) return Answer(static_cast<IAMTimelineObj*>(this), ppv);
     if (riid == IID_IAMTimelineSrc) return Queried("IAMTimelineSrc", static_cast<IAMTimelineSrc*>(this), ppv);
     return NoInterface(ppv);
   }
-  HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override {
-    return Call("SetStartStop", std::to_string(Start) + "," + std::to_string(Stop));
-  }
   HRESULT SetMediaName(BSTR newVal) override { return Call("SetMediaName", Narrow(newVal)); }
   HRESULT SetDefaultFPS(double FPS) override { return Call("SetDefaultFPS", Number(FPS)); }
 };
 
-class FakeTrack final : public FakeCom<FakeTrack, IAMTimelineObj, IAMTimelineTrack> {
+class FakeTrack final : public FakeNode<FakeTrack, IAMTimelineTrack> {
  public:
-  explicit FakeTrack(Platform& platform) : FakeCom(platform, "Track") {}
+  explicit FakeTrack(Platform& platform) : FakeNode(platform, "Track") {}
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown || riid == IID_IAMTimelineObj) return Answer(static_cast<IAMTimelineObj*>(this), ppv);
     if (riid == IID_IAMTimelineTrack) return Queried("IAMTimelineTrack", static_cast<IAMTimelineTrack*>(this), ppv);
     return NoInterface(ppv);
-  }
-  HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override {
-    return Call("SetStartStop", std::to_string(Start) + "," + std::to_string(Stop));
   }
   HRESULT SrcAdd(IAMTimelineObj* pSource) override {
     const HRESULT hr = Call("SrcAdd", dynamic_cast<FakeSource*>(pSource) != nullptr ? "source" : "other");
@@ -65,17 +71,14 @@ class FakeTrack final : public FakeCom<FakeTrack, IAMTimelineObj, IAMTimelineTra
   Children sources_;
 };
 
-class FakeGroup final : public FakeCom<FakeGroup, IAMTimelineObj, IAMTimelineGroup, IAMTimelineComp> {
+class FakeGroup final : public FakeNode<FakeGroup, IAMTimelineGroup, IAMTimelineComp> {
  public:
-  explicit FakeGroup(Platform& platform) : FakeCom(platform, "Group") {}
+  explicit FakeGroup(Platform& platform) : FakeNode(platform, "Group") {}
   HRESULT QueryInterface(REFIID riid, void** ppv) override {
     if (riid == IID_IUnknown || riid == IID_IAMTimelineObj) return Answer(static_cast<IAMTimelineObj*>(this), ppv);
     if (riid == IID_IAMTimelineGroup) return Queried("IAMTimelineGroup", static_cast<IAMTimelineGroup*>(this), ppv);
     if (riid == IID_IAMTimelineComp) return Queried("IAMTimelineComp", static_cast<IAMTimelineComp*>(this), ppv);
     return NoInterface(ppv);
-  }
-  HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override {
-    return Call("SetStartStop", std::to_string(Start) + "," + std::to_string(Stop));
   }
   HRESULT SetMediaType(AM_MEDIA_TYPE* pmt) override { return Call("SetMediaType", DescribeMediaType(pmt)); }
   HRESULT SetOutputFPS(double FPS) override { return Call("SetOutputFPS", Number(FPS)); }
@@ -102,10 +105,17 @@ class FakeTimeline final : public FakeCom<FakeTimeline, IAMTimeline> {
     const HRESULT hr = Call(what);
     if (FAILED(hr) || GivesNothing(what)) return hr;
     switch (Type) {
-      case TIMELINE_MAJOR_TYPE_GROUP: *ppObj = new FakeGroup(platform_); return S_OK;
-      case TIMELINE_MAJOR_TYPE_TRACK: *ppObj = new FakeTrack(platform_); return S_OK;
-      case TIMELINE_MAJOR_TYPE_SOURCE: *ppObj = new FakeSource(platform_); return S_OK;
-      default: return E_INVALIDARG;
+      case TIMELINE_MAJOR_TYPE_GROUP:
+        *ppObj = new FakeGroup(platform_);
+        return S_OK;
+      case TIMELINE_MAJOR_TYPE_TRACK:
+        *ppObj = new FakeTrack(platform_);
+        return S_OK;
+      case TIMELINE_MAJOR_TYPE_SOURCE:
+        *ppObj = new FakeSource(platform_);
+        return S_OK;
+      default:
+        return E_INVALIDARG;
     }
   }
   HRESULT AddGroup(IAMTimelineObj* pGroup) override {
@@ -127,10 +137,14 @@ class FakeTimeline final : public FakeCom<FakeTimeline, IAMTimeline> {
  private:
   static const char* KindName(TIMELINE_MAJOR_TYPE type) {
     switch (type) {
-      case TIMELINE_MAJOR_TYPE_GROUP: return "group";
-      case TIMELINE_MAJOR_TYPE_TRACK: return "track";
-      case TIMELINE_MAJOR_TYPE_SOURCE: return "source";
-      default: return "other";
+      case TIMELINE_MAJOR_TYPE_GROUP:
+        return "group";
+      case TIMELINE_MAJOR_TYPE_TRACK:
+        return "track";
+      case TIMELINE_MAJOR_TYPE_SOURCE:
+        return "source";
+      default:
+        return "other";
     }
   }
 

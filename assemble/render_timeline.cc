@@ -1,0 +1,102 @@
+#include "assemble/render_timeline.h"
+
+#include "common/conversion.h"
+#include "common/delivered.h"
+#include "common/failure.h"
+#include "common/graph_wait.h"
+#include "media/dshow.h"
+#include "platform/win32.h"
+
+namespace {
+
+const char kGetFilterGraphText[] = "FAILED in pRenderEngine->GetFilterGraph(&pGraph)";
+
+const GraphWaitTexts kAssemblyWait = {
+    "FAILED in pEvent->WaitForCompletion(500, &EventCode)",
+    "FAILED in pEvent->WaitForCompletion(INFINITE, &EventCode)",
+    "FAILED in pSeeking->GetCurrentPosition(&rtNow)",
+};
+
+// Builds the AVI path into the engine's graph: the builder first, then the
+// graph, the multiplexer for outAvi, and each group's pin rendered into it.
+HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outAvi,
+                     InterfaceHolder<ICaptureGraphBuilder2>& pBuilder, InterfaceHolder<IGraphBuilder>& pGraph,
+                     InterfaceHolder<IBaseFilter>& pMux) {
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in CoCreateInstance(CLSID_CaptureGraphBuilder2, NULL, CLSCTX_INPROC, IID_ICaptureGraphBuilder2, (void "
+      "**)&pBuilder)",
+      Delivered(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
+                                 pBuilder.put_void()),
+                pBuilder, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(kGetFilterGraphText, Delivered(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
+  RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetFiltergraph(pGraph)", pBuilder->SetFiltergraph(pGraph.get()));
+  BSTR aviName = T2BSTR(outAvi);
+  const HRESULT named = pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, aviName, pMux.put(), nullptr);
+  SysFreeString(aviName);
+  RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)",
+                        Delivered(named, pMux, E_POINTER));
+  LONG NumGroups = 0;
+  RETURN_IF_FAILED_TEXT("FAILED in pTL->GetGroupCount(&NumGroups)", pTL->GetGroupCount(&NumGroups));
+  for (LONG i = 0; i < NumGroups; ++i) {
+    InterfaceHolder<IPin> pPin;
+    // Only S_OK comes with a pin; any other answer skips the group.
+    if (pRenderEngine->GetGroupOutputPin(i, pPin.put()) != S_OK || !pPin) continue;
+    RETURN_IF_FAILED_TEXT("FAILED in pBuilder->RenderStream(NULL, NULL, pPin, NULL, pMux)",
+                          pBuilder->RenderStream(nullptr, nullptr, pPin.get(), nullptr, pMux.get()));
+  }
+  return S_OK;
+}
+
+}  // namespace
+
+HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
+  InterfaceHolder<IRenderEngine> pRenderEngine;
+  InterfaceHolder<ICaptureGraphBuilder2> pBuilder;
+  InterfaceHolder<IGraphBuilder> pGraph;
+  InterfaceHolder<IBaseFilter> pMux;
+  InterfaceHolder<IMediaControl> pControl;
+  InterfaceHolder<IMediaEvent> pEvent;
+  InterfaceHolder<IMediaSeeking> pSeeking;
+
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in CoCreateInstance(CLSID_RenderEngine, NULL, CLSCTX_INPROC_SERVER, IID_IRenderEngine, (void "
+      "**)&pRenderEngine)",
+      Delivered(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
+                                 pRenderEngine.put_void()),
+                pRenderEngine, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->SetTimelineObject(pTL)", pRenderEngine->SetTimelineObject(pTL.get()));
+  RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->ConnectFrontEnd()", pRenderEngine->ConnectFrontEnd());
+  if (outAvi != nullptr) {
+    const HRESULT connected = ConnectToAvi(pRenderEngine.get(), pTL.get(), outAvi, pBuilder, pGraph, pMux);
+    if (FAILED(connected)) return connected;
+  } else {
+    RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->RenderOutputPins( )", pRenderEngine->RenderOutputPins());
+    RETURN_IF_FAILED_TEXT(kGetFilterGraphText,
+                          Delivered(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
+  }
+
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGraph->QueryInterface(IID_IMediaControl, (void **)&pControl)",
+      Delivered(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface(IID_IMediaEvent, (void **)&pEvent)",
+                        Delivered(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT("FAILED in pControl->Run()", pControl->Run());
+  // Without seeking the wait goes on without progress.
+  pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+  REFERENCE_TIME rtTotal = 0;
+  if (pSeeking) RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration(&rtTotal)", pSeeking->GetDuration(&rtTotal));
+  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), rtTotal, kAssemblyWait);
+  if (FAILED(waited)) return waited;
+
+  pEvent.reset();
+  pControl.reset();
+  pGraph.reset();
+  pMux.reset();
+  pBuilder.reset();
+  pRenderEngine->ScrapIt();
+  pTL->ClearAllGroups();
+  pRenderEngine.reset();
+  pTL.reset();
+  CoUninitialize();
+  return S_OK;
+}
