@@ -41,7 +41,8 @@ for place in "${places[@]}"; do
     clip=$place/$size.mp4
     cp "$CLIPS/$size.mp4" "$clip"
     k=$place/kadro ff=$place/ffmpeg
-    setup="rm -rf '$k' '$ff' '$place/cat.bin' && mkdir '$k' '$ff'"
+    # sync: no run is slowed by the write-back of the one before it.
+    setup="rm -rf '$k' '$ff' '$place/cat.bin' && mkdir '$k' '$ff' && sync"
     # The files that cat copies: Kadro's own output of the same clip.
     rm -rf "$place/ref" && mkdir "$place/ref"
     "$KADRO" "$clip" "$place/ref/f%05d.bmp" >/dev/null

@@ -114,7 +114,7 @@ TEST(BitmapFileTest, OpensFilesAndReportsHostErrors) {
   const std::string dir = folder.path();
   std::vector<uint8_t> bmp = Headers(2, 2, 24);
   for (size_t i = 54; i < bmp.size(); ++i) bmp[i] = static_cast<uint8_t>(i);
-  fake::WriteFileBytes(folder.Path("a.bmp"), bmp);
+  folder.MakeFile("a.bmp", fake::FileContent(bmp));
   folder.MakeFile("text.bmp", "hello, not a picture\n");
 
   BitmapFile file;

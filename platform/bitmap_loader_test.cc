@@ -13,7 +13,7 @@ class BitmapLoaderTest : public testing::Test {
   // The frame that `bytes`, written to a file, loads as in `format`.
   std::vector<uint8_t> Load(const std::vector<uint8_t>& bytes, const DibFormat& format, HRESULT expected = S_OK) {
     const std::string path = folder_.Path("image.bmp");
-    fake::WriteFileBytes(path, bytes);
+    folder_.MakeFile("image.bmp", fake::FileContent(bytes));
     std::vector<uint8_t> frame(format.ImageSize(), 0xEE);
     EXPECT_EQ(loader_.Load(path, format, frame.data()), expected);
     return frame;

@@ -24,7 +24,7 @@ class BitmapMediaTest : public testing::Test {
   // What the media detector makes of `bytes` written to a file.
   HRESULT Detect(const std::vector<uint8_t>& bytes, AM_MEDIA_TYPE* mt) {
     const std::string path = folder_.Path("image.bmp");
-    fake::WriteFileBytes(path, bytes);
+    folder_.MakeFile("image.bmp", fake::FileContent(bytes));
     InterfaceHolder<IMediaDet> det;
     EXPECT_EQ(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, det.put_void()), S_OK);
     const std::wstring name(path.begin(), path.end());

@@ -65,11 +65,15 @@ class MediaDetectorTest : public testing::Test {
   }
   static void TearDownTestSuite() { CoUninitialize(); }
 
+  static HRESULT PutName(IMediaDet* det, const std::string& path) {
+    std::wstring wide(path.begin(), path.end());
+    return det->put_Filename(wide.data());
+  }
+
   // Makes a detector and puts `path` in; returns what put_Filename did.
   static HRESULT Open(const std::string& path, InterfaceHolder<IMediaDet>* det) {
     EXPECT_EQ(S_OK, CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, det->put_void()));
-    std::wstring wide(path.begin(), path.end());
-    return (*det)->put_Filename(wide.data());
+    return PutName(det->get(), path);
   }
 
   // Grab mode on stream `stream` of `path`, frames to `recorder`, the
@@ -150,16 +154,13 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(-1));
   InterfaceHolder<ISampleGrabber> grabber;
   EXPECT_EQ(VFW_E_WRONG_STATE, det->GetSampleGrabber(grabber.put()));
-}
 
-TEST_F(MediaDetectorTest, CoverArtIsNoVideoStream) {
-  const std::string path = fake::MakeMedia(
+  // The cover art of a music file is a picture, not a video stream.
+  const std::string music = fake::MakeMedia(
       "cover.mp3", "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=64x64:d=1 -map 0:a -map 1:v "
                    "-frames:v 1 -c:v png -disposition:v:0 attached_pic -c:a libmp3lame");
-  ASSERT_FALSE(path.empty());
-  InterfaceHolder<IMediaDet> det;
-  ASSERT_EQ(S_OK, Open(path, &det));
-  LONG streams = 0;
+  ASSERT_FALSE(music.empty());
+  ASSERT_EQ(S_OK, PutName(det.get(), music));
   ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
   EXPECT_EQ(1, streams);
 }

@@ -60,7 +60,8 @@ class RenderEngineTest : public testing::Test {
       for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + k * 17);
       char name[32];
       std::snprintf(name, sizeof(name), "img%03d.bmp", k);
-      fake::WriteFileBytes(scratch_.Path(name), fake::BitmapBytes(format.width, format.height, format.bitCount, frame));
+      scratch_.MakeFile(name,
+                        fake::FileContent(fake::BitmapBytes(format.width, format.height, format.bitCount, frame)));
     }
     return pixels;
   }
@@ -183,7 +184,7 @@ TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
 TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
   const DibFormat format{6, 4, 24};
   Prepare(format, 5, 15);
-  fake::WriteFileBytes(scratch_.Path("img003.bmp"), {'B', 'M', 0, 0});
+  scratch_.MakeFile("img003.bmp", "BM");
   LONG code = 0;
   const std::string avi = folder_ + "/out.avi";
   EXPECT_EQ(RenderToFile(avi, &code), VFW_E_INVALID_FILE_FORMAT);

@@ -38,7 +38,7 @@ class TimelineStreamTest : public testing::Test {
  protected:
   // A 2x2 24-bit picture whose bytes are all `value`.
   std::string Image(const std::string& name, uint8_t value) {
-    fake::WriteFileBytes(folder_.Path(name), fake::BitmapBytes(2, 2, 24, std::vector<uint8_t>(16, value)));
+    folder_.MakeFile(name, fake::FileContent(fake::BitmapBytes(2, 2, 24, std::vector<uint8_t>(16, value))));
     return folder_.Path(name);
   }
 

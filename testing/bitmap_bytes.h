@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "media/media_types.h"
@@ -40,5 +41,8 @@ inline std::vector<uint8_t> BitmapBytes(int32_t width, int32_t height, uint16_t 
   Put32(b, 2, static_cast<uint32_t>(b.size()));
   return b;
 }
+
+// The bytes as a file's content, for kadro_test::TempFolder::MakeFile.
+inline std::string FileContent(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 }  // namespace fake

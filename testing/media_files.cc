@@ -5,8 +5,8 @@
 
 namespace fake {
 
-const TempFolder& Scratch() {
-  static const TempFolder folder;
+const kadro_test::TempFolder& Scratch() {
+  static const kadro_test::TempFolder folder;
   return folder;
 }
 

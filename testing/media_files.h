@@ -9,7 +9,7 @@
 namespace fake {
 
 // The test program's scratch folder, made on first use.
-const TempFolder& Scratch();
+const kadro_test::TempFolder& Scratch();
 
 // Runs `ffmpeg -y <arguments> <scratch>/<name>` quietly and returns the
 // file's path; empty when ffmpeg failed.

@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -53,17 +52,3 @@ std::string ReadFileBytes(const std::string& path) {
 }
 
 }  // namespace kadro_test
-
-namespace fake {
-
-std::vector<unsigned char> ReadFileBytes(const std::string& path) {
-  const std::string bytes = kadro_test::ReadFileBytes(path);
-  return {bytes.begin(), bytes.end()};
-}
-
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace fake

@@ -15,15 +15,13 @@ class TempFolder {
 
   // The folder's absolute path, without a trailing "/".
   const std::string& path() const { return path_; }
-  const std::string& Path() const { return path_; }
   // path() + "/" + name.
   std::string Path(const std::string& name) const;
-  std::string operator/(const std::string& name) const { return Path(name); }
   // Makes a file (empty unless given content) or a folder inside, with the
   // folders on the way.
   void MakeFile(const std::string& name, const std::string& content = "") const;
   void MakeFolder(const std::string& name) const;
-  // The names in the folder, sorted.
+  // The names of what the folder holds, sorted.
   std::vector<std::string> Names() const;
 
  private:
@@ -34,13 +32,3 @@ class TempFolder {
 std::string ReadFileBytes(const std::string& path);
 
 }  // namespace kadro_test
-
-namespace fake {
-
-using kadro_test::TempFolder;
-
-// The whole content of a file; empty when it can't be read.
-std::vector<unsigned char> ReadFileBytes(const std::string& path);
-void WriteFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
-
-}  // namespace fake
