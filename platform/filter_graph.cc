@@ -14,7 +14,9 @@ const IID IID_IHostFilterGraph = {0x6b61d201, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b,
 
 FilterGraph* FilterGraph::Create() { return new FilterGraph(); }
 
-FilterGraph* FilterGraph::From(IUnknown* unknown) { return HostObjectBehind<FilterGraph>(unknown, IID_IHostFilterGraph); }
+FilterGraph* FilterGraph::From(IUnknown* unknown) {
+  return HostObjectBehind<FilterGraph>(unknown, IID_IHostFilterGraph);
+}
 
 FilterGraph::~FilterGraph() { Shutdown(); }
 
