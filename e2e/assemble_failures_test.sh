@@ -15,6 +15,12 @@ run_kadro 'img*' out.avi
 check_failed "a text file first" "FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f" out.avi
 rm img.txt
 
+# Named as a picture, but text: libavformat would open it as an image of unknown size.
+mkdir fake
+echo "not a picture" >fake/f0.bmp
+run_kadro 'fake/f*.bmp' out.avi
+check_failed "a text file named .bmp" "FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f" out.avi
+
 # A BMP whose header claims a picture wider than any the services take.
 mkdir absurd
 cp img000.bmp absurd/a0.bmp

@@ -57,6 +57,23 @@ VIDEOINFOHEADER CodedFormat(const AVStream& stream) {
   return format;
 }
 
+// True when the file holds audio or video streams and not one of them
+// could be read (a text file named as a picture, say): no media at all.
+bool NoStreamReadable(const AVFormatContext& input) {
+  bool any = false;
+  for (unsigned i = 0; i < input.nb_streams; ++i) {
+    const AVCodecParameters& parameters = *input.streams[i]->codecpar;
+    if (parameters.codec_type == AVMEDIA_TYPE_VIDEO) {
+      if (parameters.width > 0 && parameters.height > 0) return false;
+      any = true;
+    } else if (parameters.codec_type == AVMEDIA_TYPE_AUDIO) {
+      if (parameters.sample_rate > 0) return false;
+      any = true;
+    }
+  }
+  return any;
+}
+
 }  // namespace
 
 HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
@@ -65,9 +82,10 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   if (error < 0) return HResultFromAVError(error);
   std::shared_ptr<AVFormatContext> input(opened, InputFormatDeleter());
   // Streams whose parameters stay unknown are still listed, as the command
-  // line lists them; only a file with no stream at all fails here.
+  // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
   if (error < 0 && input->nb_streams == 0) return HResultFromAVError(error);
+  if (NoStreamReadable(*input)) return VFW_E_INVALID_FILE_FORMAT;
   media->reset(new (std::nothrow) AvMedia(std::move(input)));
   return *media == nullptr ? E_OUTOFMEMORY : S_OK;
 }
