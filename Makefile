@@ -19,7 +19,7 @@ test: setup
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: all
-	./scripts/setup.sh hyperfine time
+	./scripts/setup.sh time
 	./bench/run.sh
 
 demo: all
