@@ -45,3 +45,14 @@ progress=$(printf '%s\n' "$OUT" | grep -c '^[0-9]\{1,3\}% finished$' || true)
 check_eq "progress in order" "$(printf '%s\n' "$OUT" | grep 'finished$' | sort -n)" \
   "$(printf '%s\n' "$OUT" | grep 'finished$')"
 check_eq "last line" $'Frame extraction complete.\r' "$(printf '%s\n' "$OUT" | tail -1)"
+
+# A pattern that names the video itself: that frame is not written, the
+# video stays as it was, and the run fails.
+mkdir own
+make_clip own/v0.mkv -f lavfi -i testsrc2=size=160x120:rate=30:duration=1 -c:v libx264 -preset ultrafast
+before=$(md5sum <own/v0.mkv)
+run_kadro own/v0.mkv 'own/v%d.mkv'
+check_eq "own name status" 1 "$STATUS"
+check_eq "own name line" $'Frame files not written: 1, the first own/v0.mkv! hr=0x80070020\r' "$(printf '%s\n' "$OUT" | tail -1)"
+check_eq "video kept" "$before" "$(md5sum <own/v0.mkv)"
+check_eq "other frames" 30 "$(ls own | wc -l)"

@@ -5,6 +5,7 @@
 
 #include "media/identifiers.h"
 #include "platform/av_grab_stream.h"
+#include "platform/reading_lease.h"
 #include "platform/video_format.h"
 
 namespace host {
@@ -80,7 +81,9 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   AVFormatContext* opened = nullptr;
   int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
   if (error < 0) return HResultFromAVError(error);
-  std::shared_ptr<AVFormatContext> input(opened, InputFormatDeleter());
+  // The file stays held for reading as long as any stream reads it.
+  auto lease = std::make_shared<ReadingLease>(path);
+  std::shared_ptr<AVFormatContext> input(opened, [lease](AVFormatContext* context) { InputFormatDeleter()(context); });
   // Streams whose parameters stay unknown are still listed, as the command
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);

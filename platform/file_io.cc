@@ -6,6 +6,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host_error.h"
+#include "platform/reading_lease.h"
 #include "platform/text.h"
 
 namespace {
@@ -21,7 +22,7 @@ bool IsFileHandle(HANDLE handle) {
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition, DWORD,
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, void*, DWORD dwCreationDisposition, DWORD,
                    HANDLE) {
   if (lpFileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -42,6 +43,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD
       return INVALID_HANDLE_VALUE;
   }
   const std::string path = host::NarrowToPath(lpFileName);
+  if ((writes || (dwShareMode & FILE_SHARE_READ) == 0) && host::IsHeldForReading(path)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return INVALID_HANDLE_VALUE;
+  }
   int fd;
   do {
     fd = open(path.c_str(), flags, 0666);

@@ -5,6 +5,7 @@
 
 #include "platform/file_system.h"
 #include "platform/host_error.h"
+#include "platform/reading_lease.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -43,6 +44,31 @@ TEST(FileIoTest, CreateAlwaysCreatesOrTruncates) {
 
   EXPECT_EQ(DeleteFileA(name.c_str()), TRUE);
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(FileIoTest, AFileHeldForReadingIsNeitherWrittenNorTakenWhole) {
+  kadro_test::TempFolder folder;
+  const std::string path = folder.Path("clip.mkv");
+  HANDLE file = CreateForWriting(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(WriteAll(file, "video"));
+  EXPECT_EQ(CloseHandle(file), TRUE);
+  {
+    host::ReadingLease lease(folder.Path("./clip.mkv"));
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(CreateForWriting(path), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+    EXPECT_EQ(CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(ReadFileBytes(path), "video");
+
+    HANDLE reader = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CloseHandle(reader), TRUE);
+  }
+  file = CreateForWriting(path);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(CloseHandle(file), TRUE);
+  EXPECT_EQ(ReadFileBytes(path), "");
 }
 
 TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
