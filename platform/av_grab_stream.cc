@@ -16,8 +16,8 @@ constexpr size_t kQueuedFrames = 4;
 constexpr std::chrono::milliseconds kStopPoll(50);
 
 double FrameStep(const AVStream& stream) {
-  const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
-  return rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
+  const AVRational rate = StreamFrameRate(stream);
+  return rate.num > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
 }
 
 }  // namespace

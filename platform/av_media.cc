@@ -26,8 +26,8 @@ REFERENCE_TIME Duration(const AVFormatContext& input, const AVStream& stream) {
 }
 
 REFERENCE_TIME FrameDuration(const AVStream& stream) {
-  const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
-  return rate.num > 0 && rate.den > 0 ? av_rescale_q(1, av_inv_q(rate), kReferenceTime) : 0;
+  const AVRational rate = StreamFrameRate(stream);
+  return rate.num > 0 ? av_rescale_q(1, av_inv_q(rate), kReferenceTime) : 0;
 }
 
 // The stream's FOURCC or format tag: the container's own, else the one

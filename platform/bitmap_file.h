@@ -20,8 +20,8 @@ struct BitmapHeader {
   uint64_t pixelOffset = 0;
   uint64_t fileSize = 0;
 
-  // Rows as stored when uncompressed: padded to 4 bytes.
-  uint64_t StoredStride() const { return (static_cast<uint64_t>(width) * bitCount + 31) / 32 * 4; }
+  // Rows as stored when uncompressed: padded to 4 bytes, as in any DIB.
+  uint64_t StoredStride() const { return static_cast<uint64_t>(DibStride(width, bitCount)); }
   // The uncompressed DIB that the picture becomes: 32 bits for a 32-bit
   // file, 24 for every other depth.
   DibFormat Dib() const { return DibFormat{width, height, static_cast<WORD>(bitCount == 32 ? 32 : 24)}; }

@@ -17,7 +17,7 @@ using fake::Put32;
 // rows need (at most 4096 of them: the checks read no further).
 std::vector<uint8_t> Headers(int32_t width, int32_t height, uint16_t bits, uint32_t compression = BI_RGB,
                              int64_t extra = 0) {
-  const uint64_t stride = (static_cast<uint64_t>(width > 0 ? width : 0) * bits + 31) / 32 * 4;
+  const uint64_t stride = fake::StoredStride(width, bits);
   const uint64_t rows = static_cast<uint64_t>(height < 0 ? -int64_t{height} : height);
   const int64_t pixels = static_cast<int64_t>(std::min<uint64_t>(stride * rows, 4096)) + extra;
   return fake::BitmapBytes(width, height, bits, std::vector<uint8_t>(static_cast<size_t>(std::max<int64_t>(pixels, 1))),

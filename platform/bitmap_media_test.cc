@@ -41,7 +41,7 @@ class BitmapMediaTest : public testing::Test {
 
 std::vector<uint8_t> Picture(int32_t width, int32_t height, uint16_t bits, uint32_t compression = BI_RGB,
                              std::vector<uint32_t> palette = {}) {
-  const size_t stride = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  const size_t stride = fake::StoredStride(width, bits);
   return fake::BitmapBytes(width, height, bits, std::vector<uint8_t>(stride * static_cast<size_t>(std::abs(height))),
                            palette, compression);
 }

@@ -48,6 +48,13 @@ using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
 
+// A stream's frame rate: its average, else its base rate; 0/0 when the
+// file gives neither.
+inline AVRational StreamFrameRate(const AVStream& stream) {
+  const AVRational rate = stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
+  return rate.num > 0 && rate.den > 0 ? rate : AVRational{0, 0};
+}
+
 // The one mapping of FFmpeg's error codes to HRESULTs: errno values as the
 // host maps them, damaged or unknown data as VFW_E_INVALID_FILE_FORMAT.
 HRESULT HResultFromAVError(int error);

@@ -18,6 +18,12 @@ inline void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   Put16(b, at + 2, v >> 16);
 }
 
+// Bytes in one stored row of a BMP, worked out here by the tests
+// themselves: rows are padded to 4 bytes.
+inline size_t StoredStride(int32_t width, uint16_t bits) {
+  return (static_cast<size_t>(width > 0 ? width : 0) * bits + 31) / 32 * 4;
+}
+
 // A file header, a 40-byte information header, the palette (0x00RRGGBB
 // entries) and `pixels` as they are stored.
 inline std::vector<uint8_t> BitmapBytes(int32_t width, int32_t height, uint16_t bits,
