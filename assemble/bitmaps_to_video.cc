@@ -6,7 +6,7 @@
 #include "assemble/source_duration.h"
 #include "assemble/timeline_assembly.h"
 #include "common/media_type.h"
-#include "platform/win32.h"
+#include "platform/host/win32.h"
 
 namespace {
 

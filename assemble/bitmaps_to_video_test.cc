@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "testing/failure_script.h"
-#include "testing/fake_object.h"
-#include "testing/fake_platform.h"
+#include "testing/fakes/failure_script.h"
+#include "testing/fakes/fake_object.h"
+#include "testing/fakes/fake_platform.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "common/failure.h"
 #include "common/graph_wait.h"
 #include "media/dshow.h"
-#include "platform/win32.h"
+#include "platform/host/win32.h"
 
 namespace {
 

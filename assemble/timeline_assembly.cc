@@ -4,7 +4,7 @@
 #include "common/delivered.h"
 #include "common/failure.h"
 #include "media/dshow.h"
-#include "platform/win32.h"
+#include "platform/host/win32.h"
 
 HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFrameRate,
                          InterfaceHolder<IAMTimeline>& pTL, InterfaceHolder<IMediaDet>& pDet, AM_MEDIA_TYPE& mtGroup) {

@@ -1,7 +1,7 @@
 // The failure line, printed in one place: "<call's text>! hr=0x<hex>\r\n".
 #pragma once
 
-#include "platform/com_base.h"
+#include "platform/host/com_base.h"
 
 // Prints the failure line for a call and hands its HRESULT back.
 HRESULT ReportFailure(const char* callText, HRESULT hr);

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "common/failure.h"
-#include "platform/win32.h"
+#include "platform/host/win32.h"
 
 namespace {
 constexpr LONG kProgressTimeoutMs = 500;

@@ -1,6 +1,6 @@
 #include "extract/bmp_writer.h"
 
-#include "platform/win32.h"
+#include "platform/host/win32.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include "common/delivered.h"
 #include "common/failure.h"
 #include "common/graph_wait.h"
-#include "common/interface_holder.h"
 #include "common/media_type.h"
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
 #include "media/dshow.h"
-#include "platform/win32.h"
+#include "platform/host/interface_holder.h"
+#include "platform/host/win32.h"
 
 namespace {
 

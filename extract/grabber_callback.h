@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/editing_services.h"
-#include "platform/file_system.h"
+#include "platform/host/file_io.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "media/identifiers.h"
-#include "testing/call_script.h"
-#include "testing/fake_media_sample.h"
+#include "testing/fakes/call_script.h"
+#include "testing/fakes/fake_media_sample.h"
 #include "testing/temp_folder.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_system.h"
+#include "platform/host/find_file.h"
 
 namespace {
 

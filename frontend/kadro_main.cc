@@ -7,7 +7,7 @@
 #include "frontend/bitmap_sequence.h"
 #include "frontend/options.h"
 #include "frontend/usage.h"
-#include "platform/com_library.h"
+#include "platform/host/com_library.h"
 
 namespace {
 

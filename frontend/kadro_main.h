@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/com_base.h"
+#include "platform/host/com_base.h"
 
 // The two jobs a command line can start.
 struct Jobs {

@@ -1,6 +1,6 @@
 #include "frontend/kadro_main.h"
+#include "platform/host/text.h"
 #include "platform/services.h"
-#include "platform/text.h"
 
 int main(int argc, char** argv) {
   host::UseUserLocale();

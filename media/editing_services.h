@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/filter_graph.h"
-#include "platform/bstr.h"
+#include "platform/host/bstr.h"
 
 struct ISampleGrabberCB : IUnknown {
   virtual HRESULT SampleCB(double SampleTime, IMediaSample* pSample) = 0;

@@ -5,7 +5,7 @@
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
-#include "platform/com_base.h"
+#include "platform/host/com_base.h"
 
 struct IPin : IUnknown {};
 

@@ -2,7 +2,7 @@
 // and its platform layer use them.
 #pragma once
 
-#include "platform/com_base.h"
+#include "platform/host/com_base.h"
 
 struct RECT {
   LONG left;

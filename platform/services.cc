@@ -1,12 +1,12 @@
 #include "platform/services.h"
 
 #include "media/identifiers.h"
-#include "platform/capture_graph_builder.h"
-#include "platform/com_library.h"
-#include "platform/ffmpeg.h"
-#include "platform/media_detector.h"
-#include "platform/render_engine.h"
-#include "platform/timeline.h"
+#include "platform/av/ffmpeg.h"
+#include "platform/editing/capture_graph_builder.h"
+#include "platform/editing/render_engine.h"
+#include "platform/editing/timeline.h"
+#include "platform/graph/media_detector.h"
+#include "platform/host/com_library.h"
 
 namespace host {
 namespace {

@@ -1,0 +1,76 @@
+#include "platform/av/av_decoder.h"
+
+#include "platform/av/av_error.h"
+
+namespace host {
+
+HRESULT AvDecoder::Open(AVFormatContext* input, int index, std::unique_ptr<AvDecoder>* decoder) {
+  const AVCodecParameters* parameters = input->streams[index]->codecpar;
+  const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
+  if (codec == nullptr) return HResultFromAVError(AVERROR_DECODER_NOT_FOUND);
+  CodecContextPtr context(avcodec_alloc_context3(codec));
+  PacketPtr packet(av_packet_alloc());
+  if (context == nullptr || packet == nullptr) return E_OUTOFMEMORY;
+  int error = avcodec_parameters_to_context(context.get(), parameters);
+  if (error < 0) return HResultFromAVError(error);
+  context->pkt_timebase = input->streams[index]->time_base;
+  // The library's default is one thread; 0 lets it use every core.
+  context->thread_count = 0;
+  error = avcodec_open2(context.get(), codec, nullptr);
+  if (error < 0) return HResultFromAVError(error);
+  decoder->reset(new AvDecoder(input, index, std::move(context), std::move(packet)));
+  return S_OK;
+}
+
+bool AvDecoder::ReceiveFrames(FrameQueue& queue, bool draining, HRESULT* failure) {
+  for (;;) {
+    if (spare_ == nullptr) spare_ = queue.TakeEmpty();
+    if (spare_ == nullptr) return false;
+    const int error = avcodec_receive_frame(codec_.get(), spare_);
+    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return true;
+    if (error == AVERROR(ENOMEM)) {
+      *failure = E_OUTOFMEMORY;
+      return false;
+    }
+    if (error < 0) {
+      // A frame that failed to decode is skipped; the next may be whole.
+      if (draining) continue;
+      return true;
+    }
+    queue.Push(spare_);
+    spare_ = nullptr;
+  }
+}
+
+void AvDecoder::Run(FrameQueue& queue) {
+  HRESULT result = S_OK;
+  for (;;) {
+    const int read = av_read_frame(input_, packet_.get());
+    if (read < 0) {
+      // The frames read before a read error are still delivered.
+      if (read != AVERROR_EOF) result = HResultFromAVError(read);
+      break;
+    }
+    if (packet_->stream_index != index_) {
+      av_packet_unref(packet_.get());
+      continue;
+    }
+    const int sent = avcodec_send_packet(codec_.get(), packet_.get());
+    av_packet_unref(packet_.get());
+    if (sent == AVERROR(ENOMEM)) {
+      queue.Finish(E_OUTOFMEMORY);
+      return;
+    }
+    // Any other refusal skips the packet, as players do.
+    if (!ReceiveFrames(queue, false, &result)) {
+      queue.Finish(result);
+      return;
+    }
+  }
+  avcodec_send_packet(codec_.get(), nullptr);
+  HRESULT drained = S_OK;
+  ReceiveFrames(queue, true, &drained);
+  queue.Finish(SUCCEEDED(result) ? drained : result);
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+#include "platform/av/av_error.h"
+
+#include "media/media_types.h"
+#include "platform/av/ffmpeg.h"
+#include "platform/host/host_error.h"
+
+namespace host {
+
+HRESULT HResultFromAVError(int error) {
+  if (error >= 0) return S_OK;
+  switch (error) {
+    case AVERROR_INVALIDDATA:
+    // Data that ends before its format is known: no media.
+    case AVERROR_EOF:
+    case AVERROR_DEMUXER_NOT_FOUND:
+    case AVERROR_STREAM_NOT_FOUND:
+      return VFW_E_INVALID_FILE_FORMAT;
+    case AVERROR_DECODER_NOT_FOUND:
+    case AVERROR_ENCODER_NOT_FOUND:
+    case AVERROR_MUXER_NOT_FOUND:
+    case AVERROR_PATCHWELCOME:
+      return VFW_E_UNSUPPORTED_STREAM;
+    case AVERROR_EXIT:
+      return E_ABORT;
+    default:
+      break;
+  }
+  // AVERROR(e) is -e for the C library's error numbers.
+  if (error > -4096) return HResultFromErrno(-error);
+  return E_FAIL;
+}
+
+}  // namespace host

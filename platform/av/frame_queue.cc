@@ -1,0 +1,69 @@
+#include "platform/av/frame_queue.h"
+
+namespace host {
+
+FrameQueue::FrameQueue(size_t capacity) : ready_(capacity) {
+  for (size_t i = 0; i < capacity; ++i) {
+    FramePtr frame(av_frame_alloc());
+    if (frame == nullptr) {
+      frames_.clear();
+      empty_.clear();
+      return;
+    }
+    empty_.push_back(frame.get());
+    frames_.push_back(std::move(frame));
+  }
+}
+
+AVFrame* FrameQueue::TakeEmpty() {
+  std::unique_lock<std::mutex> hold(lock_);
+  changed_.wait(hold, [this] { return closed_ || !empty_.empty(); });
+  if (closed_) return nullptr;
+  AVFrame* frame = empty_.back();
+  empty_.pop_back();
+  return frame;
+}
+
+void FrameQueue::Push(AVFrame* frame) {
+  std::lock_guard<std::mutex> hold(lock_);
+  ready_[(head_ + count_) % ready_.size()] = frame;
+  ++count_;
+  changed_.notify_all();
+}
+
+void FrameQueue::Finish(HRESULT result) {
+  std::lock_guard<std::mutex> hold(lock_);
+  finished_ = true;
+  result_ = result;
+  changed_.notify_all();
+}
+
+FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame) {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!changed_.wait_for(hold, wait, [this] { return count_ > 0 || finished_; })) return Popped::kTimedOut;
+  if (count_ == 0) return Popped::kEnded;
+  *frame = ready_[head_];
+  head_ = (head_ + 1) % ready_.size();
+  --count_;
+  return Popped::kFrame;
+}
+
+void FrameQueue::Recycle(AVFrame* frame) {
+  av_frame_unref(frame);
+  std::lock_guard<std::mutex> hold(lock_);
+  empty_.push_back(frame);
+  changed_.notify_all();
+}
+
+void FrameQueue::Close() {
+  std::lock_guard<std::mutex> hold(lock_);
+  closed_ = true;
+  changed_.notify_all();
+}
+
+HRESULT FrameQueue::Result() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return result_;
+}
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The decoded frames between the decoding thread and the graph's thread: a
+// fixed set of frames that go round, so nothing is allocated per frame and
+// decoding runs at most `capacity` frames ahead of delivery.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "platform/av/ffmpeg.h"
+#include "platform/host/com_base.h"
+
+namespace host {
+
+class FrameQueue {
+ public:
+  // Allocates the frames; Valid() is false when that failed.
+  explicit FrameQueue(size_t capacity);
+  bool Valid() const { return !frames_.empty(); }
+
+  // Producer: an empty frame to decode into, waiting for one to come back;
+  // null once the consumer has closed the queue.
+  AVFrame* TakeEmpty();
+  // Producer: hands a decoded frame on.
+  void Push(AVFrame* frame);
+  // Producer: no more frames; `result` tells how the decoding ended.
+  void Finish(HRESULT result);
+
+  enum class Popped { kFrame, kTimedOut, kEnded };
+  // Consumer: the next decoded frame, in order, waiting at most `wait`.
+  // After kEnded, Result() holds the producer's result.
+  Popped Pop(std::chrono::milliseconds wait, AVFrame** frame);
+  // Consumer: returns a delivered frame for reuse.
+  void Recycle(AVFrame* frame);
+  // Consumer: stops the producer, whose TakeEmpty gives null from now on.
+  void Close();
+  HRESULT Result() const;
+
+ private:
+  mutable std::mutex lock_;
+  std::condition_variable changed_;
+  std::vector<FramePtr> frames_;
+  std::vector<AVFrame*> empty_;
+  // Decoded frames in a ring: `count_` of them from `head_` on.
+  std::vector<AVFrame*> ready_;
+  size_t head_ = 0;
+  size_t count_ = 0;
+  bool finished_ = false;
+  bool closed_ = false;
+  HRESULT result_ = S_OK;
+};
+
+}  // namespace host

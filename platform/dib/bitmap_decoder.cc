@@ -1,0 +1,91 @@
+#include "platform/dib/bitmap_decoder.h"
+
+#include "platform/av/av_error.h"
+
+#include <cstring>
+
+namespace host {
+
+BitmapDecoder::~BitmapDecoder() { av_buffer_unref(&file_); }
+
+uint8_t* BitmapDecoder::FileBuffer(size_t size) {
+  const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (needed > INT32_MAX) return nullptr;
+  // The decoder has let go of the last packet's reference by now, so the
+  // buffer is ours alone and can grow in place.
+  if (file_ == nullptr || static_cast<size_t>(file_->size) < needed) {
+    if (av_buffer_realloc(&file_, static_cast<int>(needed)) < 0) return nullptr;
+  }
+  std::memset(file_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  return file_->data;
+}
+
+HRESULT BitmapDecoder::Open() {
+  const AVCodec* bmp = avcodec_find_decoder(AV_CODEC_ID_BMP);
+  if (bmp == nullptr) return VFW_E_UNSUPPORTED_STREAM;
+  codec_.reset(avcodec_alloc_context3(bmp));
+  packet_.reset(av_packet_alloc());
+  decoded_.reset(av_frame_alloc());
+  converted_.reset(av_frame_alloc());
+  if (!codec_ || !packet_ || !decoded_ || !converted_) return E_OUTOFMEMORY;
+  const int error = avcodec_open2(codec_.get(), bmp, nullptr);
+  if (error < 0) {
+    codec_.reset();
+    return HResultFromAVError(error);
+  }
+  return S_OK;
+}
+
+HRESULT BitmapDecoder::Decode(size_t size, const DibFormat& format, uint8_t* frame) {
+  if (file_ == nullptr || size + AV_INPUT_BUFFER_PADDING_SIZE > static_cast<size_t>(file_->size)) return E_UNEXPECTED;
+  if (!codec_) {
+    const HRESULT hr = Open();
+    if (FAILED(hr)) return hr;
+  }
+  av_packet_unref(packet_.get());
+  packet_->buf = av_buffer_ref(file_);
+  if (packet_->buf == nullptr) return E_OUTOFMEMORY;
+  packet_->data = file_->data;
+  packet_->size = static_cast<int>(size);
+  int error = avcodec_send_packet(codec_.get(), packet_.get());
+  av_packet_unref(packet_.get());
+  if (error >= 0) error = avcodec_receive_frame(codec_.get(), decoded_.get());
+  if (error < 0) {
+    // A decoder that refused a packet may keep state about it: start afresh.
+    // Whatever it refused is a damaged picture, unless memory ran out.
+    codec_.reset();
+    return error == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
+  }
+
+  const AVPixelFormat target = format.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  if (converted_->width != format.width || converted_->height != format.height || converted_->format != target) {
+    av_frame_unref(converted_.get());
+    converted_->width = format.width;
+    converted_->height = format.height;
+    converted_->format = target;
+    // av_frame_get_buffer pads every row, so the scaler never writes past one.
+    if (av_frame_get_buffer(converted_.get(), 0) < 0) {
+      av_frame_unref(converted_.get());
+      return E_OUTOFMEMORY;
+    }
+  }
+  scaler_.reset(sws_getCachedContext(scaler_.release(), decoded_->width, decoded_->height,
+                                     static_cast<AVPixelFormat>(decoded_->format), format.width, format.height, target,
+                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
+  if (!scaler_) return VFW_E_UNSUPPORTED_STREAM;
+  const int rows = sws_scale(scaler_.get(), decoded_->data, decoded_->linesize, 0, decoded_->height, converted_->data,
+                             converted_->linesize);
+  av_frame_unref(decoded_.get());
+  if (rows != format.height) return VFW_E_UNSUPPORTED_STREAM;
+
+  const size_t stride = format.Stride();
+  const size_t rowBytes = static_cast<size_t>(format.width) * format.bitCount / 8;
+  for (LONG y = 0; y < format.height; ++y) {
+    uint8_t* row = frame + stride * static_cast<size_t>(format.height - 1 - y);
+    std::memcpy(row, converted_->data[0] + static_cast<ptrdiff_t>(y) * converted_->linesize[0], rowBytes);
+    std::memset(row + rowBytes, 0, stride - rowBytes);
+  }
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,117 @@
+#include "platform/dib/dib_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "platform/dib/dib_format.h"
+
+namespace {
+
+host::FramePtr MakeFrame(int width, int height) {
+  host::FramePtr frame(av_frame_alloc());
+  frame->format = AV_PIX_FMT_YUV420P;
+  frame->width = width;
+  frame->height = height;
+  EXPECT_EQ(0, av_frame_get_buffer(frame.get(), 0));
+  return frame;
+}
+
+// Every plane filled with one value.
+host::FramePtr SolidFrame(int width, int height, int y, int u, int v) {
+  host::FramePtr frame = MakeFrame(width, height);
+  const int values[3] = {y, u, v};
+  for (int plane = 0; plane < 3; ++plane) {
+    const int rows = plane == 0 ? height : (height + 1) / 2;
+    for (int row = 0; row < rows; ++row) {
+      std::fill_n(frame->data[plane] + row * frame->linesize[plane], frame->linesize[plane], values[plane]);
+    }
+  }
+  return frame;
+}
+
+// The rows as the scaler writes them into a frame with room to spare, top first.
+std::vector<uint8_t> ReferenceRows(const AVFrame& frame) {
+  host::ScalerPtr scaler(sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, frame.width, frame.height,
+                                        AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  const int linesize = FFALIGN(frame.width, 64) * 3;
+  std::vector<uint8_t> rows(static_cast<size_t>(linesize) * frame.height + 64);
+  uint8_t* planes[4] = {rows.data(), nullptr, nullptr, nullptr};
+  const int linesizes[4] = {linesize, 0, 0, 0};
+  sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, linesizes);
+  std::vector<uint8_t> packed;
+  for (int y = 0; y < frame.height; ++y) {
+    packed.insert(packed.end(), rows.begin() + y * linesize, rows.begin() + y * linesize + frame.width * 3);
+  }
+  return packed;
+}
+
+// At widths that are no multiple of 16 a scaler writing straight into the
+// DIB leaves black columns or writes past the rows; at the others it does
+// write straight into the DIB, bottom row last.
+TEST(DibConverterTest, WritesEveryRowBottomUpAndLeavesThePaddingAlone) {
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{1, 2}, {17, 3}, {642, 31}, {648, 30}, {654, 9}, {1918, 5}, {16, 1}, {1280, 7}, {1920, 64}};
+  for (const auto& size : sizes) {
+    host::FramePtr frame = MakeFrame(size.width, size.height);
+    for (int plane = 0; plane < 3; ++plane) {
+      const int rows = plane == 0 ? size.height : (size.height + 1) / 2;
+      for (int i = 0; i < rows * frame->linesize[plane]; ++i) frame->data[plane][i] = static_cast<uint8_t>(i * 7 + plane * 50);
+    }
+    const std::vector<uint8_t> expected = ReferenceRows(*frame);
+    host::DibConverter converter(size.width, size.height);
+    ASSERT_TRUE(converter.Valid());
+    const size_t stride = static_cast<size_t>(host::DibStride(size.width, 24));
+    ASSERT_EQ(static_cast<LONG>(stride * size.height), converter.DibSize());
+    ASSERT_EQ(S_OK, converter.Convert(*frame)) << size.width;
+    const size_t rowBytes = static_cast<size_t>(size.width) * 3;
+    for (int y = 0; y < size.height; ++y) {
+      const BYTE* row = converter.Dib() + (size.height - 1 - y) * stride;
+      EXPECT_TRUE(std::equal(row, row + rowBytes, expected.begin() + y * rowBytes))
+          << "width " << size.width << ", picture row " << y;
+      for (size_t pad = rowBytes; pad < stride; ++pad) EXPECT_EQ(0, row[pad]) << "width " << size.width;
+    }
+  }
+}
+
+// Y 100, U 128, V 200 through each matrix; rounded from the standards' formulas.
+TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
+  const struct {
+    const char* what;
+    AVColorSpace colorspace;
+    AVColorRange range;
+    int blue, green, red;
+  } cases[] = {
+      {"unspecified is BT.601", AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED, 98, 39, 213},
+      {"BT.601", AVCOL_SPC_SMPTE170M, AVCOL_RANGE_MPEG, 98, 39, 213},
+      {"BT.709", AVCOL_SPC_BT709, AVCOL_RANGE_MPEG, 98, 59, 227},
+      {"BT.601 full range", AVCOL_SPC_BT470BG, AVCOL_RANGE_JPEG, 100, 49, 201},
+  };
+  for (const auto& c : cases) {
+    host::FramePtr frame = SolidFrame(64, 16, 100, 128, 200);
+    frame->colorspace = c.colorspace;
+    frame->color_range = c.range;
+    host::DibConverter converter(64, 16);
+    ASSERT_EQ(S_OK, converter.Convert(*frame)) << c.what;
+    const BYTE* dib = converter.Dib();
+    EXPECT_NEAR(c.blue, dib[0], 2) << c.what;
+    EXPECT_NEAR(c.green, dib[1], 2) << c.what;
+    EXPECT_NEAR(c.red, dib[2], 2) << c.what;
+  }
+}
+
+TEST(DibConverterTest, ScalesFramesOfAnotherSizeToTheDib) {
+  host::DibConverter converter(32, 20);
+  for (const int width : {32, 64}) {  // a stream whose pictures grow halfway
+    host::FramePtr frame = SolidFrame(width, 40, 100, 128, 200);
+    ASSERT_EQ(S_OK, converter.Convert(*frame));
+    const BYTE* lastPixel = converter.Dib() + converter.DibSize() - 3;
+    EXPECT_NEAR(213, lastPixel[2], 2) << width;
+    EXPECT_NEAR(213, converter.Dib()[2], 2) << width;
+  }
+}
+
+}  // namespace

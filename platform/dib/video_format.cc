@@ -1,0 +1,47 @@
+#include "platform/dib/video_format.h"
+
+#include "media/identifiers.h"
+#include "platform/dib/dib_format.h"
+#include "platform/host/com_library.h"
+
+namespace host {
+
+GUID FourccSubtype(DWORD tag) {
+  return {tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
+}
+
+VIDEOINFOHEADER Rgb24Format(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame) {
+  VIDEOINFOHEADER info{};
+  info.rcSource = {0, 0, width, height};
+  info.rcTarget = info.rcSource;
+  info.AvgTimePerFrame = avgTimePerFrame;
+  BITMAPINFOHEADER& bmi = info.bmiHeader;
+  bmi.biSize = sizeof(BITMAPINFOHEADER);
+  bmi.biWidth = width;
+  bmi.biHeight = height;
+  bmi.biPlanes = 1;
+  bmi.biBitCount = 24;
+  bmi.biCompression = BI_RGB;
+  bmi.biSizeImage = static_cast<DWORD>(DibStride(width, 24)) * static_cast<DWORD>(height);
+  return info;
+}
+
+HRESULT MakeVideoType(const GUID& subtype, const VIDEOINFOHEADER& info, AM_MEDIA_TYPE* type) {
+  if (type == nullptr) return E_POINTER;
+  auto* block = static_cast<VIDEOINFOHEADER*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER)));
+  if (block == nullptr) return E_OUTOFMEMORY;
+  *block = info;
+  const bool uncompressed = info.bmiHeader.biCompression == BI_RGB;
+  *type = AM_MEDIA_TYPE{};
+  type->majortype = MEDIATYPE_Video;
+  type->subtype = subtype;
+  type->bFixedSizeSamples = uncompressed ? TRUE : FALSE;
+  type->bTemporalCompression = uncompressed ? FALSE : TRUE;
+  type->lSampleSize = uncompressed ? info.bmiHeader.biSizeImage : 0;
+  type->formattype = FORMAT_VideoInfo;
+  type->cbFormat = sizeof(VIDEOINFOHEADER);
+  type->pbFormat = reinterpret_cast<BYTE*>(block);
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+#include "platform/dib/video_format.h"
+
+#include <gtest/gtest.h>
+
+#include "media/identifiers.h"
+#include "platform/host/com_library.h"
+
+namespace {
+
+TEST(VideoFormatTest, Rgb24TypeCarriesItsFormatInTaskMemory) {
+  const VIDEOINFOHEADER format = host::Rgb24Format(642, 360, 333333);
+  AM_MEDIA_TYPE type{};
+  ASSERT_EQ(S_OK, host::MakeVideoType(MEDIASUBTYPE_RGB24, format, &type));
+  EXPECT_EQ(MEDIATYPE_Video, type.majortype);
+  EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
+  EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
+  EXPECT_EQ(TRUE, type.bFixedSizeSamples);
+  EXPECT_EQ(1928u * 360u, type.lSampleSize);
+  ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
+  const auto* block = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+  EXPECT_EQ(642, block->bmiHeader.biWidth);
+  EXPECT_EQ(360, block->bmiHeader.biHeight);
+  EXPECT_EQ(24, block->bmiHeader.biBitCount);
+  EXPECT_EQ(1u, block->bmiHeader.biPlanes);
+  EXPECT_EQ(1928u * 360u, block->bmiHeader.biSizeImage);
+  EXPECT_EQ(333333, block->AvgTimePerFrame);
+  CoTaskMemFree(type.pbFormat);
+}
+
+}  // namespace

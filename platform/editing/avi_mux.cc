@@ -1,0 +1,44 @@
+#include "platform/editing/avi_mux.h"
+
+#include <cstring>
+
+namespace host {
+namespace {
+
+// Answers only inside this host's layer: the filter object behind an interface.
+const IID IID_IHostAviMux = {0x6b61d205, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x61, 0x64, 0x72, 0x6f, 0x05}};
+
+constexpr WCHAR kName[] = L"AVI Mux";
+
+}  // namespace
+
+AviMux* AviMux::Create(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) {
+  return new AviMux(graph, std::move(writer));
+}
+
+AviMux::AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) : graph_(graph), writer_(std::move(writer)) {
+  graph_->AddRef();
+}
+
+AviMux::~AviMux() { graph_->Release(); }
+
+AviMux* AviMux::From(IUnknown* unknown) { return HostObjectHeld<AviMux>(unknown, IID_IHostAviMux); }
+
+HRESULT AviMux::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IBaseFilter) return Answer(static_cast<IBaseFilter*>(this), ppv);
+  if (riid == IID_IHostAviMux) return Answer(this, ppv);
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT AviMux::QueryFilterInfo(FILTER_INFO* pInfo) {
+  if (pInfo == nullptr) return E_POINTER;
+  std::memset(pInfo, 0, sizeof(*pInfo));
+  std::memcpy(pInfo->achName, kName, sizeof(kName));
+  pInfo->pGraph = graph_;
+  pInfo->pGraph->AddRef();
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,169 @@
+#include "platform/editing/avi_writer.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/av/av_error.h"
+#include "platform/host/host_error.h"
+
+namespace host {
+namespace {
+
+// Headers and chunk headers go through this buffer; frames are written
+// straight from the caller's memory.
+constexpr int kHeaderBufferSize = 64 * 1024;
+// Frames go out in pieces of this size: a frame of megabytes in one write
+// takes the kernel up to twice as long to copy (measured on Linux 6.18 with
+// ext4), while pieces from 512 KiB up cost no more than one.
+constexpr size_t kWritePiece = 1024 * 1024;
+
+}  // namespace
+
+HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* writer) {
+  int fd;
+  do {
+    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return HResultFromErrno(errno);
+  // Only a file of its own is ever removed, never a device named as output.
+  struct stat status;
+  const bool removable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  writer->reset(new AviWriter(path, fd, removable));
+  return S_OK;
+}
+
+AviWriter::~AviWriter() { Abort(); }
+
+HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
+  if (connected_) return VFW_E_ALREADY_CONNECTED;
+  const AVRational rate = av_d2q(fps, 1000000);
+  if (!IsSupportedDib(format) || rate.num <= 0 || rate.den <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
+  format_ = format;
+  rate_ = rate;
+  connected_ = true;
+  return S_OK;
+}
+
+HRESULT AviWriter::Failure(int error) const {
+  return writeError_ != 0 ? HResultFromErrno(writeError_) : HResultFromAVError(error);
+}
+
+int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {
+  auto* self = static_cast<AviWriter*>(opaque);
+  int done = 0;
+  while (done < size) {
+    const ssize_t n = write(self->fd_, bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int error = n < 0 ? errno : ENOSPC;
+      if (self->writeError_ == 0) self->writeError_ = error;
+      return AVERROR(error);
+    }
+    done += static_cast<int>(n);
+  }
+  return size;
+}
+
+int64_t AviWriter::SeekOut(void* opaque, int64_t offset, int whence) {
+  const auto* self = static_cast<const AviWriter*>(opaque);
+  if (whence == AVSEEK_SIZE) {
+    struct stat status;
+    return fstat(self->fd_, &status) == 0 ? static_cast<int64_t>(status.st_size) : AVERROR(errno);
+  }
+  const off_t at = lseek(self->fd_, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
+}
+
+HRESULT AviWriter::Begin() {
+  if (!connected_) return VFW_E_NOT_CONNECTED;
+  if (fd_ < 0 || muxer_) return VFW_E_WRONG_STATE;
+  AVFormatContext* context = nullptr;
+  int error = avformat_alloc_output_context2(&context, nullptr, "avi", nullptr);
+  if (error < 0) return HResultFromAVError(error);
+  muxer_.reset(context);
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kHeaderBufferSize));
+  if (buffer != nullptr) io_ = avio_alloc_context(buffer, kHeaderBufferSize, 1, this, nullptr, WriteOut, SeekOut);
+  packet_.reset(av_packet_alloc());
+  AVStream* stream = avformat_new_stream(context, nullptr);
+  if (io_ == nullptr || !packet_ || stream == nullptr) {
+    if (io_ == nullptr) av_free(buffer);
+    return E_OUTOFMEMORY;
+  }
+  io_->direct = 1;
+  context->pb = io_;
+  context->flags |= AVFMT_FLAG_CUSTOM_IO;
+
+  AVCodecParameters* parameters = stream->codecpar;
+  parameters->codec_type = AVMEDIA_TYPE_VIDEO;
+  parameters->codec_id = AV_CODEC_ID_RAWVIDEO;
+  parameters->codec_tag = 0;
+  parameters->width = format_.width;
+  parameters->height = format_.height;
+  parameters->format = format_.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+  // Without the depth the muxer takes the rows for another layout and
+  // rewrites every frame.
+  parameters->bits_per_coded_sample = format_.bitCount;
+  stream->time_base = av_inv_q(rate_);
+  stream->avg_frame_rate = rate_;
+  stream->r_frame_rate = rate_;
+  // The frames are bottom-up DIBs: the header says so with a positive
+  // height (by default the muxer declares raw RGB top-down).
+  error = av_opt_set_int(context->priv_data, "flipped_raw_rgb", 1, 0);
+  if (error >= 0) error = avformat_write_header(context, nullptr);
+  return error < 0 ? Failure(error) : S_OK;
+}
+
+HRESULT AviWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
+  if (!muxer_) return VFW_E_WRONG_STATE;
+  const AVStream* stream = muxer_->streams[0];
+  AVPacket* packet = packet_.get();
+  packet->data = const_cast<uint8_t*>(frame);
+  packet->size = static_cast<int>(format_.ImageSize());
+  packet->stream_index = 0;
+  packet->pts = packet->dts = av_rescale_q(frames_, av_inv_q(rate_), stream->time_base);
+  packet->duration = av_rescale_q(1, av_inv_q(rate_), stream->time_base);
+  packet->flags = AV_PKT_FLAG_KEY;
+  const int error = av_write_frame(muxer_.get(), packet);
+  av_packet_unref(packet);
+  if (error < 0 || writeError_ != 0) return Failure(error);
+  ++frames_;
+  return S_OK;
+}
+
+HRESULT AviWriter::End(REFERENCE_TIME) {
+  if (!muxer_) return VFW_E_WRONG_STATE;
+  const int error = av_write_trailer(muxer_.get());
+  FreeMuxer();
+  HRESULT hr = error < 0 || writeError_ != 0 ? Failure(error) : S_OK;
+  // The descriptor is gone after close whatever it returns.
+  if (close(fd_) != 0 && errno != EINTR && SUCCEEDED(hr)) hr = HResultFromErrno(errno);
+  fd_ = -1;
+  if (FAILED(hr)) Remove();
+  return hr;
+}
+
+void AviWriter::FreeMuxer() {
+  // The muxer must not close an I/O context that isn't its own.
+  if (muxer_) muxer_->pb = nullptr;
+  muxer_.reset();
+  if (io_ != nullptr) av_freep(&io_->buffer);
+  avio_context_free(&io_);
+}
+
+void AviWriter::Abort() {
+  FreeMuxer();
+  if (fd_ < 0) return;
+  close(fd_);
+  fd_ = -1;
+  Remove();
+}
+
+void AviWriter::Remove() {
+  if (removable_) unlink(path_.c_str());
+}
+
+}  // namespace host

@@ -1,0 +1,113 @@
+#include "platform/editing/avi_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "testing/temp_folder.h"
+
+namespace host {
+namespace {
+
+bool Exists(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0;
+}
+
+class AviWriterTest : public testing::Test {
+ protected:
+  // Frames of `format` whose bytes differ from frame to frame.
+  static std::vector<std::vector<uint8_t>> Frames(const DibFormat& format, int count) {
+    std::vector<std::vector<uint8_t>> frames;
+    for (int k = 0; k < count; ++k) {
+      std::vector<uint8_t>& frame = frames.emplace_back(format.ImageSize());
+      for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 7 + k * 31);
+    }
+    return frames;
+  }
+
+  kadro_test::TempFolder folder_;
+  const std::string path_ = folder_.Path("out.avi");
+};
+
+TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
+  struct Case {
+    DibFormat format;
+    double fps;
+    AVRational rate;
+  } cases[] = {{{5, 3, 24}, 29.97, {2997, 100}}, {{4, 2, 32}, 15, {15, 1}}, {{7, 1, 24}, 30, {30, 1}}};
+  for (const Case& c : cases) {
+    const auto frames = Frames(c.format, 3);
+    std::shared_ptr<AviWriter> writer;
+    ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
+    ASSERT_EQ(writer->Connect(c.format, c.fps), S_OK);
+    EXPECT_EQ(writer->Connect(c.format, c.fps), VFW_E_ALREADY_CONNECTED);
+    ASSERT_EQ(writer->Begin(), S_OK);
+    for (const auto& frame : frames) ASSERT_EQ(writer->Deliver(frame.data(), 0), S_OK);
+    ASSERT_EQ(writer->End(0), S_OK);
+    writer.reset();
+
+    AVFormatContext* opened = nullptr;
+    ASSERT_EQ(avformat_open_input(&opened, path_.c_str(), nullptr, nullptr), 0);
+    InputFormatPtr input(opened);
+    ASSERT_GE(avformat_find_stream_info(opened, nullptr), 0);
+    ASSERT_EQ(opened->nb_streams, 1u);
+    const AVStream* stream = opened->streams[0];
+    EXPECT_EQ(stream->codecpar->codec_id, AV_CODEC_ID_RAWVIDEO);
+    EXPECT_EQ(stream->codecpar->width, c.format.width);
+    EXPECT_EQ(stream->codecpar->height, c.format.height);
+    EXPECT_EQ(stream->codecpar->bits_per_coded_sample, c.format.bitCount);
+    EXPECT_EQ(av_cmp_q(stream->avg_frame_rate, c.rate), 0)
+        << stream->avg_frame_rate.num << "/" << stream->avg_frame_rate.den;
+    PacketPtr packet(av_packet_alloc());
+    std::vector<std::vector<uint8_t>> read;
+    while (av_read_frame(opened, packet.get()) >= 0) {
+      read.emplace_back(packet->data, packet->data + packet->size);
+      av_packet_unref(packet.get());
+    }
+    EXPECT_EQ(read, frames);
+
+    // Bottom-up rows, and the header says so with a positive height.
+    const std::string bytes = kadro_test::ReadFileBytes(path_);
+    const size_t strf = bytes.find("strf");
+    ASSERT_NE(strf, std::string::npos);
+    int32_t height;
+    std::memcpy(&height, bytes.data() + strf + 8 + 8, sizeof(height));
+    EXPECT_EQ(height, c.format.height);
+  }
+}
+
+TEST_F(AviWriterTest, LeavesNoFileBehindUnlessFinished) {
+  const DibFormat format{4, 4, 24};
+  const auto frames = Frames(format, 1);
+  std::shared_ptr<AviWriter> writer;
+  ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
+  EXPECT_TRUE(Exists(path_));  // created at once
+  writer.reset();
+  EXPECT_FALSE(Exists(path_));
+
+  ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
+  ASSERT_EQ(writer->Connect(format, 30), S_OK);
+  ASSERT_EQ(writer->Begin(), S_OK);
+  ASSERT_EQ(writer->Deliver(frames[0].data(), 0), S_OK);
+  writer->Abort();
+  EXPECT_FALSE(Exists(path_));
+
+  EXPECT_EQ(AviWriter::Create(folder_.Path("missing/out.avi"), &writer), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_FALSE(Exists(folder_.Path("missing")));
+}
+
+TEST_F(AviWriterTest, ReportsWriteFailuresAndNeverRemovesADevice) {
+  std::shared_ptr<AviWriter> writer;
+  ASSERT_EQ(AviWriter::Create("/dev/full", &writer), S_OK);
+  ASSERT_EQ(writer->Connect({4, 4, 24}, 30), S_OK);
+  EXPECT_EQ(writer->Begin(), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  writer->Abort();
+  writer.reset();
+  EXPECT_TRUE(Exists("/dev/full"));
+}
+
+}  // namespace
+}  // namespace host

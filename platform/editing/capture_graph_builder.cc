@@ -1,0 +1,62 @@
+#include "platform/editing/capture_graph_builder.h"
+
+#include <string>
+
+#include "platform/editing/avi_mux.h"
+#include "platform/editing/group_output_pin.h"
+#include "platform/host/text.h"
+
+namespace host {
+
+CaptureGraphBuilder::~CaptureGraphBuilder() {
+  if (graph_ != nullptr) graph_->Release();
+}
+
+HRESULT CaptureGraphBuilder::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_ICaptureGraphBuilder2)
+    return Answer(static_cast<ICaptureGraphBuilder2*>(this), ppv);
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* pfg) {
+  if (pfg == nullptr) return E_POINTER;
+  pfg->AddRef();
+  if (graph_ != nullptr) graph_->Release();
+  graph_ = pfg;
+  return S_OK;
+}
+
+HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpstrFile, IBaseFilter** ppf,
+                                               IFileSinkFilter** ppSink) {
+  if (ppf == nullptr) return E_POINTER;
+  *ppf = nullptr;
+  if (pType == nullptr || lpstrFile == nullptr) return E_POINTER;
+  if (!(*pType == MEDIASUBTYPE_Avi)) return E_INVALIDARG;
+  // The multiplexer has no file sink interface to give.
+  if (ppSink != nullptr) return E_NOTIMPL;
+  if (graph_ == nullptr) return E_UNEXPECTED;
+  std::string path;
+  if (!WideToPath(lpstrFile, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+  if (path.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  std::shared_ptr<AviWriter> writer;
+  const HRESULT hr = AviWriter::Create(path, &writer);
+  if (FAILED(hr)) return hr;
+  *ppf = AviMux::Create(graph_, std::move(writer));
+  return S_OK;
+}
+
+// A pin category and a media type narrow a search among a filter's pins;
+// a group's output is a pin already.
+HRESULT CaptureGraphBuilder::RenderStream(const GUID*, const GUID*, IUnknown* pSource, IBaseFilter* pfCompressor,
+                                          IBaseFilter* pfRenderer) {
+  if (pSource == nullptr || pfRenderer == nullptr) return E_POINTER;
+  if (pfCompressor != nullptr) return E_NOTIMPL;
+  GroupOutputPin* pin = GroupOutputPin::From(pSource);
+  AviMux* mux = AviMux::From(pfRenderer);
+  if (pin == nullptr || mux == nullptr) return E_INVALIDARG;
+  return pin->Output().Connect(mux->Writer());
+}
+
+}  // namespace host

@@ -1,0 +1,33 @@
+// The capture graph builder (CLSID_CaptureGraphBuilder2) as far as file
+// output goes: an AVI multiplexer for a named file in the builder's graph,
+// and a group's output pin rendered into it with no compressor.
+#pragma once
+
+#include "media/filter_graph.h"
+#include "platform/host/com_object.h"
+
+namespace host {
+
+class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICaptureGraphBuilder2> {
+ public:
+  static CaptureGraphBuilder* Create() { return new CaptureGraphBuilder(); }
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT SetFiltergraph(IGraphBuilder* pfg) override;
+  // Creates the file at once: a folder that doesn't exist or can't be
+  // written fails here with the host's error.
+  HRESULT SetOutputFileName(const GUID* pType, LPCOLESTR lpstrFile, IBaseFilter** ppf,
+                            IFileSinkFilter** ppSink) override;
+  HRESULT RenderStream(const GUID* pCategory, const GUID* pType, IUnknown* pSource, IBaseFilter* pfCompressor,
+                       IBaseFilter* pfRenderer) override;
+
+ private:
+  friend ComObject;
+  CaptureGraphBuilder() = default;
+  ~CaptureGraphBuilder() override;
+
+  IGraphBuilder* graph_ = nullptr;  // holds a reference
+};
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// What a group's output shows and when: frame k at k / rate while it lies
+// before the group's end; at time t a source shows the image at index
+// floor((t - its start) x its rate) of its sequence, the last one once the
+// sequence has run out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/editing/timeline_model.h"
+
+namespace host {
+
+struct SourcePlan {
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  double fps = 0;
+  std::vector<std::string> images;
+};
+
+struct GroupPlan {
+  DibFormat format;
+  double fps = 0;
+  REFERENCE_TIME end = 0;
+  // In priority order, as the model has them.
+  std::vector<std::vector<SourcePlan>> tracks;
+
+  // Frame k's time in 100 ns units, unrounded.
+  double FrameTime(int64_t k) const { return static_cast<double>(k) * 10000000.0 / fps; }
+  bool HasFrame(int64_t k) const { return FrameTime(k) < static_cast<double>(end); }
+  // The image that frame k shows; null where no source covers its time.
+  const std::string* ImageAt(int64_t k) const;
+};
+
+// Resolves every source's numbered sequence. A group without a media type
+// is refused with VFW_E_TYPE_NOT_ACCEPTED, a source without a name with
+// E_INVALIDARG, a sequence that can't be read with the host's error.
+HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan);
+
+}  // namespace host

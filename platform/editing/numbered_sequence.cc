@@ -1,0 +1,87 @@
+#include "platform/editing/numbered_sequence.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "platform/host/find_file.h"
+#include "platform/host/host_error.h"
+#include "platform/host/text.h"
+
+namespace host {
+namespace {
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// What surrounds a name's last run of digits.
+struct NumberedName {
+  std::string_view prefix;
+  std::string_view suffix;
+};
+
+bool SplitAtLastDigits(std::string_view name, NumberedName* split) {
+  size_t end = name.size();
+  while (end > 0 && !IsDigit(name[end - 1])) --end;
+  if (end == 0) return false;
+  size_t begin = end;
+  while (begin > 0 && IsDigit(name[begin - 1])) --begin;
+  *split = NumberedName{name.substr(0, begin), name.substr(end)};
+  return true;
+}
+
+// Numbers of any width, compared without converting them.
+bool NumberLess(std::string_view a, std::string_view b) { return a.size() != b.size() ? a.size() < b.size() : a < b; }
+
+struct Candidate {
+  std::string name;
+  // Where the number sits in the name: a view would not survive sorting.
+  size_t numberAt;
+  size_t numberSize;
+  std::string_view Number() const { return std::string_view(name).substr(numberAt, numberSize); }
+};
+
+}  // namespace
+
+HRESULT NumberedSequence(const std::string& firstImage, std::vector<std::string>* images) {
+  images->clear();
+  const std::string first = NarrowToPath(firstImage.c_str());
+  const size_t slash = first.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+  const std::string firstName = first.substr(folder.size());
+
+  NumberedName pattern;
+  const bool numbered = SplitAtLastDigits(firstName, &pattern);
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((folder + (numbered ? "*" : firstName)).c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  std::vector<Candidate> candidates;
+  do {
+    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    std::string_view name = found.cFileName;
+    if (!numbered) {
+      if (name == firstName) candidates.push_back({std::string(name), 0, 0});
+      continue;
+    }
+    if (name.size() <= pattern.prefix.size() + pattern.suffix.size() || !name.starts_with(pattern.prefix) ||
+        !name.ends_with(pattern.suffix))
+      continue;
+    std::string_view digits =
+        name.substr(pattern.prefix.size(), name.size() - pattern.prefix.size() - pattern.suffix.size());
+    if (!std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
+    const size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
+    candidates.push_back({std::string(name), pattern.prefix.size() + zeros, digits.size() - zeros});
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+
+  const auto before = [](const Candidate& a, const Candidate& b) {
+    if (a.Number() != b.Number()) return NumberLess(a.Number(), b.Number());
+    return a.name < b.name;
+  };
+  std::sort(candidates.begin(), candidates.end(), before);
+  const auto at = std::find_if(candidates.begin(), candidates.end(),
+                               [&](const Candidate& candidate) { return candidate.name == firstName; });
+  if (at == candidates.end()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  for (auto it = at; it != candidates.end(); ++it) images->push_back(folder + it->name);
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// The numbered sequence that an image source reads from its first image.
+// The first image's name is a prefix, its last run of digits and a suffix;
+// the sequence is the files of the same folder with the same prefix and
+// suffix around a digit run of any width whose number is at least the first
+// one's, in increasing numeric order (gaps are skipped, img9 comes before
+// img10). A name without digits is a sequence of one image.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/host/com_base.h"
+
+namespace host {
+
+// The paths of the sequence, the first image first; the host's error when
+// the folder can't be read or the first image isn't there.
+HRESULT NumberedSequence(const std::string& firstImage, std::vector<std::string>* images);
+
+}  // namespace host

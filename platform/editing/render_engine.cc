@@ -1,0 +1,97 @@
+#include "platform/editing/render_engine.h"
+
+#include <memory>
+
+#include "platform/editing/group_output_pin.h"
+#include "platform/editing/timeline.h"
+#include "platform/editing/timeline_stream.h"
+#include "platform/graph/filter_graph.h"
+#include "platform/preview/preview_window.h"
+
+namespace host {
+
+RenderEngine::~RenderEngine() {
+  ScrapIt();
+  if (timeline_ != nullptr) timeline_->Release();
+}
+
+HRESULT RenderEngine::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IRenderEngine) return Answer(static_cast<IRenderEngine*>(this), ppv);
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT RenderEngine::SetTimelineObject(IAMTimeline* pTimeline) {
+  if (pTimeline == nullptr) return E_POINTER;
+  Timeline* timeline = Timeline::From(pTimeline);
+  if (timeline == nullptr) return E_INVALIDARG;
+  ScrapIt();
+  if (timeline_ != nullptr) timeline_->Release();
+  timeline_ = timeline;
+  return S_OK;
+}
+
+HRESULT RenderEngine::ConnectFrontEnd() {
+  if (timeline_ == nullptr) return VFW_E_WRONG_STATE;
+  ScrapIt();
+  std::vector<TimelineStream::Group> groups;
+  std::vector<GroupOutputPin*> pins;
+  for (const GroupModel& model : timeline_->Groups()) {
+    GroupPlan plan;
+    const HRESULT hr = PlanGroup(model, &plan);
+    if (FAILED(hr)) {
+      for (GroupOutputPin* pin : pins) pin->Release();
+      return hr;
+    }
+    auto output = std::make_shared<GroupOutput>(plan.format, plan.fps);
+    pins.push_back(GroupOutputPin::Create(output));
+    groups.push_back({std::move(plan), std::move(output)});
+  }
+  graph_ = FilterGraph::Create();
+  graph_->SetStream(std::make_shared<TimelineStream>(std::move(groups)));
+  pins_ = std::move(pins);
+  return S_OK;
+}
+
+HRESULT RenderEngine::GetFilterGraph(IGraphBuilder** ppFG) {
+  if (ppFG == nullptr) return E_POINTER;
+  *ppFG = nullptr;
+  if (graph_ == nullptr) return VFW_E_WRONG_STATE;
+  return graph_->QueryInterface(IID_IGraphBuilder, reinterpret_cast<void**>(ppFG));
+}
+
+HRESULT RenderEngine::GetGroupOutputPin(LONG Group, IPin** ppRenderPin) {
+  if (ppRenderPin == nullptr) return E_POINTER;
+  *ppRenderPin = nullptr;
+  if (graph_ == nullptr) return VFW_E_WRONG_STATE;
+  if (Group < 0 || static_cast<size_t>(Group) >= pins_.size()) return E_INVALIDARG;
+  pins_[static_cast<size_t>(Group)]->AddRef();
+  *ppRenderPin = pins_[static_cast<size_t>(Group)];
+  return S_OK;
+}
+
+HRESULT RenderEngine::RenderOutputPins() {
+  if (graph_ == nullptr) return VFW_E_WRONG_STATE;
+  const HRESULT display = CheckDisplay();
+  if (FAILED(display)) return display;
+  for (GroupOutputPin* pin : pins_) {
+    if (pin->Output().IsConnected()) continue;
+    const HRESULT hr = pin->Output().Connect(std::make_shared<PreviewWindow>());
+    if (FAILED(hr)) return hr;
+  }
+  return S_OK;
+}
+
+HRESULT RenderEngine::ScrapIt() {
+  if (graph_ != nullptr) {
+    graph_->Shutdown();
+    graph_->Release();
+    graph_ = nullptr;
+  }
+  for (GroupOutputPin* pin : pins_) pin->Release();
+  pins_.clear();
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// The render engine (CLSID_RenderEngine): from a timeline it builds a filter
+// graph whose stream produces each group's frames at the group's rate, one
+// output pin per group, to be rendered into a file or onto the screen.
+#pragma once
+
+#include <vector>
+
+#include "media/editing_services.h"
+#include "platform/host/com_object.h"
+
+namespace host {
+
+class FilterGraph;
+class GroupOutputPin;
+class Timeline;
+
+class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
+ public:
+  static RenderEngine* Create() { return new RenderEngine(); }
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT SetTimelineObject(IAMTimeline* pTimeline) override;
+  HRESULT GetFilterGraph(IGraphBuilder** ppFG) override;
+  HRESULT GetGroupOutputPin(LONG Group, IPin** ppRenderPin) override;
+  // Stops the graph, waits for its thread and lets go of graph and pins.
+  HRESULT ScrapIt() override;
+  // Connects every group's pin that is not connected yet to a preview
+  // window; fails when there is no display to show it on.
+  HRESULT RenderOutputPins() override;
+  // Reads the timeline and builds the graph: each group's sources resolved
+  // to their numbered sequences, one output pin per group.
+  HRESULT ConnectFrontEnd() override;
+
+ private:
+  friend ComObject;
+  RenderEngine() = default;
+  ~RenderEngine() override;
+
+  Timeline* timeline_ = nullptr;  // each of these holds a reference
+  FilterGraph* graph_ = nullptr;
+  std::vector<GroupOutputPin*> pins_;
+};
+
+}  // namespace host

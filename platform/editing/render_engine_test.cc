@@ -1,0 +1,269 @@
+#include "platform/editing/render_engine.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "common/media_type.h"
+#include "media/identifiers.h"
+#include "platform/av/ffmpeg.h"
+#include "platform/dib/dib_format.h"
+#include "platform/host/com_library.h"
+#include "platform/host/interface_holder.h"
+#include "platform/services.h"
+#include "testing/bitmap_bytes.h"
+#include "testing/temp_folder.h"
+
+namespace host {
+namespace {
+
+// Sets or clears an environment variable for the scope of a test.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old != nullptr) old_ = old;
+    hadOld_ = old != nullptr;
+    if (value == nullptr)
+      unsetenv(name);
+    else
+      setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (hadOld_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::string old_;
+  bool hadOld_;
+};
+
+class RenderEngineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    RegisterMediaServices();
+  }
+  void TearDown() override { CoUninitialize(); }
+
+  // img000.bmp and on: bottom-up 24-bit pictures whose bytes tell them apart.
+  std::vector<std::vector<uint8_t>> MakeImages(const DibFormat& format, int count) {
+    std::vector<std::vector<uint8_t>> pixels;
+    for (int k = 0; k < count; ++k) {
+      std::vector<uint8_t>& frame = pixels.emplace_back(format.ImageSize());
+      for (size_t i = 0; i < frame.size(); ++i) frame[i] = static_cast<uint8_t>(i * 3 + k * 17);
+      char name[32];
+      std::snprintf(name, sizeof(name), "img%03d.bmp", k);
+      scratch_.MakeFile(name,
+                        fake::FileContent(fake::BitmapBytes(format.width, format.height, format.bitCount, frame)));
+    }
+    return pixels;
+  }
+
+  // The timeline that the assembly builds: one group, track and source.
+  void BuildTimeline(const DibFormat& format, int count, double fps) {
+    ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline_.put_void()),
+              S_OK);
+    InterfaceHolder<IAMTimelineObj> groupObj, trackObj, sourceObj;
+    InterfaceHolder<IAMTimelineGroup> group;
+    InterfaceHolder<IAMTimelineComp> comp;
+    InterfaceHolder<IAMTimelineTrack> track;
+    InterfaceHolder<IAMTimelineSrc> source;
+    ASSERT_EQ(timeline_->CreateEmptyNode(groupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
+    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineGroup, group.put_void()), S_OK);
+    AM_MEDIA_TYPE mt{};
+    ASSERT_EQ(MediaTypeFromDib(format, &mt), S_OK);
+    ASSERT_EQ(group->SetMediaType(&mt), S_OK);
+    FreeMediaType(mt);
+    ASSERT_EQ(group->SetOutputFPS(fps), S_OK);
+    ASSERT_EQ(timeline_->AddGroup(groupObj.get()), S_OK);
+    ASSERT_EQ(timeline_->CreateEmptyNode(trackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
+    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
+    ASSERT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
+    ASSERT_EQ(trackObj->QueryInterface(IID_IAMTimelineTrack, track.put_void()), S_OK);
+    ASSERT_EQ(timeline_->CreateEmptyNode(sourceObj.put(), TIMELINE_MAJOR_TYPE_SOURCE), S_OK);
+    ASSERT_EQ(sourceObj->QueryInterface(IID_IAMTimelineSrc, source.put_void()), S_OK);
+    ASSERT_EQ(sourceObj->SetStartStop(0, static_cast<REFERENCE_TIME>(count * 10000000.0 / fps)), S_OK);
+    const std::wstring name(folder_.begin(), folder_.end());
+    BSTR first = SysAllocString((name + L"/img000.bmp").c_str());
+    ASSERT_EQ(source->SetMediaName(first), S_OK);
+    SysFreeString(first);
+    ASSERT_EQ(source->SetDefaultFPS(fps), S_OK);
+    ASSERT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
+  }
+
+  // Images, the timeline over them and the engine connected to it.
+  std::vector<std::vector<uint8_t>> Prepare(const DibFormat& format, int count, double fps) {
+    auto images = MakeImages(format, count);
+    BuildTimeline(format, count, fps);
+    ConnectEngine();
+    return images;
+  }
+
+  // The engine's graph, its pins rendered to preview windows.
+  void Preview(InterfaceHolder<IGraphBuilder>* graph) {
+    ASSERT_EQ(engine_->RenderOutputPins(), S_OK);
+    ASSERT_EQ(engine_->GetFilterGraph(graph->put()), S_OK);
+  }
+
+  void ConnectEngine() {
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine, engine_.put_void()),
+        S_OK);
+    ASSERT_EQ(engine_->SetTimelineObject(timeline_.get()), S_OK);
+    ASSERT_EQ(engine_->ConnectFrontEnd(), S_OK);
+  }
+
+  // Renders the group into an AVI at `path` and returns how the wait ended.
+  HRESULT RenderToFile(const std::string& path, LONG* code) {
+    InterfaceHolder<ICaptureGraphBuilder2> builder;
+    InterfaceHolder<IGraphBuilder> graph;
+    InterfaceHolder<IBaseFilter> mux;
+    InterfaceHolder<IPin> pin;
+    EXPECT_EQ(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
+                               builder.put_void()),
+              S_OK);
+    EXPECT_EQ(engine_->GetFilterGraph(graph.put()), S_OK);
+    EXPECT_EQ(builder->SetFiltergraph(graph.get()), S_OK);
+    const std::wstring name(path.begin(), path.end());
+    HRESULT hr = builder->SetOutputFileName(&MEDIASUBTYPE_Avi, name.c_str(), mux.put(), nullptr);
+    if (FAILED(hr)) return hr;
+    EXPECT_EQ(engine_->GetGroupOutputPin(0, pin.put()), S_OK);
+    EXPECT_EQ(builder->RenderStream(nullptr, nullptr, pin.get(), nullptr, mux.get()), S_OK);
+    EXPECT_EQ(builder->RenderStream(nullptr, nullptr, pin.get(), nullptr, mux.get()), VFW_E_ALREADY_CONNECTED);
+    return RunToEnd(graph.get(), code);
+  }
+
+  static HRESULT RunToEnd(IGraphBuilder* graph, LONG* code) {
+    InterfaceHolder<IMediaControl> control;
+    InterfaceHolder<IMediaEvent> event;
+    EXPECT_EQ(graph->QueryInterface(IID_IMediaControl, control.put_void()), S_OK);
+    EXPECT_EQ(graph->QueryInterface(IID_IMediaEvent, event.put_void()), S_OK);
+    EXPECT_EQ(control->Run(), S_OK);
+    return event->WaitForCompletion(-1, code);
+  }
+
+  // The packets of an AVI's video stream.
+  static std::vector<std::vector<uint8_t>> Packets(const std::string& path) {
+    std::vector<std::vector<uint8_t>> packets;
+    AVFormatContext* opened = nullptr;
+    if (avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return packets;
+    InputFormatPtr input(opened);
+    PacketPtr packet(av_packet_alloc());
+    while (av_read_frame(opened, packet.get()) >= 0) {
+      packets.emplace_back(packet->data, packet->data + packet->size);
+      av_packet_unref(packet.get());
+    }
+    return packets;
+  }
+
+  kadro_test::TempFolder scratch_;
+  const std::string folder_ = scratch_.path();
+  InterfaceHolder<IAMTimeline> timeline_;
+  InterfaceHolder<IRenderEngine> engine_;
+};
+
+TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
+  const DibFormat format{6, 4, 24};
+  const auto images = Prepare(format, 5, 15);
+  LONG code = 0;
+  const std::string avi = folder_ + "/out.avi";
+  EXPECT_EQ(RenderToFile(avi, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(Packets(avi), images);
+  EXPECT_EQ(engine_->ScrapIt(), S_OK);
+  EXPECT_EQ(timeline_->ClearAllGroups(), S_OK);
+}
+
+TEST_F(RenderEngineTest, AnImageThatCantBeReadEndsTheGraphAndRemovesTheAvi) {
+  const DibFormat format{6, 4, 24};
+  Prepare(format, 5, 15);
+  scratch_.MakeFile("img003.bmp", "BM");
+  LONG code = 0;
+  const std::string avi = folder_ + "/out.avi";
+  EXPECT_EQ(RenderToFile(avi, &code), VFW_E_INVALID_FILE_FORMAT);
+  EXPECT_EQ(code, EC_ERRORABORT);
+  struct stat status;
+  EXPECT_NE(stat(avi.c_str(), &status), 0);
+}
+
+TEST_F(RenderEngineTest, AFolderThatDoesntExistFailsWhenTheFileIsNamed) {
+  const DibFormat format{6, 4, 24};
+  Prepare(format, 1, 15);
+  LONG code = 0;
+  EXPECT_EQ(RenderToFile(folder_ + "/no/out.avi", &code), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(RenderEngineTest, RefusesCallsOutOfOrder) {
+  ASSERT_EQ(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine, engine_.put_void()),
+            S_OK);
+  InterfaceHolder<IGraphBuilder> graph;
+  InterfaceHolder<IPin> pin;
+  EXPECT_EQ(engine_->ConnectFrontEnd(), VFW_E_WRONG_STATE);
+  EXPECT_EQ(engine_->GetFilterGraph(graph.put()), VFW_E_WRONG_STATE);
+  EXPECT_EQ(engine_->GetGroupOutputPin(0, pin.put()), VFW_E_WRONG_STATE);
+  EXPECT_EQ(engine_->RenderOutputPins(), VFW_E_WRONG_STATE);
+  EXPECT_EQ(engine_->SetTimelineObject(nullptr), E_POINTER);
+  const DibFormat format{6, 4, 24};
+  MakeImages(format, 1);
+  BuildTimeline(format, 1, 15);
+  ASSERT_EQ(engine_->SetTimelineObject(timeline_.get()), S_OK);
+  ASSERT_EQ(engine_->ConnectFrontEnd(), S_OK);
+  EXPECT_EQ(engine_->GetGroupOutputPin(1, pin.put()), E_INVALIDARG);
+  EXPECT_EQ(engine_->GetGroupOutputPin(-1, pin.put()), E_INVALIDARG);
+  EXPECT_EQ(engine_->GetGroupOutputPin(0, pin.put()), S_OK);
+  EXPECT_EQ(engine_->ScrapIt(), S_OK);
+  EXPECT_EQ(engine_->GetFilterGraph(graph.put()), VFW_E_WRONG_STATE);
+}
+
+TEST_F(RenderEngineTest, PreviewPlaysToTheEnd) {
+  const DibFormat format{6, 4, 32};
+  Prepare(format, 3, 30);
+  InterfaceHolder<IGraphBuilder> graph;
+  Preview(&graph);
+  LONG code = 0;
+  EXPECT_EQ(RunToEnd(graph.get(), &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+}
+
+TEST_F(RenderEngineTest, TheViewerEndsThePreviewWithoutFailure) {
+  const DibFormat format{6, 4, 24};
+  // Long enough that only the viewer can end it within the test's time.
+  Prepare(format, 2, 0.01);
+  InterfaceHolder<IGraphBuilder> graph;
+  Preview(&graph);
+  InterfaceHolder<IMediaControl> control;
+  InterfaceHolder<IMediaEvent> event;
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, control.put_void()), S_OK);
+  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, event.put_void()), S_OK);
+  ASSERT_EQ(control->Run(), S_OK);
+  LONG code = 0;
+  HRESULT hr;
+  // The window's events exist once it is up; until then a key press is lost.
+  while ((hr = event->WaitForCompletion(20, &code)) == E_ABORT) {
+    SDL_Event press{};
+    press.type = SDL_KEYDOWN;
+    press.key.keysym.sym = SDLK_q;
+    SDL_PushEvent(&press);
+  }
+  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(code, EC_USERABORT);
+}
+
+TEST_F(RenderEngineTest, PreviewNeedsADisplay) {
+  const DibFormat format{6, 4, 24};
+  Prepare(format, 1, 30);
+  ScopedEnvironment driver("SDL_VIDEODRIVER", nullptr);
+  ScopedEnvironment x11("DISPLAY", nullptr);
+  ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+  EXPECT_EQ(engine_->RenderOutputPins(), VFW_E_NO_DISPLAY_PALETTE);
+}
+
+}  // namespace
+}  // namespace host

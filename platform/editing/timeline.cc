@@ -1,0 +1,64 @@
+#include "platform/editing/timeline.h"
+
+#include "platform/editing/timeline_node.h"
+
+namespace host {
+namespace {
+
+// Answers only inside this host's layer: the timeline object behind an interface.
+const IID IID_IHostTimeline = {0x6b61d203, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x61, 0x64, 0x72, 0x6f, 0x03}};
+
+}  // namespace
+
+Timeline* Timeline::From(IUnknown* unknown) { return HostObjectBehind<Timeline>(unknown, IID_IHostTimeline); }
+
+Timeline::~Timeline() { ClearAllGroups(); }
+
+HRESULT Timeline::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IAMTimeline) return Answer(static_cast<IAMTimeline*>(this), ppv);
+  if (riid == IID_IHostTimeline) return Answer(this, ppv);
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+std::vector<GroupModel> Timeline::Groups() const {
+  std::vector<GroupModel> groups;
+  for (const TimelineNode* group : groups_) groups.push_back(group->Group());
+  return groups;
+}
+
+HRESULT Timeline::CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Type) {
+  if (ppObj == nullptr) return E_POINTER;
+  *ppObj = nullptr;
+  switch (Type) {
+    case TIMELINE_MAJOR_TYPE_GROUP:
+    case TIMELINE_MAJOR_TYPE_TRACK:
+    case TIMELINE_MAJOR_TYPE_SOURCE: break;
+    default: return E_INVALIDARG;
+  }
+  *ppObj = TimelineNode::Create(Type);
+  return S_OK;
+}
+
+HRESULT Timeline::AddGroup(IAMTimelineObj* pGroup) {
+  TimelineNode* group = TimelineNode::From(pGroup);
+  if (group == nullptr || group->Kind() != TIMELINE_MAJOR_TYPE_GROUP || !group->Place()) return E_INVALIDARG;
+  group->AddRef();
+  groups_.push_back(group);
+  return S_OK;
+}
+
+HRESULT Timeline::GetGroupCount(LONG* pCount) {
+  if (pCount == nullptr) return E_POINTER;
+  *pCount = static_cast<LONG>(groups_.size());
+  return S_OK;
+}
+
+HRESULT Timeline::ClearAllGroups() {
+  for (TimelineNode* group : groups_) group->Release();
+  groups_.clear();
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,39 @@
+// The editing timeline (CLSID_AMTimeline): it makes the nodes and holds the
+// groups. The render engine reads its groups through Groups().
+#pragma once
+
+#include <vector>
+
+#include "media/editing_services.h"
+#include "platform/editing/timeline_model.h"
+#include "platform/host/com_object.h"
+
+namespace host {
+
+class TimelineNode;
+
+class Timeline final : public ComObject<Timeline, IAMTimeline> {
+ public:
+  static Timeline* Create() { return new Timeline(); }
+  // The timeline behind an interface, with a reference; null for anything
+  // that is not this host's timeline.
+  static Timeline* From(IUnknown* unknown);
+
+  std::vector<GroupModel> Groups() const;
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Type) override;
+  HRESULT AddGroup(IAMTimelineObj* pGroup) override;
+  HRESULT GetGroupCount(LONG* pCount) override;
+  HRESULT ClearAllGroups() override;
+
+ private:
+  friend ComObject;
+  Timeline() = default;
+  ~Timeline() override;
+
+  std::vector<TimelineNode*> groups_;  // each holds a reference
+};
+
+}  // namespace host

@@ -1,0 +1,118 @@
+#include "platform/editing/timeline_stream.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/dib/bitmap_loader.h"
+
+namespace host {
+namespace {
+
+// One connected group while the stream runs.
+struct Rendering {
+  const GroupPlan* plan;
+  std::shared_ptr<FrameSink> sink;
+  int64_t next;  // the next frame to deliver
+  double stop;   // where its frames end, in 100 ns units
+  std::vector<uint8_t> frame;
+  bool loaded = false;
+  const std::string* shown = nullptr;  // the image in `frame`; null for black
+  bool ended = false;
+
+  bool HasNext() const { return plan->HasFrame(next) && plan->FrameTime(next) < stop; }
+};
+
+class Renderings {
+ public:
+  std::vector<Rendering> all;
+
+  // The group whose next frame comes first, null when all are done.
+  Rendering* Due() {
+    Rendering* due = nullptr;
+    for (Rendering& rendering : all) {
+      if (rendering.HasNext() &&
+          (due == nullptr || rendering.plan->FrameTime(rendering.next) < due->plan->FrameTime(due->next)))
+        due = &rendering;
+    }
+    return due;
+  }
+  // Drops every output not yet complete and hands `hr` back.
+  HRESULT Fail(HRESULT hr) {
+    for (Rendering& rendering : all) {
+      if (!rendering.ended) rendering.sink->Abort();
+      rendering.ended = true;
+    }
+    return hr;
+  }
+  HRESULT EndAll(REFERENCE_TIME rangeStart) {
+    for (Rendering& rendering : all) {
+      const double end = std::min(static_cast<double>(rendering.plan->end), rendering.stop);
+      const HRESULT hr = rendering.sink->End(static_cast<REFERENCE_TIME>(end) - rangeStart);
+      rendering.ended = true;
+      if (FAILED(hr)) return Fail(hr);
+    }
+    return S_OK;
+  }
+};
+
+// Puts frame `next`'s picture into the rendering's frame, unless it is there.
+HRESULT Prepare(Rendering& rendering, BitmapLoader& loader) {
+  const std::string* image = rendering.plan->ImageAt(rendering.next);
+  if (rendering.loaded && image == rendering.shown) return S_OK;
+  rendering.loaded = false;
+  if (image == nullptr) {
+    std::fill(rendering.frame.begin(), rendering.frame.end(), uint8_t{0});
+  } else {
+    const HRESULT hr = loader.Load(*image, rendering.plan->format, rendering.frame.data());
+    if (FAILED(hr)) return hr;
+  }
+  rendering.loaded = true;
+  rendering.shown = image;
+  return S_OK;
+}
+
+}  // namespace
+
+REFERENCE_TIME TimelineStream::Duration() {
+  REFERENCE_TIME duration = 0;
+  for (const Group& group : groups_) duration = std::max(duration, group.plan.end);
+  return duration;
+}
+
+HRESULT TimelineStream::Stream(GraphRun& run) {
+  const REFERENCE_TIME rangeStart = run.RangeStart();
+  const double rangeStop = static_cast<double>(run.RangeStop());
+  Renderings renderings;
+  for (const Group& group : groups_) {
+    std::shared_ptr<FrameSink> sink = group.output->Start();
+    if (sink == nullptr) continue;
+    // The first frame at or after the start of the play range.
+    const auto first = static_cast<int64_t>(std::ceil(static_cast<double>(rangeStart) * group.plan.fps / 1e7));
+    renderings.all.push_back({&group.plan, std::move(sink), first, rangeStop, {}});
+  }
+  for (Rendering& rendering : renderings.all) {
+    const HRESULT hr = rendering.sink->Begin();
+    if (FAILED(hr)) return renderings.Fail(hr);
+    rendering.frame.assign(rendering.plan->format.ImageSize(), 0);
+  }
+
+  BitmapLoader loader;
+  while (Rendering* due = renderings.Due()) {
+    if (run.StopRequested()) return renderings.Fail(E_ABORT);
+    HRESULT hr = Prepare(*due, loader);
+    if (FAILED(hr)) return renderings.Fail(hr);
+    const auto time = static_cast<REFERENCE_TIME>(due->plan->FrameTime(due->next));
+    hr = due->sink->Deliver(due->frame.data(), time - rangeStart);
+    if (FAILED(hr)) return renderings.Fail(hr);
+    run.ReportPosition(time);
+    // The viewer has had enough: what was shown so far is the playback.
+    if (hr == S_FALSE) {
+      hr = renderings.EndAll(rangeStart);
+      return FAILED(hr) ? hr : S_FALSE;
+    }
+    ++due->next;
+  }
+  return renderings.EndAll(rangeStart);
+}
+
+}  // namespace host

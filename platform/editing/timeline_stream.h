@@ -1,0 +1,31 @@
+// The work of the render engine's graph: each connected group's frames,
+// read from its sources' images, delivered to the group's sink in time
+// order, as fast as the sinks take them.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/editing/group_output_pin.h"
+#include "platform/editing/group_plan.h"
+#include "platform/graph/filter_graph.h"
+
+namespace host {
+
+class TimelineStream final : public GraphStream {
+ public:
+  struct Group {
+    GroupPlan plan;
+    std::shared_ptr<GroupOutput> output;
+  };
+  explicit TimelineStream(std::vector<Group> groups) : groups_(std::move(groups)) {}
+
+  // Where the last group ends.
+  REFERENCE_TIME Duration() override;
+  HRESULT Stream(GraphRun& run) override;
+
+ private:
+  const std::vector<Group> groups_;
+};
+
+}  // namespace host

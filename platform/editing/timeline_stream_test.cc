@@ -1,0 +1,101 @@
+#include "platform/editing/timeline_stream.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/bitmap_bytes.h"
+#include "testing/temp_folder.h"
+
+namespace host {
+namespace {
+
+// Keeps what the stream hands it: each frame's first byte and time, and
+// how the stream ended it.
+class RecordingSink final : public FrameSink {
+ public:
+  HRESULT Connect(const DibFormat&, double) override { return S_OK; }
+  HRESULT Begin() override {
+    calls.push_back("Begin");
+    return S_OK;
+  }
+  HRESULT Deliver(const uint8_t* frame, REFERENCE_TIME time) override {
+    firstBytes.push_back(frame[0]);
+    times.push_back(time);
+    return static_cast<int>(times.size()) == stopAfter ? S_FALSE : S_OK;
+  }
+  HRESULT End(REFERENCE_TIME end) override {
+    calls.push_back("End " + std::to_string(end));
+    return S_OK;
+  }
+  void Abort() override { calls.push_back("Abort"); }
+
+  int stopAfter = -1;  // the frame after which the viewer stops
+  std::vector<std::string> calls;
+  std::vector<int> firstBytes;
+  std::vector<REFERENCE_TIME> times;
+};
+
+class TimelineStreamTest : public testing::Test {
+ protected:
+  // A 2x2 24-bit picture whose bytes are all `value`.
+  std::string Image(const std::string& name, uint8_t value) {
+    folder_.MakeFile(name, fake::FileContent(fake::BitmapBytes(2, 2, 24, std::vector<uint8_t>(16, value))));
+    return folder_.Path(name);
+  }
+
+  // Runs a graph over the group into `sink` and gives how its wait ended.
+  static HRESULT Run(GroupPlan plan, const std::shared_ptr<RecordingSink>& sink, LONG* code) {
+    auto output = std::make_shared<GroupOutput>(plan.format, plan.fps);
+    EXPECT_EQ(output->Connect(sink), S_OK);
+    FilterGraph* graph = FilterGraph::Create();
+    std::vector<TimelineStream::Group> groups;
+    groups.push_back({std::move(plan), output});
+    EXPECT_EQ(graph->SetStream(std::make_shared<TimelineStream>(std::move(groups))), S_OK);
+    EXPECT_EQ(graph->Run(), S_OK);
+    const HRESULT hr = graph->WaitForCompletion(-1, code);
+    EXPECT_EQ(output->Connect(std::make_shared<RecordingSink>()), VFW_E_NOT_STOPPED);
+    graph->Release();
+    return hr;
+  }
+
+  kadro_test::TempFolder folder_;
+};
+
+TEST_F(TimelineStreamTest, DeliversEachFrameAtItsTimeWithItsImage) {
+  const std::vector<std::string> images = {Image("a0.bmp", 10), Image("a1.bmp", 11)};
+  // Images at 5 per second from 0.2 s to 0.7 s in a group at 10 frames per
+  // second that ends at 0.8 s: black before and after the source.
+  GroupPlan plan{{2, 2, 24}, 10, 8000000, {{SourcePlan{2000000, 7000000, 5, images}}}};
+  auto sink = std::make_shared<RecordingSink>();
+  LONG code = 0;
+  EXPECT_EQ(Run(plan, sink, &code), S_OK);
+  EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(sink->firstBytes, (std::vector<int>{0, 0, 10, 10, 11, 11, 11, 0}));
+  EXPECT_EQ(sink->times,
+            (std::vector<REFERENCE_TIME>{0, 1000000, 2000000, 3000000, 4000000, 5000000, 6000000, 7000000}));
+  EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "End 8000000"}));
+}
+
+TEST_F(TimelineStreamTest, AnImageThatCantBeReadAbortsTheOutput) {
+  const std::vector<std::string> images = {Image("b0.bmp", 1), folder_.Path("missing.bmp")};
+  auto sink = std::make_shared<RecordingSink>();
+  LONG code = 0;
+  EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 3000000, {{SourcePlan{0, 3000000, 10, images}}}}, sink, &code),
+            HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(code, EC_ERRORABORT);
+  EXPECT_EQ(sink->firstBytes, std::vector<int>{1});
+  EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "Abort"}));
+}
+
+TEST_F(TimelineStreamTest, TheViewersStopEndsTheStreamWithoutFailure) {
+  const std::vector<std::string> images = {Image("c0.bmp", 1)};
+  auto sink = std::make_shared<RecordingSink>();
+  sink->stopAfter = 2;
+  LONG code = 0;
+  EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 5000000, {{SourcePlan{0, 5000000, 10, images}}}}, sink, &code), S_OK);
+  EXPECT_EQ(code, EC_USERABORT);
+  EXPECT_EQ(sink->times.size(), 2u);
+  EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "End 5000000"}));
+}
+
+}  // namespace
+}  // namespace host

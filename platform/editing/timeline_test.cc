@@ -1,0 +1,220 @@
+#include "platform/editing/timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "common/media_type.h"
+#include "media/identifiers.h"
+#include "platform/host/bstr.h"
+#include "platform/host/com_library.h"
+#include "platform/host/interface_holder.h"
+#include "platform/services.h"
+
+namespace host {
+namespace {
+
+class TimelineTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    CoInitialize(nullptr);
+    RegisterMediaServices();
+    ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline.put_void()),
+              S_OK);
+  }
+  void TearDown() override {
+    source.reset();
+    track.reset();
+    comp.reset();
+    group.reset();
+    sourceObj.reset();
+    trackObj.reset();
+    groupObj.reset();
+    timeline.reset();
+    CoUninitialize();
+  }
+
+  template <class Interface>
+  void Node(TIMELINE_MAJOR_TYPE kind, InterfaceHolder<IAMTimelineObj>* obj, REFIID riid,
+            InterfaceHolder<Interface>* kindInterface) {
+    ASSERT_EQ(timeline->CreateEmptyNode(obj->put(), kind), S_OK);
+    ASSERT_EQ((*obj)->QueryInterface(riid, kindInterface->put_void()), S_OK);
+  }
+
+  // One node of each kind, with the interfaces of its kind.
+  void MakeNodes() {
+    Node(TIMELINE_MAJOR_TYPE_GROUP, &groupObj, IID_IAMTimelineGroup, &group);
+    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
+    Node(TIMELINE_MAJOR_TYPE_TRACK, &trackObj, IID_IAMTimelineTrack, &track);
+    Node(TIMELINE_MAJOR_TYPE_SOURCE, &sourceObj, IID_IAMTimelineSrc, &source);
+  }
+
+  InterfaceHolder<IAMTimeline> timeline;
+  InterfaceHolder<IAMTimelineObj> groupObj, trackObj, sourceObj;
+  InterfaceHolder<IAMTimelineGroup> group;
+  InterfaceHolder<IAMTimelineComp> comp;
+  InterfaceHolder<IAMTimelineTrack> track;
+  InterfaceHolder<IAMTimelineSrc> source;
+};
+
+TEST_F(TimelineTest, NodesAnswerTheirKindsInterfaces) {
+  struct Case {
+    TIMELINE_MAJOR_TYPE kind;
+    bool group, comp, track, src;
+  } cases[] = {
+      {TIMELINE_MAJOR_TYPE_GROUP, true, true, false, false},
+      {TIMELINE_MAJOR_TYPE_TRACK, false, false, true, false},
+      {TIMELINE_MAJOR_TYPE_SOURCE, false, false, false, true},
+  };
+  for (const Case& c : cases) {
+    InterfaceHolder<IAMTimelineObj> obj;
+    ASSERT_EQ(timeline->CreateEmptyNode(obj.put(), c.kind), S_OK);
+    const auto answers = [&](REFIID riid) {
+      InterfaceHolder<IUnknown> answer;
+      return obj->QueryInterface(riid, answer.put_void()) == S_OK;
+    };
+    EXPECT_TRUE(answers(IID_IAMTimelineObj));
+    EXPECT_EQ(answers(IID_IAMTimelineGroup), c.group) << c.kind;
+    EXPECT_EQ(answers(IID_IAMTimelineComp), c.comp) << c.kind;
+    EXPECT_EQ(answers(IID_IAMTimelineTrack), c.track) << c.kind;
+    EXPECT_EQ(answers(IID_IAMTimelineSrc), c.src) << c.kind;
+  }
+  InterfaceHolder<IAMTimelineObj> obj;
+  for (TIMELINE_MAJOR_TYPE kind :
+       {TIMELINE_MAJOR_TYPE_COMPOSITE, TIMELINE_MAJOR_TYPE_EFFECT, static_cast<TIMELINE_MAJOR_TYPE>(0)}) {
+    EXPECT_EQ(timeline->CreateEmptyNode(obj.put(), kind), E_INVALIDARG) << kind;
+    EXPECT_EQ(obj.get(), nullptr);
+  }
+  EXPECT_EQ(timeline->CreateEmptyNode(nullptr, TIMELINE_MAJOR_TYPE_GROUP), E_POINTER);
+}
+
+TEST_F(TimelineTest, RefusesValuesThatCannotWork) {
+  MakeNodes();
+
+  for (double rate : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+    EXPECT_EQ(group->SetOutputFPS(rate), E_INVALIDARG) << rate;
+    EXPECT_EQ(source->SetDefaultFPS(rate), E_INVALIDARG) << rate;
+  }
+  EXPECT_EQ(group->SetOutputFPS(29.97), S_OK);
+  EXPECT_EQ(source->SetDefaultFPS(0.5), S_OK);
+
+  EXPECT_EQ(sourceObj->SetStartStop(10, 9), E_INVALIDARG);
+  EXPECT_EQ(sourceObj->SetStartStop(-1, 9), E_INVALIDARG);
+  EXPECT_EQ(sourceObj->SetStartStop(0, 0), S_OK);
+  EXPECT_EQ(sourceObj->SetStartStop(0, 33333333), S_OK);
+
+  // Media types: only uncompressed RGB24 and RGB32 video of a sane size.
+  const auto typeOf = [](DibFormat format, const GUID& subtype, const GUID& major, WORD bits) {
+    AM_MEDIA_TYPE mt{};
+    EXPECT_EQ(MediaTypeFromDib(DibFormat{16, 8, 24}, &mt), S_OK);
+    auto* info = reinterpret_cast<VIDEOINFOHEADER*>(mt.pbFormat);
+    info->bmiHeader.biWidth = format.width;
+    info->bmiHeader.biHeight = format.height;
+    info->bmiHeader.biBitCount = bits;
+    mt.subtype = subtype;
+    mt.majortype = major;
+    return mt;
+  };
+  struct Case {
+    const char* what;
+    AM_MEDIA_TYPE mt;
+    HRESULT expected;
+  } cases[] = {
+      {"RGB24", typeOf({16, 8, 24}, MEDIASUBTYPE_RGB24, MEDIATYPE_Video, 24), S_OK},
+      {"RGB32", typeOf({16, 8, 32}, MEDIASUBTYPE_RGB32, MEDIATYPE_Video, 32), S_OK},
+      {"audio", typeOf({16, 8, 24}, MEDIASUBTYPE_RGB24, MEDIATYPE_Audio, 24), E_INVALIDARG},
+      {"depth and subtype differ", typeOf({16, 8, 24}, MEDIASUBTYPE_RGB32, MEDIATYPE_Video, 24), E_INVALIDARG},
+      {"other subtype", typeOf({16, 8, 24}, MEDIASUBTYPE_Avi, MEDIATYPE_Video, 24), E_INVALIDARG},
+      {"top-down", typeOf({16, -8, 24}, MEDIASUBTYPE_RGB24, MEDIATYPE_Video, 24), E_INVALIDARG},
+      {"no width", typeOf({0, 8, 24}, MEDIASUBTYPE_RGB24, MEDIATYPE_Video, 24), E_INVALIDARG},
+      {"too large", typeOf({32768, 32768, 24}, MEDIASUBTYPE_RGB24, MEDIATYPE_Video, 24), E_INVALIDARG},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(group->SetMediaType(&c.mt), c.expected) << c.what;
+    FreeMediaType(c.mt);
+  }
+  AM_MEDIA_TYPE noFormat = typeOf({16, 8, 24}, MEDIASUBTYPE_RGB24, MEDIATYPE_Video, 24);
+  const ULONG size = noFormat.cbFormat;
+  noFormat.cbFormat = 8;
+  EXPECT_EQ(group->SetMediaType(&noFormat), E_INVALIDARG);
+  noFormat.cbFormat = size;
+  FreeMediaType(noFormat);
+  EXPECT_EQ(group->SetMediaType(nullptr), E_POINTER);
+
+  BSTR empty = SysAllocString(L"");
+  EXPECT_EQ(source->SetMediaName(empty), E_INVALIDARG);
+  SysFreeString(empty);
+  EXPECT_EQ(source->SetMediaName(nullptr), E_POINTER);
+
+  // Nodes go where their kind belongs, once.
+  EXPECT_EQ(comp->VTrackInsBefore(sourceObj.get(), 0), E_INVALIDARG);
+  EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), 1), E_INVALIDARG);
+  EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), -2), E_INVALIDARG);
+  EXPECT_EQ(comp->VTrackInsBefore(nullptr, 0), E_INVALIDARG);
+  EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
+  EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), E_INVALIDARG);
+  EXPECT_EQ(track->SrcAdd(groupObj.get()), E_INVALIDARG);
+  EXPECT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
+  EXPECT_EQ(track->SrcAdd(sourceObj.get()), E_INVALIDARG);
+  EXPECT_EQ(timeline->AddGroup(trackObj.get()), E_INVALIDARG);
+  EXPECT_EQ(timeline->AddGroup(groupObj.get()), S_OK);
+  EXPECT_EQ(timeline->AddGroup(groupObj.get()), E_INVALIDARG);
+}
+
+TEST_F(TimelineTest, CountsAndClearsGroups) {
+  LONG count = -1;
+  EXPECT_EQ(timeline->GetGroupCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  for (int i = 0; i < 2; ++i) {
+    InterfaceHolder<IAMTimelineObj> group;
+    ASSERT_EQ(timeline->CreateEmptyNode(group.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
+    ASSERT_EQ(timeline->AddGroup(group.get()), S_OK);
+  }
+  EXPECT_EQ(timeline->GetGroupCount(&count), S_OK);
+  EXPECT_EQ(count, 2);
+  EXPECT_EQ(timeline->ClearAllGroups(), S_OK);
+  EXPECT_EQ(timeline->GetGroupCount(&count), S_OK);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(timeline->GetGroupCount(nullptr), E_POINTER);
+}
+
+TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
+  MakeNodes();
+  InterfaceHolder<IAMTimelineObj> lowObj;
+  ASSERT_EQ(timeline->CreateEmptyNode(lowObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
+
+  AM_MEDIA_TYPE mt{};
+  ASSERT_EQ(MediaTypeFromDib({320, 240, 32}, &mt), S_OK);
+  EXPECT_EQ(group->SetMediaType(&mt), S_OK);
+  FreeMediaType(mt);
+  EXPECT_EQ(group->SetOutputFPS(15), S_OK);
+  EXPECT_EQ(timeline->AddGroup(groupObj.get()), S_OK);
+  EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
+  EXPECT_EQ(comp->VTrackInsBefore(lowObj.get(), 0), S_OK);
+  EXPECT_EQ(sourceObj->SetStartStop(0, 20000000), S_OK);
+  BSTR name = SysAllocString(L"frames\\img007.bmp");
+  EXPECT_EQ(source->SetMediaName(name), S_OK);
+  SysFreeString(name);
+  EXPECT_EQ(source->SetDefaultFPS(7.5), S_OK);
+  EXPECT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
+
+  const std::vector<GroupModel> groups = Timeline::From(timeline.get())->Groups();
+  timeline->Release();  // the reference that From gave
+  ASSERT_EQ(groups.size(), 1u);
+  const GroupModel& model = groups[0];
+  EXPECT_TRUE(model.hasMediaType);
+  EXPECT_EQ(model.format, (DibFormat{320, 240, 32}));
+  EXPECT_EQ(model.outputFps, 15);
+  ASSERT_EQ(model.tracks.size(), 2u);
+  EXPECT_TRUE(model.tracks[0].sources.empty());  // inserted before the first track
+  ASSERT_EQ(model.tracks[1].sources.size(), 1u);
+  const SourceModel& s = model.tracks[1].sources[0];
+  EXPECT_EQ(s.start, 0);
+  EXPECT_EQ(s.stop, 20000000);
+  EXPECT_EQ(s.mediaName, "frames/img007.bmp");
+  EXPECT_EQ(s.defaultFps, 7.5);
+  EXPECT_EQ(model.End(), 20000000);
+}
+
+}  // namespace
+}  // namespace host

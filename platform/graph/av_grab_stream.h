@@ -1,0 +1,47 @@
+// The work of a bitmap-grab graph over a file that libavformat reads:
+// decoding runs ahead on a thread of its own (and the decoder's threads)
+// into a short queue of frames, while the graph's thread hands them, in
+// presentation order, to the sample grabber as lazily converted DIBs.
+#pragma once
+
+#include <memory>
+
+#include "platform/av/av_decoder.h"
+#include "platform/graph/filter_graph.h"
+#include "platform/graph/media_sample.h"
+#include "platform/graph/sample_grabber.h"
+#include "platform/host/interface_holder.h"
+
+namespace host {
+
+class AvGrabStream final : public GraphStream {
+ public:
+  // Opens the decoder of stream `index` of `input`, which the stream then
+  // reads alone; frames go to `grabber` as DIBs of `dib`'s format.
+  static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
+                        REFERENCE_TIME duration, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream);
+
+  REFERENCE_TIME Duration() override { return duration_; }
+  // Runs once: the decoder and its threads are gone when it returns.
+  HRESULT Stream(GraphRun& run) override;
+
+ private:
+  AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
+               REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder);
+
+  // Hands the queue's frames to the grabber until the stream ends.
+  HRESULT Deliver(GraphRun& run, FrameQueue& queue, MediaSample* sample);
+  // A frame's time in seconds from the stream's start.
+  double FrameTime(const AVFrame& frame, double previous) const;
+
+  const std::shared_ptr<AVFormatContext> input_;
+  const BITMAPINFOHEADER dib_;
+  const REFERENCE_TIME duration_;
+  const AVRational timeBase_;
+  const int64_t startTime_;
+  const double frameStep_;
+  InterfaceHolder<SampleGrabber> grabber_;
+  std::unique_ptr<AvDecoder> decoder_;
+};
+
+}  // namespace host

@@ -1,0 +1,45 @@
+// A media file opened with libavformat (mp4, mkv, avi, mov, webm, ts,
+// mpg...): its audio and video streams in the file's order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/av/ffmpeg.h"
+#include "platform/graph/opened_media.h"
+
+namespace host {
+
+class AvMedia final : public OpenedMedia {
+ public:
+  // A missing file fails with 0x80070002, a file that is no media with
+  // VFW_E_INVALID_FILE_FORMAT.
+  static HRESULT Open(const std::string& path, std::unique_ptr<OpenedMedia>* media);
+
+  LONG StreamCount() const override;
+  HRESULT StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const override;
+  HRESULT BitmapFormat(LONG index, VIDEOINFOHEADER* format) const override;
+  // Once per file: the grab stream reads the file alone from then on.
+  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) override;
+
+ private:
+  // What the caller may ask about a stream, taken when the file is opened,
+  // so that no question touches the demuxer while a graph reads it.
+  struct Entry {
+    int index;
+    bool video;
+    GUID subtype;
+    VIDEOINFOHEADER format;
+    REFERENCE_TIME duration;
+  };
+
+  explicit AvMedia(std::shared_ptr<AVFormatContext> input);
+  const Entry* Find(LONG index) const;
+
+  std::shared_ptr<AVFormatContext> input_;
+  std::vector<Entry> streams_;
+  bool streaming_ = false;
+};
+
+}  // namespace host

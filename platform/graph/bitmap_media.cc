@@ -1,0 +1,50 @@
+#include "platform/graph/bitmap_media.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <new>
+
+#include "platform/dib/video_format.h"
+#include "platform/graph/av_media.h"
+
+namespace host {
+
+bool BitmapMedia::Recognizes(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  char start[2];
+  const bool bitmap = pread(fd, start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
+  close(fd);
+  return bitmap;
+}
+
+HRESULT BitmapMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
+  BitmapFile file;
+  const HRESULT hr = file.Open(path);
+  if (FAILED(hr)) return hr;
+  media->reset(new (std::nothrow) BitmapMedia(path, file.Header()));
+  return *media == nullptr ? E_OUTOFMEMORY : S_OK;
+}
+
+HRESULT BitmapMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {
+  if (index != 0) return E_INVALIDARG;
+  return MediaTypeFromDib(header_.Dib(), type);
+}
+
+HRESULT BitmapMedia::BitmapFormat(LONG index, VIDEOINFOHEADER* format) const {
+  if (index != 0) return E_INVALIDARG;
+  *format = Rgb24Format(header_.width, header_.height, 0);
+  return S_OK;
+}
+
+HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) {
+  if (index != 0) return E_INVALIDARG;
+  if (grabbed_ == nullptr) {
+    const HRESULT hr = AvMedia::Open(path_, &grabbed_);
+    if (FAILED(hr)) return hr;
+  }
+  return grabbed_->MakeBitmapGrabStream(0, grabber, stream);
+}
+
+}  // namespace host

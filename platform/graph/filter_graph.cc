@@ -1,0 +1,134 @@
+#include "platform/graph/filter_graph.h"
+
+#include <chrono>
+
+#include "media/media_types.h"
+
+namespace host {
+namespace {
+
+// Answers only inside this host's layer: the graph object behind an interface.
+const IID IID_IHostFilterGraph = {0x6b61d201, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x61, 0x64, 0x72, 0x6f, 0x01}};
+
+}  // namespace
+
+FilterGraph* FilterGraph::Create() { return new FilterGraph(); }
+
+FilterGraph* FilterGraph::From(IUnknown* unknown) {
+  return HostObjectBehind<FilterGraph>(unknown, IID_IHostFilterGraph);
+}
+
+FilterGraph::~FilterGraph() { Shutdown(); }
+
+HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder)
+    return Answer(static_cast<IGraphBuilder*>(this), ppv);
+  if (riid == IID_IMediaControl) return Answer(static_cast<IMediaControl*>(this), ppv);
+  if (riid == IID_IMediaEvent) return Answer(static_cast<IMediaEvent*>(this), ppv);
+  if (riid == IID_IMediaSeeking) return Answer(static_cast<IMediaSeeking*>(this), ppv);
+  if (riid == IID_IHostFilterGraph) return Answer(this, ppv);
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+HRESULT FilterGraph::SetStream(std::shared_ptr<GraphStream> stream) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (running_ || shutDown_) return VFW_E_NOT_STOPPED;
+  stream_ = std::move(stream);
+  return S_OK;
+}
+
+std::shared_ptr<GraphStream> FilterGraph::Stream() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return stream_;
+}
+
+void FilterGraph::Shutdown() {
+  std::thread streaming;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    shutDown_ = true;
+    stop_.store(true);
+    streaming = std::move(thread_);
+  }
+  if (streaming.joinable()) streaming.join();
+}
+
+HRESULT FilterGraph::Run() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (shutDown_) return VFW_E_WRONG_STATE;
+  if (stream_ == nullptr) return VFW_E_NOT_CONNECTED;
+  if (running_) return S_FALSE;
+  running_ = true;
+  thread_ = std::thread([this, stream = stream_] {
+    const HRESULT hr = stream->Stream(*this);
+    std::lock_guard<std::mutex> done(lock_);
+    finished_ = true;
+    result_ = FAILED(hr) ? hr : S_OK;
+    eventCode_ = FAILED(hr) ? EC_ERRORABORT : hr == S_FALSE ? EC_USERABORT : EC_COMPLETE;
+    ended_.notify_all();
+  });
+  return S_OK;
+}
+
+HRESULT FilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
+  if (pEvCode == nullptr) return E_POINTER;
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!running_) return VFW_E_WRONG_STATE;
+  const auto isFinished = [this] { return finished_; };
+  if (msTimeout < 0) {  // INFINITE
+    ended_.wait(hold, isFinished);
+  } else if (!ended_.wait_for(hold, std::chrono::milliseconds(msTimeout), isFinished)) {
+    *pEvCode = 0;
+    return E_ABORT;
+  }
+  *pEvCode = eventCode_;
+  return result_;
+}
+
+HRESULT FilterGraph::GetDuration(LONGLONG* pDuration) {
+  if (pDuration == nullptr) return E_POINTER;
+  const std::shared_ptr<GraphStream> stream = Stream();
+  if (stream == nullptr) return VFW_E_NOT_CONNECTED;
+  *pDuration = stream->Duration();
+  return S_OK;
+}
+
+HRESULT FilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
+  if (pCurrent == nullptr) return E_POINTER;
+  *pCurrent = position_.load();
+  return S_OK;
+}
+
+HRESULT FilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {
+  const bool setsStart = (dwCurrentFlags & AM_SEEKING_AbsolutePositioning) != 0;
+  const bool setsStop = (dwStopFlags & AM_SEEKING_AbsolutePositioning) != 0;
+  if ((setsStart && pCurrent == nullptr) || (setsStop && pStop == nullptr)) return E_POINTER;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (running_) return VFW_E_NOT_STOPPED;
+  const REFERENCE_TIME start = setsStart ? *pCurrent : rangeStart_;
+  const REFERENCE_TIME stop = setsStop ? *pStop : rangeStop_;
+  if (start < 0 || (setsStop && stop < start)) return E_INVALIDARG;
+  rangeStart_ = start;
+  rangeStop_ = stop;
+  rangeSet_ = rangeSet_ || setsStop;
+  return S_OK;
+}
+
+REFERENCE_TIME FilterGraph::RangeStart() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return rangeStart_;
+}
+
+REFERENCE_TIME FilterGraph::RangeStop() const {
+  std::shared_ptr<GraphStream> stream;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (rangeSet_) return rangeStop_;
+    stream = stream_;
+  }
+  return stream == nullptr ? 0 : stream->Duration();
+}
+
+}  // namespace host

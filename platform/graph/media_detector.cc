@@ -1,0 +1,104 @@
+#include "platform/graph/media_detector.h"
+
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "media/identifiers.h"
+#include "platform/graph/av_media.h"
+#include "platform/graph/bitmap_media.h"
+#include "platform/host/text.h"
+
+namespace host {
+
+HRESULT MediaDetector::Create(REFIID riid, void** ppv) {
+  MediaDetector* detector = new (std::nothrow) MediaDetector();
+  if (detector == nullptr) return E_OUTOFMEMORY;
+  const HRESULT hr = detector->QueryInterface(riid, ppv);
+  detector->Release();
+  return hr;
+}
+
+HRESULT MediaDetector::QueryInterface(REFIID riid, void** ppv) {
+  if (ppv == nullptr) return E_POINTER;
+  if (riid == IID_IUnknown || riid == IID_IMediaDet) return Answer(static_cast<IMediaDet*>(this), ppv);
+  *ppv = nullptr;
+  return E_NOINTERFACE;
+}
+
+void MediaDetector::DropGraph() {
+  if (graph_) graph_->Shutdown();
+  if (grabber_) grabber_->LeaveGraph();
+  grabber_.reset();
+  graph_.reset();
+  grabbed_ = -1;
+}
+
+void MediaDetector::Close() {
+  DropGraph();
+  media_.reset();
+  current_ = 0;
+}
+
+HRESULT MediaDetector::put_Filename(BSTR newVal) {
+  if (newVal == nullptr) return E_POINTER;
+  std::string path;
+  if (!WideToPath(newVal, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+  Close();
+  return BitmapMedia::Recognizes(path) ? BitmapMedia::Open(path, &media_) : AvMedia::Open(path, &media_);
+}
+
+HRESULT MediaDetector::get_OutputStreams(LONG* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  if (media_ == nullptr) return E_UNEXPECTED;
+  *pVal = media_->StreamCount();
+  return S_OK;
+}
+
+HRESULT MediaDetector::put_CurrentStream(LONG newVal) {
+  if (media_ == nullptr) return E_UNEXPECTED;
+  if (newVal < 0 || newVal >= media_->StreamCount()) return E_INVALIDARG;
+  current_ = newVal;
+  return S_OK;
+}
+
+HRESULT MediaDetector::get_StreamMediaType(AM_MEDIA_TYPE* pVal) {
+  if (pVal == nullptr) return E_POINTER;
+  if (media_ == nullptr) return E_UNEXPECTED;
+  return media_->StreamMediaType(current_, pVal);
+}
+
+HRESULT MediaDetector::EnterBitmapGrabMode(double SeekTime) {
+  if (!(SeekTime >= 0.0) || std::isinf(SeekTime)) return E_INVALIDARG;
+  if (media_ == nullptr) return E_UNEXPECTED;
+  if (grabber_) return grabbed_ == current_ ? S_OK : VFW_E_WRONG_STATE;
+  VIDEOINFOHEADER format;
+  HRESULT hr = media_->BitmapFormat(current_, &format);
+  if (FAILED(hr)) return hr;
+  graph_.reset(FilterGraph::Create());
+  grabber_.reset(SampleGrabber::Create(format, graph_.get()));
+  std::shared_ptr<GraphStream> stream;
+  hr = grabber_ ? media_->MakeBitmapGrabStream(current_, grabber_.get(), &stream) : E_OUTOFMEMORY;
+  if (SUCCEEDED(hr)) hr = graph_->SetStream(std::move(stream));
+  if (SUCCEEDED(hr) && SeekTime > 0.0) {
+    LONGLONG start = std::llround(SeekTime * 1e7);
+    hr = graph_->SetPositions(&start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning);
+  }
+  if (FAILED(hr)) {
+    DropGraph();
+    return hr;
+  }
+  grabbed_ = current_;
+  return S_OK;
+}
+
+HRESULT MediaDetector::GetSampleGrabber(ISampleGrabber** ppVal) {
+  if (ppVal == nullptr) return E_POINTER;
+  *ppVal = nullptr;
+  if (!grabber_) return VFW_E_WRONG_STATE;
+  grabber_->AddRef();
+  *ppVal = grabber_.get();
+  return S_OK;
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// The media detector: opens a file, tells its streams and their types, and
+// in bitmap-grab mode owns the graph that feeds the current stream to a
+// sample grabber. Its last Release shuts the graph down and joins its thread.
+#pragma once
+
+#include <memory>
+
+#include "media/editing_services.h"
+#include "platform/graph/filter_graph.h"
+#include "platform/graph/opened_media.h"
+#include "platform/graph/sample_grabber.h"
+#include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
+
+namespace host {
+
+class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
+ public:
+  // The class factory of CLSID_MediaDet.
+  static HRESULT Create(REFIID riid, void** ppv);
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  HRESULT get_OutputStreams(LONG* pVal) override;
+  HRESULT put_CurrentStream(LONG newVal) override;
+  HRESULT put_Filename(BSTR newVal) override;
+  HRESULT get_StreamMediaType(AM_MEDIA_TYPE* pVal) override;
+  HRESULT GetSampleGrabber(ISampleGrabber** ppVal) override;
+  // Builds the graph once; entering again for the same stream keeps it.
+  HRESULT EnterBitmapGrabMode(double SeekTime) override;
+
+ private:
+  friend ComObject;
+  MediaDetector() = default;
+  ~MediaDetector() override { Close(); }
+
+  // Stops the graph, joins its thread and lets it go.
+  void DropGraph();
+  // Drops the graph, then the file.
+  void Close();
+
+  std::unique_ptr<OpenedMedia> media_;
+  LONG current_ = 0;
+  InterfaceHolder<FilterGraph> graph_;
+  InterfaceHolder<SampleGrabber> grabber_;
+  LONG grabbed_ = -1;
+};
+
+}  // namespace host

@@ -1,0 +1,291 @@
+#include "platform/graph/media_detector.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <vector>
+
+#include "media/dshow.h"
+#include "platform/host/interface_holder.h"
+#include "platform/host/win32.h"
+#include "platform/services.h"
+#include "testing/media_files.h"
+
+namespace {
+
+// Records what the grabber delivers, and whether two calls ever overlapped
+// or came after the graph's owner was released.
+class Recorder final : public ISampleGrabberCB {
+ public:
+  HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT SampleCB(double SampleTime, IMediaSample* pSample) override {
+    if (inCall_.exchange(true)) overlapped = true;
+    if (released) calledAfterRelease = true;
+    if (fetchBytes) {
+      BYTE* bytes = nullptr;
+      pSample->GetPointer(&bytes);
+    }
+    times.push_back(SampleTime);
+    lengths.push_back(pSample->GetActualDataLength());
+    if (times.size() == 5) underWay.set_value();
+    inCall_ = false;
+    return S_OK;
+  }
+  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
+
+  bool fetchBytes = false;
+  std::vector<double> times;
+  std::vector<LONG> lengths;
+  std::promise<void> underWay;  // the fifth frame has come
+  std::atomic<bool> overlapped{false};
+  std::atomic<bool> released{false};
+  std::atomic<bool> calledAfterRelease{false};
+
+ private:
+  std::atomic<bool> inCall_{false};
+};
+
+// A detector in bitmap-grab mode with its grabber and graph.
+struct GrabGraph {
+  InterfaceHolder<IMediaDet> det;
+  InterfaceHolder<ISampleGrabber> grabber;
+  InterfaceHolder<IMediaSeeking> seeking;
+  InterfaceHolder<IMediaControl> control;
+  InterfaceHolder<IMediaEvent> event;
+};
+
+class MediaDetectorTest : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    CoInitialize(nullptr);
+    host::RegisterMediaServices();
+  }
+  static void TearDownTestSuite() { CoUninitialize(); }
+
+  static HRESULT PutName(IMediaDet* det, const std::string& path) {
+    std::wstring wide(path.begin(), path.end());
+    return det->put_Filename(wide.data());
+  }
+
+  // Makes a detector and puts `path` in; returns what put_Filename did.
+  static HRESULT Open(const std::string& path, InterfaceHolder<IMediaDet>* det) {
+    EXPECT_EQ(S_OK, CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, det->put_void()));
+    return PutName(det->get(), path);
+  }
+
+  // Grab mode on stream `stream` of `path`, frames to `recorder`, the
+  // graph found as the driver finds it: through the grabber's filter.
+  static void Build(const std::string& path, LONG stream, Recorder* recorder, GrabGraph* graph) {
+    ASSERT_EQ(S_OK, Open(path, &graph->det));
+    ASSERT_EQ(S_OK, graph->det->put_CurrentStream(stream));
+    ASSERT_EQ(S_OK, graph->det->EnterBitmapGrabMode(0.0));
+    ASSERT_EQ(S_OK, graph->det->GetSampleGrabber(graph->grabber.put()));
+    ASSERT_EQ(S_OK, graph->grabber->SetCallback(recorder, 0));
+    InterfaceHolder<IBaseFilter> filter;
+    ASSERT_EQ(S_OK, graph->grabber->QueryInterface(IID_IBaseFilter, filter.put_void()));
+    FILTER_INFO info{};
+    ASSERT_EQ(S_OK, filter->QueryFilterInfo(&info));
+    ASSERT_NE(nullptr, info.pGraph);
+    info.pGraph->Release();  // the detector keeps the graph alive
+    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaSeeking, graph->seeking.put_void()));
+    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaControl, graph->control.put_void()));
+    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaEvent, graph->event.put_void()));
+  }
+
+  // Runs the graph and waits for its end.
+  static void RunToEnd(GrabGraph& graph, HRESULT* waited, LONG* code) {
+    ASSERT_EQ(S_OK, graph.control->Run());
+    *waited = graph.event->WaitForCompletion(static_cast<LONG>(INFINITE), code);
+  }
+};
+
+TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
+  const struct {
+    const char* what;
+    std::string path;
+    HRESULT expected;
+  } cases[] = {
+      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u)},
+      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT},
+      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT},
+      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT},
+  };
+  for (const auto& c : cases) {
+    InterfaceHolder<IMediaDet> det;
+    EXPECT_EQ(c.expected, Open(c.path, &det)) << c.what;
+    LONG streams = -1;
+    EXPECT_TRUE(FAILED(det->get_OutputStreams(&streams))) << c.what;
+  }
+}
+
+TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
+  const std::string path = fake::MakeMedia(
+      "audio_video.mkv", "-f lavfi -i sine=duration=1 -f lavfi -i testsrc2=size=322x240:rate=25:duration=1 "
+                         "-map 0:a -map 1:v -c:v libx264 -c:a aac");
+  ASSERT_FALSE(path.empty());
+  InterfaceHolder<IMediaDet> det;
+  ASSERT_EQ(S_OK, Open(path, &det));
+  LONG streams = 0;
+  ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
+  ASSERT_EQ(2, streams);
+
+  AM_MEDIA_TYPE type{};
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));  // stream 0 until set
+  EXPECT_EQ(MEDIATYPE_Audio, type.majortype);
+  EXPECT_EQ(0u, type.cbFormat);
+  EXPECT_EQ(VFW_E_TYPE_NOT_ACCEPTED, det->EnterBitmapGrabMode(0.0));
+
+  ASSERT_EQ(S_OK, det->put_CurrentStream(1));
+  type = AM_MEDIA_TYPE{};
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));
+  EXPECT_EQ(MEDIATYPE_Video, type.majortype);
+  EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
+  ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
+  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+  EXPECT_EQ(322, info->bmiHeader.biWidth);
+  EXPECT_EQ(240, info->bmiHeader.biHeight);
+  EXPECT_EQ(400000, info->AvgTimePerFrame);
+  CoTaskMemFree(type.pbFormat);
+
+  EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(2));
+  EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(-1));
+  InterfaceHolder<ISampleGrabber> grabber;
+  EXPECT_EQ(VFW_E_WRONG_STATE, det->GetSampleGrabber(grabber.put()));
+
+  // The cover art of a music file is a picture, not a video stream.
+  const std::string music = fake::MakeMedia(
+      "cover.mp3", "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=64x64:d=1 -map 0:a -map 1:v "
+                   "-frames:v 1 -c:v png -disposition:v:0 attached_pic -c:a libmp3lame");
+  ASSERT_FALSE(music.empty());
+  ASSERT_EQ(S_OK, PutName(det.get(), music));
+  ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
+  EXPECT_EQ(1, streams);
+}
+
+TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
+  // B-frames and frame threading hold frames back until the decoder is drained.
+  const std::string path =
+      fake::MakeMedia("bframes.mp4", "-f lavfi -i testsrc2=size=642x360:rate=30:duration=3 -c:v libx264 -bf 3");
+  ASSERT_FALSE(path.empty());
+  Recorder recorder;  // outlives the grabber, which holds it
+  GrabGraph graph;
+  Build(path, 0, &recorder, &graph);
+
+  AM_MEDIA_TYPE type{};
+  ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
+  EXPECT_EQ(MEDIATYPE_Video, type.majortype);
+  EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
+  EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
+  ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
+  const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+  CoTaskMemFree(type.pbFormat);
+  EXPECT_EQ(642, bmi.biWidth);
+  EXPECT_EQ(360, bmi.biHeight);
+  EXPECT_EQ(24, bmi.biBitCount);
+  EXPECT_EQ(BI_RGB, bmi.biCompression);
+  EXPECT_EQ(1928u * 360u, bmi.biSizeImage);  // 642 * 3 = 1926, padded to 1928
+
+  LONGLONG duration = 0;
+  ASSERT_EQ(S_OK, graph.seeking->GetDuration(&duration));
+  EXPECT_EQ(30000000, duration);
+  LONGLONG start = 0;
+  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &duration,
+                                              AM_SEEKING_AbsolutePositioning));
+  HRESULT waited = E_FAIL;
+  LONG code = 0;
+  RunToEnd(graph, &waited, &code);
+  EXPECT_EQ(S_OK, waited);
+  EXPECT_EQ(EC_COMPLETE, code);
+
+  ASSERT_EQ(90u, recorder.times.size());
+  for (size_t i = 0; i < recorder.times.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(i) / 30.0, recorder.times[i], 1e-9) << "frame " << i;
+    EXPECT_EQ(static_cast<LONG>(bmi.biSizeImage), recorder.lengths[i]);
+  }
+  EXPECT_FALSE(recorder.overlapped);
+  LONGLONG now = 0;
+  ASSERT_EQ(S_OK, graph.seeking->GetCurrentPosition(&now));
+  EXPECT_NEAR(89.0 / 30.0 * 1e7, static_cast<double>(now), 1.0);
+}
+
+// Damaged files end or go on as the command line's own decoder does: every
+// frame that ffprobe decodes is delivered, nothing crashes or hangs. The
+// transport stream also starts its clock well above 0.
+TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
+  const std::string clip = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264";
+  const std::string ts = kadro_test::ReadFileBytes(fake::MakeMedia("whole.ts", clip));
+  const std::string mp4 = kadro_test::ReadFileBytes(fake::MakeMedia("whole.mp4", clip + " -movflags +faststart"));
+  const std::string mkv = kadro_test::ReadFileBytes(fake::MakeMedia("whole.mkv", clip));
+  ASSERT_FALSE(ts.empty() || mp4.empty() || mkv.empty());
+  const auto withGarbage = [](std::string bytes) {
+    std::fill_n(bytes.begin() + bytes.size() / 2, 3000, 'Z');
+    return bytes;
+  };
+  const struct {
+    std::string name;
+    std::string bytes;
+  } cases[] = {
+      {"whole.ts", ts},
+      {"cut.ts", ts.substr(0, ts.size() / 2)},
+      {"cut.mp4", mp4.substr(0, mp4.size() / 2)},
+      {"cut.mkv", mkv.substr(0, mkv.size() / 3)},
+      {"garbage.ts", withGarbage(ts)},
+      {"garbage.mp4", withGarbage(mp4)},
+  };
+  for (const auto& c : cases) {
+    const std::string path = fake::MakeFile(c.name, c.bytes);
+    const int expected = fake::CountFrames(path);
+    ASSERT_GT(expected, 0) << c.name;
+    Recorder recorder;
+    GrabGraph graph;
+    Build(path, 0, &recorder, &graph);
+    HRESULT waited = E_FAIL;
+    LONG code = 0;
+    RunToEnd(graph, &waited, &code);
+    EXPECT_EQ(S_OK, waited) << c.name;
+    EXPECT_EQ(EC_COMPLETE, code) << c.name;
+    ASSERT_EQ(static_cast<size_t>(expected), recorder.times.size()) << c.name;
+    EXPECT_EQ(0.0, recorder.times[0]) << c.name;
+  }
+}
+
+TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
+  const std::string path =
+      fake::MakeMedia("range.mkv", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  Recorder recorder;
+  GrabGraph graph;
+  Build(path, 0, &recorder, &graph);
+  LONGLONG start = 10000000;
+  LONGLONG stop = 20000000;
+  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                              AM_SEEKING_AbsolutePositioning));
+  HRESULT waited = E_FAIL;
+  LONG code = 0;
+  RunToEnd(graph, &waited, &code);
+  EXPECT_EQ(S_OK, waited);
+  ASSERT_EQ(30u, recorder.times.size());  // Matroska keeps milliseconds
+  EXPECT_NEAR(1.0, recorder.times.front(), 1e-3);
+  EXPECT_NEAR(59.0 / 30.0, recorder.times.back(), 1e-3);
+}
+
+TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
+  const std::string path =
+      fake::MakeMedia("long.mp4", "-f lavfi -i testsrc2=size=640x360:rate=30:duration=4 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  Recorder recorder;
+  recorder.fetchBytes = true;
+  {
+    GrabGraph graph;
+    Build(path, 0, &recorder, &graph);
+    ASSERT_EQ(S_OK, graph.control->Run());
+    recorder.underWay.get_future().wait();
+  }
+  recorder.released = true;
+  EXPECT_FALSE(recorder.calledAfterRelease);
+}
+
+}  // namespace

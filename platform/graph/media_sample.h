@@ -1,0 +1,38 @@
+// The sample that the grabber hands to its callback: one decoded frame,
+// whose DIB bytes are made only when GetPointer asks for them, so that
+// frames nobody looks at cost no conversion. One sample object serves every
+// frame of a stream; its bytes stay valid until the next frame is bound.
+#pragma once
+
+#include "media/filter_graph.h"
+#include "platform/dib/dib_converter.h"
+#include "platform/host/com_object.h"
+
+namespace host {
+
+class MediaSample final : public ComObject<MediaSample, IMediaSample> {
+ public:
+  // A new sample with one reference, for DIBs of `format` (RGB24); null
+  // when the buffer can't be had.
+  static MediaSample* Create(const BITMAPINFOHEADER& format);
+
+  // The frame that GetPointer converts next; null unbinds it.
+  void Bind(const AVFrame* frame);
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  // The DIB bytes; the buffer is given even when the conversion failed.
+  HRESULT GetPointer(BYTE** ppBuffer) override;
+  LONG GetActualDataLength() override;
+
+ private:
+  friend ComObject;
+  explicit MediaSample(const BITMAPINFOHEADER& format);
+  ~MediaSample() override = default;
+
+  DibConverter converter_;
+  const AVFrame* frame_ = nullptr;
+  bool converted_ = false;
+  HRESULT conversion_ = S_OK;
+};
+
+}  // namespace host

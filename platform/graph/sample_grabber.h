@@ -1,0 +1,51 @@
+// The sample grabber of a bitmap-grab graph: the filter at the end of the
+// graph that hands each frame to the caller's callback, on the graph's own
+// thread, one call at a time.
+#pragma once
+
+#include <mutex>
+
+#include "media/editing_services.h"
+#include "platform/graph/filter_graph.h"
+#include "platform/host/com_object.h"
+
+namespace host {
+
+class SampleGrabber final : public ComObject<SampleGrabber, ISampleGrabber, IBaseFilter> {
+ public:
+  // A grabber in `graph`, connected with `format`; one reference. The graph
+  // is not referenced: its owner keeps it alive and calls LeaveGraph first.
+  static SampleGrabber* Create(const VIDEOINFOHEADER& format, FilterGraph* graph);
+  // From now on QueryFilterInfo names no graph.
+  void LeaveGraph();
+
+  // Hands a sample to the callback. False once a one-shot grabber has had
+  // its sample: the stream is to end.
+  bool Deliver(double sampleTime, IMediaSample* sample);
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+
+  // ISampleGrabber
+  HRESULT SetOneShot(BOOL OneShot) override;
+  HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* pType) override;
+  // Only FALSE: no operation reads a kept copy back.
+  HRESULT SetBufferSamples(BOOL BufferThem) override;
+  HRESULT SetCallback(ISampleGrabberCB* pCallback, LONG WhichMethodToCallback) override;
+
+  // IBaseFilter
+  HRESULT QueryFilterInfo(FILTER_INFO* pInfo) override;
+
+ private:
+  friend ComObject;
+  SampleGrabber(const VIDEOINFOHEADER& format, FilterGraph* graph) : format_(format), graph_(graph) {}
+  ~SampleGrabber() override;
+
+  const VIDEOINFOHEADER format_;
+  std::mutex lock_;
+  FilterGraph* graph_;
+  ISampleGrabberCB* callback_ = nullptr;
+  LONG method_ = 0;
+  bool oneShot_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,56 @@
+// Reference counting shared by the platform's COM objects: the last Release
+// deletes the object. Each class answers QueryInterface itself.
+#pragma once
+
+#include <atomic>
+
+#include "platform/host/com_base.h"
+
+namespace host {
+
+template <class Derived, class... Interfaces>
+class ComObject : public Interfaces... {
+ public:
+  ULONG AddRef() override { return ++refs_; }
+  ULONG Release() override {
+    const ULONG left = --refs_;
+    if (left == 0) delete static_cast<Derived*>(this);
+    return left;
+  }
+
+ protected:
+  ComObject() = default;
+  virtual ~ComObject() = default;
+
+  // Hands out `self` as the interface asked for, with a reference.
+  template <class Interface>
+  HRESULT Answer(Interface* self, void** ppv) {
+    *ppv = self;
+    AddRef();
+    return S_OK;
+  }
+
+ private:
+  std::atomic<ULONG> refs_{1};
+};
+
+// The host object behind one of its interfaces, found through an identifier
+// that only the object's own class answers (with itself); with a reference,
+// or null for anything else.
+template <class Object>
+Object* HostObjectBehind(IUnknown* unknown, REFIID hostIid) {
+  void* object = nullptr;
+  if (unknown == nullptr || FAILED(unknown->QueryInterface(hostIid, &object))) return nullptr;
+  return static_cast<Object*>(object);
+}
+
+// The same without a reference, for an interface that the caller holds
+// (which keeps the object alive).
+template <class Object>
+Object* HostObjectHeld(IUnknown* unknown, REFIID hostIid) {
+  Object* object = HostObjectBehind<Object>(unknown, hostIid);
+  if (object != nullptr) object->Release();
+  return object;
+}
+
+}  // namespace host

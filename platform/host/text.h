@@ -1,0 +1,34 @@
+// Text in the "ANSI code page": on this host that is the user's locale
+// (LC_CTYPE), converted through the C library's multibyte functions.
+#pragma once
+
+#include <string>
+
+#include "platform/host/com_base.h"
+
+constexpr UINT CP_ACP = 0;
+
+// As published: cbMultiByte -1 reads up to and including the NUL; a
+// cchWideChar of 0 asks for the size needed. Returns the characters
+// written, or 0 with the last error set.
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte,
+                        LPWSTR lpWideCharStr, int cchWideChar);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar,
+                        LPSTR lpMultiByteStr, int cbMultiByte, LPCSTR lpDefaultChar,
+                        BOOL* lpUsedDefaultChar);
+int lstrlenA(LPCSTR lpString);
+
+namespace host {
+
+// Sets LC_CTYPE from the environment. The bare "C" locale knows no bytes
+// above 127, so there the host takes C.UTF-8, as today's tools do.
+void UseUserLocale();
+
+// A wide string (NUL-terminated, as BSTRs and wide names are) as the file
+// name that the C library opens; "\" becomes "/". False when a character
+// has no multibyte form.
+bool WideToPath(LPCWSTR wide, std::string* path);
+// A narrow name as a file-system path: "\" becomes "/".
+std::string NarrowToPath(LPCSTR name);
+
+}  // namespace host

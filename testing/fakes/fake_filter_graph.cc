@@ -1,0 +1,75 @@
+#include "testing/fakes/fake_filter_graph.h"
+
+#include <string>
+
+#include "media/identifiers.h"
+#include "media/media_types.h"
+#include "testing/fakes/fake_platform.h"
+#include "testing/fakes/fake_sample_grabber.h"
+
+namespace fake {
+
+void FakeFilterGraph::Join() {
+  if (delivery_.joinable()) delivery_.join();
+}
+
+HRESULT FakeFilterGraph::QueryInterface(REFIID riid, void** ppv) {
+  if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder)
+    return Answer(static_cast<IGraphBuilder*>(this), ppv);
+  if (riid == IID_IMediaControl) return Queried("IMediaControl", static_cast<IMediaControl*>(this), ppv);
+  if (riid == IID_IMediaEvent) return Queried("IMediaEvent", static_cast<IMediaEvent*>(this), ppv);
+  if (riid == IID_IMediaSeeking) return Queried("IMediaSeeking", static_cast<IMediaSeeking*>(this), ppv);
+  return NoInterface(ppv);
+}
+
+HRESULT FakeFilterGraph::Run() {
+  const HRESULT hr = Call("Run");
+  if (FAILED(hr)) return hr;
+  Join();
+  delivery_ = std::thread([this] { Deliver(); });
+  return S_OK;
+}
+
+void FakeFilterGraph::Deliver() {
+  ISampleGrabberCB* callback = grabber_ == nullptr ? nullptr : grabber_->Callback();
+  if (callback == nullptr) return;
+  for (const Sample& sample : platform_.samples) {
+    FakeMediaSample delivered(platform_.calls, sample);
+    callback->SampleCB(sample.time, &delivered);
+  }
+}
+
+HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
+  const bool infinite = msTimeout == -1;
+  const HRESULT hr = Call("WaitForCompletion", infinite ? "INFINITE" : std::to_string(msTimeout));
+  if (FAILED(hr)) return hr;
+  if (pEvCode == nullptr) return E_POINTER;
+  if (!infinite && abortsGiven_ < platform_.positions.size()) {
+    position_ = platform_.positions[abortsGiven_++];
+    return E_ABORT;
+  }
+  Join();
+  *pEvCode = EC_COMPLETE;
+  return platform_.waitResult;
+}
+
+HRESULT FakeFilterGraph::GetDuration(LONGLONG* pDuration) {
+  const HRESULT hr = Call("GetDuration");
+  if (FAILED(hr)) return hr;
+  *pDuration = platform_.duration;
+  return S_OK;
+}
+
+HRESULT FakeFilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
+  const HRESULT hr = Call("GetCurrentPosition");
+  if (FAILED(hr)) return hr;
+  *pCurrent = position_;
+  return S_OK;
+}
+
+HRESULT FakeFilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {
+  return Call("SetPositions", std::to_string(*pCurrent) + "," + std::to_string(dwCurrentFlags) + "," +
+                                  std::to_string(*pStop) + "," + std::to_string(dwStopFlags));
+}
+
+}  // namespace fake

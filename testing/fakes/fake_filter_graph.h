@@ -1,0 +1,45 @@
+// The graph of a fake media detector or render engine.
+#pragma once
+
+#include <thread>
+
+#include "media/filter_graph.h"
+#include "testing/fakes/fake_object.h"
+
+namespace fake {
+
+class FakeSampleGrabber;
+
+// After Run, a thread of its own delivers the platform's samples to the
+// callback of the grabber it feeds. Each 500 ms wait answers E_ABORT at
+// once while scripted positions are left (GetCurrentPosition then gives
+// the next one); the last wait, and a wait without a timeout, waits for
+// the delivery to end and gives the platform's waitResult.
+class FakeFilterGraph final
+    : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaSeeking> {
+ public:
+  explicit FakeFilterGraph(Platform& platform) : FakeCom(platform, "Graph") {}
+  ~FakeFilterGraph() override { Join(); }
+
+  // The grabber must stay until the delivery is over (see Join).
+  void Feed(FakeSampleGrabber* grabber) { grabber_ = grabber; }
+  // Waits for the delivery to end.
+  void Join();
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  HRESULT Run() override;
+  HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) override;
+  HRESULT GetDuration(LONGLONG* pDuration) override;
+  HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
+  HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
+
+ private:
+  void Deliver();
+
+  FakeSampleGrabber* grabber_ = nullptr;
+  std::thread delivery_;
+  size_t abortsGiven_ = 0;
+  REFERENCE_TIME position_ = 0;
+};
+
+}  // namespace fake

@@ -1,0 +1,37 @@
+#include "testing/fakes/fake_media_sample.h"
+
+#include <string>
+
+#include "media/identifiers.h"
+
+namespace fake {
+
+Sample Frame(double time, std::vector<BYTE> bytes) {
+  Sample sample;
+  sample.time = time;
+  sample.length = static_cast<LONG>(bytes.size());
+  sample.bytes = std::move(bytes);
+  return sample;
+}
+
+HRESULT FakeMediaSample::QueryInterface(REFIID riid, void** ppv) {
+  if (riid != IID_IUnknown && riid != IID_IMediaSample) return E_NOINTERFACE;
+  *ppv = static_cast<IMediaSample*>(this);
+  AddRef();
+  return S_OK;
+}
+
+HRESULT FakeMediaSample::GetPointer(BYTE** ppBuffer) {
+  const HRESULT hr = calls_.Record("Sample.GetPointer", std::to_string(sample_.time));
+  if (FAILED(hr)) return hr;
+  // The grabber's buffer is the platform's; SampleCB only reads it.
+  *ppBuffer = sample_.nullBuffer ? nullptr : const_cast<BYTE*>(sample_.bytes.data());
+  return S_OK;
+}
+
+LONG FakeMediaSample::GetActualDataLength() {
+  calls_.Record("Sample.GetActualDataLength", std::to_string(sample_.time));
+  return sample_.length;
+}
+
+}  // namespace fake

@@ -1,0 +1,42 @@
+// A decoded frame as the sample grabber hands it to SampleCB.
+#pragma once
+
+#include <vector>
+
+#include "media/filter_graph.h"
+#include "testing/fakes/call_script.h"
+
+namespace fake {
+
+// What a frame delivers: its time, its bytes, and the data length it
+// reports (the size of the bytes unless told otherwise).
+struct Sample {
+  double time = 0.0;
+  std::vector<BYTE> bytes;
+  LONG length = 0;
+  bool nullBuffer = false;  // GetPointer hands back a null address
+};
+
+Sample Frame(double time, std::vector<BYTE> bytes = {1, 2, 3});
+
+// Lives on the stack of whoever delivers it; its references are counted
+// but it never deletes itself. Records GetPointer and GetActualDataLength.
+class FakeMediaSample final : public IMediaSample {
+ public:
+  FakeMediaSample(CallScript& calls, const Sample& sample) : calls_(calls), sample_(sample) {}
+
+  HRESULT QueryInterface(REFIID riid, void** ppv) override;
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override { return --references_; }
+  HRESULT GetPointer(BYTE** ppBuffer) override;
+  LONG GetActualDataLength() override;
+
+  ULONG References() const { return references_; }
+
+ private:
+  CallScript& calls_;
+  const Sample& sample_;
+  ULONG references_ = 0;
+};
+
+}  // namespace fake
