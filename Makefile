@@ -1,8 +1,12 @@
 # The one entry for people: `make` builds the program, `make test` sets up,
-# builds with the sanitizers and runs every test.
+# builds with the sanitizers and runs every test, `make install` installs the
+# program and its manual page.
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all setup test bench demo clean
+.PHONY: all setup test bench demo install uninstall clean
 
 all:
 	./scripts/setup.sh
@@ -12,7 +16,9 @@ all:
 setup:
 	./scripts/setup.sh
 
-test: setup
+# The tests check the manual page with groff.
+test:
+	./scripts/setup.sh groff-base
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_TESTS=ON -DKADRO_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -24,6 +30,19 @@ bench: all
 
 demo: all
 	./scripts/demo.sh
+
+# The Release build, made first; KADRO=path installs that program as it is.
+ifeq ($(origin KADRO),undefined)
+KADRO = build/kadro
+install: all
+endif
+
+install:
+	install -D -m 755 "$(KADRO)" "$(BINDIR)/kadro"
+	install -D -m 644 doc/kadro.1 "$(MAN1DIR)/kadro.1"
+
+uninstall:
+	rm -f "$(BINDIR)/kadro" "$(MAN1DIR)/kadro.1"
 
 clean:
 	rm -rf build
