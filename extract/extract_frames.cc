@@ -93,8 +93,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pDet->EnterBitmapGrabMode( 0.0 )", pDet->EnterBitmapGrabMode(0.0));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->GetSampleGrabber( &pGrabber )",
                         Delivered(pDet->GetSampleGrabber(pGrabber.put()), pGrabber, E_POINTER));
-  callback.AddRef();
-  pCB.reset(&callback);
+  pCB = InterfaceHolder<ISampleGrabberCB>(&callback);
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
       Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));

@@ -22,7 +22,7 @@ AviMux::AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) : graph_
 
 AviMux::~AviMux() { graph_->Release(); }
 
-AviMux* AviMux::From(IUnknown* unknown) { return HostObjectHeld<AviMux>(unknown, IID_IHostAviMux); }
+AviMux* AviMux::From(IUnknown* unknown) { return HostObjectBehind<AviMux>(unknown, IID_IHostAviMux); }
 
 HRESULT AviMux::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;

@@ -31,7 +31,7 @@ std::shared_ptr<FrameSink> GroupOutput::Start() {
 }
 
 GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) {
-  return HostObjectHeld<GroupOutputPin>(unknown, IID_IHostGroupOutputPin);
+  return HostObjectBehind<GroupOutputPin>(unknown, IID_IHostGroupOutputPin);
 }
 
 HRESULT GroupOutputPin::QueryInterface(REFIID riid, void** ppv) {

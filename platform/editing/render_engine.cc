@@ -27,6 +27,7 @@ HRESULT RenderEngine::SetTimelineObject(IAMTimeline* pTimeline) {
   Timeline* timeline = Timeline::From(pTimeline);
   if (timeline == nullptr) return E_INVALIDARG;
   ScrapIt();
+  timeline->AddRef();
   if (timeline_ != nullptr) timeline_->Release();
   timeline_ = timeline;
   return S_OK;

@@ -15,7 +15,7 @@ class TimelineNode;
 class Timeline final : public ComObject<Timeline, IAMTimeline> {
  public:
   static Timeline* Create() { return new Timeline(); }
-  // The timeline behind an interface, with a reference; null for anything
+  // The timeline behind an interface, without a reference; null for anything
   // that is not this host's timeline.
   static Timeline* From(IUnknown* unknown);
 

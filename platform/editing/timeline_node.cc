@@ -15,7 +15,7 @@ bool UsableRate(double fps) { return std::isfinite(fps) && fps > 0; }
 }  // namespace
 
 TimelineNode* TimelineNode::From(IUnknown* unknown) {
-  return HostObjectHeld<TimelineNode>(unknown, IID_IHostTimelineNode);
+  return HostObjectBehind<TimelineNode>(unknown, IID_IHostTimelineNode);
 }
 
 TimelineNode::~TimelineNode() {

@@ -199,7 +199,6 @@ TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
   EXPECT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
 
   const std::vector<GroupModel> groups = Timeline::From(timeline.get())->Groups();
-  timeline->Release();  // the reference that From gave
   ASSERT_EQ(groups.size(), 1u);
   const GroupModel& model = groups[0];
   EXPECT_TRUE(model.hasMediaType);

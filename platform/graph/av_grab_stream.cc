@@ -45,14 +45,14 @@ AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, co
       startTime_(input_->streams[index]->start_time == AV_NOPTS_VALUE ? 0 : input_->streams[index]->start_time),
       frameStep_(FrameStep(*input_->streams[index])),
       decoder_(std::move(decoder)) {
-  grabber->AddRef();
-  grabber_.reset(grabber);
+  grabber_ = InterfaceHolder<SampleGrabber>(grabber);
 }
 
 HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
   FrameQueue queue(kQueuedFrames);
-  InterfaceHolder<MediaSample> sample(MediaSample::Create(dib_));
+  InterfaceHolder<MediaSample> sample;
+  sample.Attach(MediaSample::Create(dib_));
   if (!queue.Valid() || !sample) return E_OUTOFMEMORY;
   std::thread decoding([this, &queue] { decoder_->Run(queue); });
   const HRESULT hr = Deliver(run, queue, sample.get());

@@ -5,18 +5,8 @@
 #include "media/media_types.h"
 
 namespace host {
-namespace {
-
-// Answers only inside this host's layer: the graph object behind an interface.
-const IID IID_IHostFilterGraph = {0x6b61d201, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x61, 0x64, 0x72, 0x6f, 0x01}};
-
-}  // namespace
 
 FilterGraph* FilterGraph::Create() { return new FilterGraph(); }
-
-FilterGraph* FilterGraph::From(IUnknown* unknown) {
-  return HostObjectBehind<FilterGraph>(unknown, IID_IHostFilterGraph);
-}
 
 FilterGraph::~FilterGraph() { Shutdown(); }
 
@@ -27,7 +17,6 @@ HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_IMediaControl) return Answer(static_cast<IMediaControl*>(this), ppv);
   if (riid == IID_IMediaEvent) return Answer(static_cast<IMediaEvent*>(this), ppv);
   if (riid == IID_IMediaSeeking) return Answer(static_cast<IMediaSeeking*>(this), ppv);
-  if (riid == IID_IHostFilterGraph) return Answer(this, ppv);
   *ppv = nullptr;
   return E_NOINTERFACE;
 }

@@ -45,9 +45,6 @@ class FilterGraph final
  public:
   // A new graph with one reference.
   static FilterGraph* Create();
-  // The graph behind one of its interfaces, with a reference; null for
-  // anything that is not this host's graph.
-  static FilterGraph* From(IUnknown* unknown);
 
   // Gives the graph its work; refused once it runs.
   HRESULT SetStream(std::shared_ptr<GraphStream> stream);

@@ -75,8 +75,8 @@ HRESULT MediaDetector::EnterBitmapGrabMode(double SeekTime) {
   VIDEOINFOHEADER format;
   HRESULT hr = media_->BitmapFormat(current_, &format);
   if (FAILED(hr)) return hr;
-  graph_.reset(FilterGraph::Create());
-  grabber_.reset(SampleGrabber::Create(format, graph_.get()));
+  graph_.Attach(FilterGraph::Create());
+  grabber_.Attach(SampleGrabber::Create(format, graph_.get()));
   std::shared_ptr<GraphStream> stream;
   hr = grabber_ ? media_->MakeBitmapGrabStream(current_, grabber_.get(), &stream) : E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) hr = graph_->SetStream(std::move(stream));

@@ -35,22 +35,15 @@ class ComObject : public Interfaces... {
 };
 
 // The host object behind one of its interfaces, found through an identifier
-// that only the object's own class answers (with itself); with a reference,
-// or null for anything else.
+// that only the object's own class answers (with itself), or null for
+// anything else. No reference comes with it: the caller's interface keeps
+// the object alive, and a caller that keeps the object takes a reference.
 template <class Object>
 Object* HostObjectBehind(IUnknown* unknown, REFIID hostIid) {
   void* object = nullptr;
   if (unknown == nullptr || FAILED(unknown->QueryInterface(hostIid, &object))) return nullptr;
+  static_cast<Object*>(object)->Release();
   return static_cast<Object*>(object);
-}
-
-// The same without a reference, for an interface that the caller holds
-// (which keeps the object alive).
-template <class Object>
-Object* HostObjectHeld(IUnknown* unknown, REFIID hostIid) {
-  Object* object = HostObjectBehind<Object>(unknown, hostIid);
-  if (object != nullptr) object->Release();
-  return object;
 }
 
 }  // namespace host

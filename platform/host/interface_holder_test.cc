@@ -8,18 +8,27 @@ namespace {
 
 using kadro_test::CountedUnknown;
 
-TEST(InterfaceHolderTest, ReleasesWhatItHoldsWhenItsScopeEnds) {
+TEST(InterfaceHolderTest, HoldsAReferenceOfItsOwnAndReleasesItWhenItsScopeEnds) {
   bool deleted = false;
   auto* object = new CountedUnknown(&deleted);
-  object->AddRef();
   {
     InterfaceHolder<IUnknown> holder(object);
     EXPECT_EQ(holder.get(), object);
     EXPECT_TRUE(holder);
+    EXPECT_EQ(object->References(), 2u);
+    InterfaceHolder<IUnknown> copy = holder;
+    EXPECT_EQ(object->References(), 3u);
+    InterfaceHolder<IUnknown> moved = std::move(copy);
+    EXPECT_FALSE(copy);
+    EXPECT_EQ(object->References(), 3u);
   }
   EXPECT_FALSE(deleted);
   EXPECT_EQ(object->References(), 1u);
-  { InterfaceHolder<IUnknown> holder(object); }
+  {
+    InterfaceHolder<IUnknown> holder;
+    holder.Attach(object);
+    EXPECT_EQ(object->References(), 1u);
+  }
   EXPECT_TRUE(deleted);
 
   InterfaceHolder<IUnknown> empty;
@@ -31,7 +40,8 @@ TEST(InterfaceHolderTest, PutReleasesTheOldPointerBeforeTheCallFillsIt) {
   bool secondDeleted = false;
   auto* second = new CountedUnknown(&secondDeleted);
   {
-    InterfaceHolder<IUnknown> holder(new CountedUnknown(&firstDeleted));
+    InterfaceHolder<IUnknown> holder;
+    holder.Attach(new CountedUnknown(&firstDeleted));
     IUnknown** slot = holder.put();
     EXPECT_TRUE(firstDeleted);
     EXPECT_EQ(*slot, nullptr);
@@ -46,6 +56,30 @@ TEST(InterfaceHolderTest, PutReleasesTheOldPointerBeforeTheCallFillsIt) {
   EXPECT_FALSE(secondDeleted);
   EXPECT_EQ(second->Release(), 0u);
   EXPECT_TRUE(secondDeleted);
+}
+
+TEST(InterfaceHolderTest, HandsOutReferencesOfTheirOwn) {
+  bool deleted = false;
+  InterfaceHolder<IUnknown> holder;
+  holder.Attach(new CountedUnknown(&deleted));
+  IUnknown* copy = nullptr;
+  ASSERT_EQ(holder.CopyTo(&copy), S_OK);
+  EXPECT_EQ(copy, holder.get());
+  InterfaceHolder<IUnknown> queried;
+  ASSERT_EQ(holder.As(IID_IUnknown, &queried), S_OK);
+  EXPECT_EQ(queried.get(), holder.get());
+  EXPECT_EQ(static_cast<CountedUnknown*>(holder.get())->References(), 3u);
+  copy->Release();
+  queried.reset();
+  IUnknown* detached = holder.Detach();
+  EXPECT_FALSE(holder);
+  EXPECT_FALSE(deleted);
+  EXPECT_EQ(detached->Release(), 0u);
+  EXPECT_TRUE(deleted);
+
+  InterfaceHolder<IUnknown> empty;
+  EXPECT_EQ(empty.As(IID_IUnknown, &queried), E_POINTER);
+  EXPECT_EQ(empty.CopyTo(nullptr), E_POINTER);
 }
 
 }  // namespace

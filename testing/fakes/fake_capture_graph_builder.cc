@@ -34,8 +34,7 @@ class FakeCaptureGraphBuilder final : public FakeCom<FakeCaptureGraphBuilder, IC
   HRESULT SetFiltergraph(IGraphBuilder* pfg) override {
     const HRESULT hr = Call("SetFiltergraph", pfg == nullptr ? "NULL" : "graph");
     if (FAILED(hr)) return hr;
-    if (pfg != nullptr) pfg->AddRef();
-    graph_.reset(pfg);
+    graph_ = InterfaceHolder<IGraphBuilder>(pfg);
     return S_OK;
   }
 
@@ -46,7 +45,7 @@ class FakeCaptureGraphBuilder final : public FakeCom<FakeCaptureGraphBuilder, IC
         Call("SetOutputFileName", type + "," + Narrow(lpstrFile) + "," + (ppSink == nullptr ? "NULL" : "sink"));
     if (FAILED(hr) || GivesNothing("SetOutputFileName")) return hr;
     if (!graph_) return E_UNEXPECTED;
-    mux_.reset(new FakeMux(platform_));
+    mux_.Attach(new FakeMux(platform_));
     mux_->AddRef();
     *ppf = mux_.get();
     return S_OK;

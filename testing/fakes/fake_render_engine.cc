@@ -31,15 +31,14 @@ class FakeRenderEngine final : public FakeCom<FakeRenderEngine, IRenderEngine> {
   HRESULT SetTimelineObject(IAMTimeline* pTimeline) override {
     const HRESULT hr = Call("SetTimelineObject");
     if (FAILED(hr)) return hr;
-    if (pTimeline != nullptr) pTimeline->AddRef();
-    timeline_.reset(pTimeline);
+    timeline_ = InterfaceHolder<IAMTimeline>(pTimeline);
     return S_OK;
   }
 
   HRESULT GetFilterGraph(IGraphBuilder** ppFG) override {
     const HRESULT hr = Call("GetFilterGraph");
     if (FAILED(hr) || GivesNothing("GetFilterGraph")) return hr;
-    if (!graph_) graph_.reset(new FakeFilterGraph(platform_));
+    if (!graph_) graph_.Attach(new FakeFilterGraph(platform_));
     graph_->AddRef();
     *ppFG = graph_.get();
     return S_OK;
