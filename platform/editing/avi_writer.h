@@ -8,11 +8,11 @@
 #include <string>
 
 #include "platform/av/ffmpeg.h"
-#include "platform/graph/frame_sink.h"
+#include "platform/graph/renderer.h"
 
 namespace host {
 
-class AviWriter final : public FrameSink {
+class AviWriter final : public Renderer {
  public:
   // Creates (or empties) the file; the host's error when it can't.
   static HRESULT Create(const std::string& path, std::shared_ptr<AviWriter>* writer);

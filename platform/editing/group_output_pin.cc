@@ -8,7 +8,7 @@ const IID IID_IHostGroupOutputPin = {0x6b61d204, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x
 
 }  // namespace
 
-HRESULT GroupOutput::Connect(std::shared_ptr<FrameSink> sink) {
+HRESULT GroupOutput::Connect(std::shared_ptr<Renderer> sink) {
   if (sink == nullptr) return E_POINTER;
   std::lock_guard<std::mutex> hold(lock_);
   if (started_) return VFW_E_NOT_STOPPED;
@@ -24,7 +24,7 @@ bool GroupOutput::IsConnected() const {
   return sink_ != nullptr;
 }
 
-std::shared_ptr<FrameSink> GroupOutput::Start() {
+std::shared_ptr<Renderer> GroupOutput::Start() {
   std::lock_guard<std::mutex> hold(lock_);
   started_ = true;
   return sink_;

@@ -7,7 +7,7 @@
 #include <mutex>
 
 #include "media/filter_graph.h"
-#include "platform/graph/frame_sink.h"
+#include "platform/graph/renderer.h"
 #include "platform/host/com_object.h"
 
 namespace host {
@@ -20,17 +20,17 @@ class GroupOutput {
   // Hands the group's format and rate to the sink and keeps it;
   // VFW_E_ALREADY_CONNECTED when the pin has one, VFW_E_NOT_STOPPED once
   // the stream has started.
-  HRESULT Connect(std::shared_ptr<FrameSink> sink);
+  HRESULT Connect(std::shared_ptr<Renderer> sink);
   bool IsConnected() const;
   // The stream takes the sink when it starts (null when unconnected); the
   // pin can't be connected afterwards.
-  std::shared_ptr<FrameSink> Start();
+  std::shared_ptr<Renderer> Start();
 
  private:
   const DibFormat format_;
   const double fps_;
   mutable std::mutex lock_;
-  std::shared_ptr<FrameSink> sink_;
+  std::shared_ptr<Renderer> sink_;
   bool started_ = false;
 };
 

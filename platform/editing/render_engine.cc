@@ -6,7 +6,6 @@
 #include "platform/editing/timeline.h"
 #include "platform/editing/timeline_stream.h"
 #include "platform/graph/filter_graph.h"
-#include "platform/preview/preview_window.h"
 
 namespace host {
 
@@ -74,11 +73,11 @@ HRESULT RenderEngine::GetGroupOutputPin(LONG Group, IPin** ppRenderPin) {
 
 HRESULT RenderEngine::RenderOutputPins() {
   if (graph_ == nullptr) return VFW_E_WRONG_STATE;
-  const HRESULT display = CheckDisplay();
-  if (FAILED(display)) return display;
   for (GroupOutputPin* pin : pins_) {
     if (pin->Output().IsConnected()) continue;
-    const HRESULT hr = pin->Output().Connect(std::make_shared<PreviewWindow>());
+    std::shared_ptr<Renderer> screen;
+    HRESULT hr = openScreen_(&screen);
+    if (SUCCEEDED(hr)) hr = pin->Output().Connect(std::move(screen));
     if (FAILED(hr)) return hr;
   }
   return S_OK;

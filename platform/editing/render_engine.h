@@ -3,9 +3,11 @@
 // output pin per group, to be rendered into a file or onto the screen.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "media/editing_services.h"
+#include "platform/graph/renderer.h"
 #include "platform/host/com_object.h"
 
 namespace host {
@@ -16,7 +18,8 @@ class Timeline;
 
 class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
  public:
-  static RenderEngine* Create() { return new RenderEngine(); }
+  // `openScreen` makes the renderers of RenderOutputPins.
+  static RenderEngine* Create(ScreenOpener openScreen) { return new RenderEngine(std::move(openScreen)); }
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
@@ -25,8 +28,8 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
   HRESULT GetGroupOutputPin(LONG Group, IPin** ppRenderPin) override;
   // Stops the graph, waits for its thread and lets go of graph and pins.
   HRESULT ScrapIt() override;
-  // Connects every group's pin that is not connected yet to a preview
-  // window; fails when there is no display to show it on.
+  // Connects every group's pin that is not connected yet to a renderer on
+  // screen; fails when there is no display to show it on.
   HRESULT RenderOutputPins() override;
   // Reads the timeline and builds the graph: each group's sources resolved
   // to their numbered sequences, one output pin per group.
@@ -34,9 +37,10 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
 
  private:
   friend ComObject;
-  RenderEngine() = default;
+  explicit RenderEngine(ScreenOpener openScreen) : openScreen_(std::move(openScreen)) {}
   ~RenderEngine() override;
 
+  const ScreenOpener openScreen_;
   Timeline* timeline_ = nullptr;  // each of these holds a reference
   FilterGraph* graph_ = nullptr;
   std::vector<GroupOutputPin*> pins_;

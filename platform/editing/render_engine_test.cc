@@ -1,54 +1,35 @@
 #include "platform/editing/render_engine.h"
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-
-#include <cstdlib>
 
 #include "common/media_type.h"
 #include "media/identifiers.h"
 #include "platform/av/ffmpeg.h"
 #include "platform/dib/dib_format.h"
+#include "platform/editing/capture_graph_builder.h"
+#include "platform/editing/timeline.h"
 #include "platform/host/com_library.h"
 #include "platform/host/interface_holder.h"
-#include "platform/services.h"
 #include "testing/bitmap_bytes.h"
+#include "testing/recording_renderer.h"
 #include "testing/temp_folder.h"
 
 namespace host {
 namespace {
 
-// Sets or clears an environment variable for the scope of a test.
-class ScopedEnvironment {
- public:
-  ScopedEnvironment(const char* name, const char* value) : name_(name) {
-    const char* old = std::getenv(name);
-    if (old != nullptr) old_ = old;
-    hadOld_ = old != nullptr;
-    if (value == nullptr)
-      unsetenv(name);
-    else
-      setenv(name, value, 1);
-  }
-  ~ScopedEnvironment() {
-    if (hadOld_)
-      setenv(name_, old_.c_str(), 1);
-    else
-      unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::string old_;
-  bool hadOld_;
-};
-
 class RenderEngineTest : public testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    RegisterMediaServices();
+    RegisterClass(CLSID_AMTimeline, FactoryOf<Timeline>());
+    RegisterClass(CLSID_CaptureGraphBuilder2, FactoryOf<CaptureGraphBuilder>());
+    // The screen: a recording renderer, or no display while screen_ is unset.
+    RegisterClass(CLSID_RenderEngine, FactoryOf<RenderEngine>(ScreenOpener([this](std::shared_ptr<Renderer>* renderer) {
+                    if (!screen_) return VFW_E_NO_DISPLAY_PALETTE;
+                    *renderer = screen_;
+                    return S_OK;
+                  })));
   }
   void TearDown() override { CoUninitialize(); }
 
@@ -106,7 +87,7 @@ class RenderEngineTest : public testing::Test {
     return images;
   }
 
-  // The engine's graph, its pins rendered to preview windows.
+  // The engine's graph, its pins rendered on the screen.
   void Preview(InterfaceHolder<IGraphBuilder>* graph) {
     ASSERT_EQ(engine_->RenderOutputPins(), S_OK);
     ASSERT_EQ(engine_->GetFilterGraph(graph->put()), S_OK);
@@ -167,6 +148,7 @@ class RenderEngineTest : public testing::Test {
   const std::string folder_ = scratch_.path();
   InterfaceHolder<IAMTimeline> timeline_;
   InterfaceHolder<IRenderEngine> engine_;
+  std::shared_ptr<kadro_test::RecordingRenderer> screen_ = std::make_shared<kadro_test::RecordingRenderer>();
 };
 
 TEST_F(RenderEngineTest, RendersTheSequenceIntoAnAvi) {
@@ -230,38 +212,26 @@ TEST_F(RenderEngineTest, PreviewPlaysToTheEnd) {
   LONG code = 0;
   EXPECT_EQ(RunToEnd(graph.get(), &code), S_OK);
   EXPECT_EQ(code, EC_COMPLETE);
+  EXPECT_EQ(screen_->times, (std::vector<REFERENCE_TIME>{0, 333333, 666666}));
+  EXPECT_EQ(screen_->calls, (std::vector<std::string>{"Begin", "End 1000000"}));
 }
 
 TEST_F(RenderEngineTest, TheViewerEndsThePreviewWithoutFailure) {
   const DibFormat format{6, 4, 24};
-  // Long enough that only the viewer can end it within the test's time.
-  Prepare(format, 2, 0.01);
+  Prepare(format, 5, 30);
+  screen_->stopAfter = 2;
   InterfaceHolder<IGraphBuilder> graph;
   Preview(&graph);
-  InterfaceHolder<IMediaControl> control;
-  InterfaceHolder<IMediaEvent> event;
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaControl, control.put_void()), S_OK);
-  ASSERT_EQ(graph->QueryInterface(IID_IMediaEvent, event.put_void()), S_OK);
-  ASSERT_EQ(control->Run(), S_OK);
   LONG code = 0;
-  HRESULT hr;
-  // The window's events exist once it is up; until then a key press is lost.
-  while ((hr = event->WaitForCompletion(20, &code)) == E_ABORT) {
-    SDL_Event press{};
-    press.type = SDL_KEYDOWN;
-    press.key.keysym.sym = SDLK_q;
-    SDL_PushEvent(&press);
-  }
-  EXPECT_EQ(hr, S_OK);
+  EXPECT_EQ(RunToEnd(graph.get(), &code), S_OK);
   EXPECT_EQ(code, EC_USERABORT);
+  EXPECT_EQ(screen_->times.size(), 2u);
 }
 
 TEST_F(RenderEngineTest, PreviewNeedsADisplay) {
   const DibFormat format{6, 4, 24};
   Prepare(format, 1, 30);
-  ScopedEnvironment driver("SDL_VIDEODRIVER", nullptr);
-  ScopedEnvironment x11("DISPLAY", nullptr);
-  ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
+  screen_.reset();
   EXPECT_EQ(engine_->RenderOutputPins(), VFW_E_NO_DISPLAY_PALETTE);
 }
 

@@ -11,7 +11,7 @@ namespace {
 // One connected group while the stream runs.
 struct Rendering {
   const GroupPlan* plan;
-  std::shared_ptr<FrameSink> sink;
+  std::shared_ptr<Renderer> sink;
   int64_t next;  // the next frame to deliver
   double stop;   // where its frames end, in 100 ns units
   std::vector<uint8_t> frame;
@@ -84,7 +84,7 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
   const double rangeStop = static_cast<double>(run.RangeStop());
   Renderings renderings;
   for (const Group& group : groups_) {
-    std::shared_ptr<FrameSink> sink = group.output->Start();
+    std::shared_ptr<Renderer> sink = group.output->Start();
     if (sink == nullptr) continue;
     // The first frame at or after the start of the play range.
     const auto first = static_cast<int64_t>(std::ceil(static_cast<double>(rangeStart) * group.plan.fps / 1e7));

@@ -3,36 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "testing/bitmap_bytes.h"
+#include "testing/recording_renderer.h"
 #include "testing/temp_folder.h"
 
 namespace host {
 namespace {
 
-// Keeps what the stream hands it: each frame's first byte and time, and
-// how the stream ended it.
-class RecordingSink final : public FrameSink {
- public:
-  HRESULT Connect(const DibFormat&, double) override { return S_OK; }
-  HRESULT Begin() override {
-    calls.push_back("Begin");
-    return S_OK;
-  }
-  HRESULT Deliver(const uint8_t* frame, REFERENCE_TIME time) override {
-    firstBytes.push_back(frame[0]);
-    times.push_back(time);
-    return static_cast<int>(times.size()) == stopAfter ? S_FALSE : S_OK;
-  }
-  HRESULT End(REFERENCE_TIME end) override {
-    calls.push_back("End " + std::to_string(end));
-    return S_OK;
-  }
-  void Abort() override { calls.push_back("Abort"); }
-
-  int stopAfter = -1;  // the frame after which the viewer stops
-  std::vector<std::string> calls;
-  std::vector<int> firstBytes;
-  std::vector<REFERENCE_TIME> times;
-};
+using kadro_test::RecordingRenderer;
 
 class TimelineStreamTest : public testing::Test {
  protected:
@@ -43,7 +20,7 @@ class TimelineStreamTest : public testing::Test {
   }
 
   // Runs a graph over the group into `sink` and gives how its wait ended.
-  static HRESULT Run(GroupPlan plan, const std::shared_ptr<RecordingSink>& sink, LONG* code) {
+  static HRESULT Run(GroupPlan plan, const std::shared_ptr<RecordingRenderer>& sink, LONG* code) {
     auto output = std::make_shared<GroupOutput>(plan.format, plan.fps);
     EXPECT_EQ(output->Connect(sink), S_OK);
     FilterGraph* graph = FilterGraph::Create();
@@ -52,7 +29,7 @@ class TimelineStreamTest : public testing::Test {
     EXPECT_EQ(graph->SetStream(std::make_shared<TimelineStream>(std::move(groups))), S_OK);
     EXPECT_EQ(graph->Run(), S_OK);
     const HRESULT hr = graph->WaitForCompletion(-1, code);
-    EXPECT_EQ(output->Connect(std::make_shared<RecordingSink>()), VFW_E_NOT_STOPPED);
+    EXPECT_EQ(output->Connect(std::make_shared<RecordingRenderer>()), VFW_E_NOT_STOPPED);
     graph->Release();
     return hr;
   }
@@ -65,7 +42,7 @@ TEST_F(TimelineStreamTest, DeliversEachFrameAtItsTimeWithItsImage) {
   // Images at 5 per second from 0.2 s to 0.7 s in a group at 10 frames per
   // second that ends at 0.8 s: black before and after the source.
   GroupPlan plan{{2, 2, 24}, 10, 8000000, {{SourcePlan{2000000, 7000000, 5, images}}}};
-  auto sink = std::make_shared<RecordingSink>();
+  auto sink = std::make_shared<RecordingRenderer>();
   LONG code = 0;
   EXPECT_EQ(Run(plan, sink, &code), S_OK);
   EXPECT_EQ(code, EC_COMPLETE);
@@ -77,7 +54,7 @@ TEST_F(TimelineStreamTest, DeliversEachFrameAtItsTimeWithItsImage) {
 
 TEST_F(TimelineStreamTest, AnImageThatCantBeReadAbortsTheOutput) {
   const std::vector<std::string> images = {Image("b0.bmp", 1), folder_.Path("missing.bmp")};
-  auto sink = std::make_shared<RecordingSink>();
+  auto sink = std::make_shared<RecordingRenderer>();
   LONG code = 0;
   EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 3000000, {{SourcePlan{0, 3000000, 10, images}}}}, sink, &code),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
@@ -88,7 +65,7 @@ TEST_F(TimelineStreamTest, AnImageThatCantBeReadAbortsTheOutput) {
 
 TEST_F(TimelineStreamTest, TheViewersStopEndsTheStreamWithoutFailure) {
   const std::vector<std::string> images = {Image("c0.bmp", 1)};
-  auto sink = std::make_shared<RecordingSink>();
+  auto sink = std::make_shared<RecordingRenderer>();
   sink->stopAfter = 2;
   LONG code = 0;
   EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 5000000, {{SourcePlan{0, 5000000, 10, images}}}}, sink, &code), S_OK);

@@ -9,7 +9,6 @@
 #include "platform/host/bstr.h"
 #include "platform/host/com_library.h"
 #include "platform/host/interface_holder.h"
-#include "platform/services.h"
 
 namespace host {
 namespace {
@@ -18,7 +17,7 @@ class TimelineTest : public testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    RegisterMediaServices();
+    RegisterClass(CLSID_AMTimeline, FactoryOf<Timeline>());
     ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline.put_void()),
               S_OK);
   }

@@ -4,9 +4,9 @@
 
 #include "common/media_type.h"
 #include "media/dshow.h"
+#include "platform/graph/media_detector.h"
 #include "platform/host/com_library.h"
 #include "platform/host/interface_holder.h"
-#include "platform/services.h"
 #include "testing/bitmap_bytes.h"
 #include "testing/temp_folder.h"
 
@@ -17,7 +17,7 @@ class BitmapMediaTest : public testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    RegisterMediaServices();
+    RegisterClass(CLSID_MediaDet, FactoryOf<MediaDetector>());
   }
   void TearDown() override { CoUninitialize(); }
 

@@ -11,14 +11,6 @@
 
 namespace host {
 
-HRESULT MediaDetector::Create(REFIID riid, void** ppv) {
-  MediaDetector* detector = new (std::nothrow) MediaDetector();
-  if (detector == nullptr) return E_OUTOFMEMORY;
-  const HRESULT hr = detector->QueryInterface(riid, ppv);
-  detector->Release();
-  return hr;
-}
-
 HRESULT MediaDetector::QueryInterface(REFIID riid, void** ppv) {
   if (ppv == nullptr) return E_POINTER;
   if (riid == IID_IUnknown || riid == IID_IMediaDet) return Answer(static_cast<IMediaDet*>(this), ppv);

@@ -16,8 +16,7 @@ namespace host {
 
 class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
  public:
-  // The class factory of CLSID_MediaDet.
-  static HRESULT Create(REFIID riid, void** ppv);
+  static MediaDetector* Create() { return new MediaDetector(); }
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
 

@@ -9,7 +9,6 @@
 #include "media/dshow.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
-#include "platform/services.h"
 #include "testing/media_files.h"
 
 namespace {
@@ -61,7 +60,7 @@ class MediaDetectorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     CoInitialize(nullptr);
-    host::RegisterMediaServices();
+    host::RegisterClass(CLSID_MediaDet, host::FactoryOf<host::MediaDetector>());
   }
   static void TearDownTestSuite() { CoUninitialize(); }
 

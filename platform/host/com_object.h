@@ -3,6 +3,8 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
+#include <new>
 
 #include "platform/host/com_base.h"
 
@@ -44,6 +46,26 @@ Object* HostObjectBehind(IUnknown* unknown, REFIID hostIid) {
   if (unknown == nullptr || FAILED(unknown->QueryInterface(hostIid, &object))) return nullptr;
   static_cast<Object*>(object)->Release();
   return static_cast<Object*>(object);
+}
+
+// The factory of a class whose Create(args...) makes an object with one
+// reference: queries it for riid and drops that reference. An allocation
+// that fails, with nothrow new or with an exception, is E_OUTOFMEMORY.
+template <class Object, class... Args>
+std::function<HRESULT(REFIID riid, void** ppv)> FactoryOf(Args... args) {
+  return [=](REFIID riid, void** ppv) -> HRESULT {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = nullptr;
+    try {
+      Object* object = Object::Create(args...);
+      if (object == nullptr) return E_OUTOFMEMORY;
+      const HRESULT hr = object->QueryInterface(riid, ppv);
+      object->Release();
+      return hr;
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  };
 }
 
 }  // namespace host

@@ -45,6 +45,13 @@ HRESULT CheckDisplay() {
   return offScreen ? VFW_E_NO_DISPLAY_PALETTE : S_OK;
 }
 
+HRESULT OpenPreviewWindow(std::shared_ptr<Renderer>* renderer) {
+  const HRESULT hr = CheckDisplay();
+  if (FAILED(hr)) return hr;
+  *renderer = std::make_shared<PreviewWindow>();
+  return S_OK;
+}
+
 PreviewWindow::~PreviewWindow() { Close(); }
 
 HRESULT PreviewWindow::Connect(const DibFormat& format, double) {

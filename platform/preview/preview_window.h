@@ -4,8 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 
-#include "platform/graph/frame_sink.h"
+#include "platform/graph/renderer.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -18,7 +19,10 @@ namespace host {
 // play to an off-screen driver that nobody sees: VFW_E_NO_DISPLAY_PALETTE.
 HRESULT CheckDisplay();
 
-class PreviewWindow final : public FrameSink {
+// A new preview window, once CheckDisplay has found a display.
+HRESULT OpenPreviewWindow(std::shared_ptr<Renderer>* renderer);
+
+class PreviewWindow final : public Renderer {
  public:
   PreviewWindow() = default;
   PreviewWindow(const PreviewWindow&) = delete;

@@ -1,18 +1,20 @@
-// Where a group's frames go once its output pin is connected: the AVI
-// multiplexer or a preview window. Everything but Connect is called on the
+// The renderer of a group's frames, where they go once its output pin is
+// connected: the AVI multiplexer's file or a preview window. Everything but Connect is called on the
 // graph's streaming thread, in the order Begin, Deliver..., then End or
 // Abort.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "platform/dib/dib_format.h"
 
 namespace host {
 
-class FrameSink {
+class Renderer {
  public:
-  virtual ~FrameSink() = default;
+  virtual ~Renderer() = default;
   // The frames that will come: their format and rate. Refused when the
   // sink already has an input.
   virtual HRESULT Connect(const DibFormat& format, double fps) = 0;
@@ -26,5 +28,9 @@ class FrameSink {
   // The stream failed or was stopped: nothing of it is kept.
   virtual void Abort() = 0;
 };
+
+// Opens a renderer that shows frames on screen; fails when there is no
+// display to show them on.
+using ScreenOpener = std::function<HRESULT(std::shared_ptr<Renderer>* renderer)>;
 
 }  // namespace host
