@@ -1,9 +1,9 @@
 #include "assemble/render_timeline.h"
 
 #include "common/conversion.h"
-#include "common/delivered.h"
 #include "common/failure.h"
 #include "common/graph_wait.h"
+#include "common/require_interface.h"
 #include "media/dshow.h"
 #include "platform/host/win32.h"
 
@@ -25,16 +25,16 @@ HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outA
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance(CLSID_CaptureGraphBuilder2, NULL, CLSCTX_INPROC, IID_ICaptureGraphBuilder2, (void "
       "**)&pBuilder)",
-      Delivered(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
+      RequireInterface(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
                                  pBuilder.put_void()),
                 pBuilder, E_NOINTERFACE));
-  RETURN_IF_FAILED_TEXT(kGetFilterGraphText, Delivered(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
+  RETURN_IF_FAILED_TEXT(kGetFilterGraphText, RequireInterface(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
   RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetFiltergraph(pGraph)", pBuilder->SetFiltergraph(pGraph.get()));
   BSTR aviName = T2BSTR(outAvi);
   const HRESULT named = pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, aviName, pMux.put(), nullptr);
   SysFreeString(aviName);
   RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)",
-                        Delivered(named, pMux, E_POINTER));
+                        RequireInterface(named, pMux, E_POINTER));
   LONG NumGroups = 0;
   RETURN_IF_FAILED_TEXT("FAILED in pTL->GetGroupCount(&NumGroups)", pTL->GetGroupCount(&NumGroups));
   for (LONG i = 0; i < NumGroups; ++i) {
@@ -61,7 +61,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance(CLSID_RenderEngine, NULL, CLSCTX_INPROC_SERVER, IID_IRenderEngine, (void "
       "**)&pRenderEngine)",
-      Delivered(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
+      RequireInterface(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
                                  pRenderEngine.put_void()),
                 pRenderEngine, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->SetTimelineObject(pTL)", pRenderEngine->SetTimelineObject(pTL.get()));
@@ -72,14 +72,14 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   } else {
     RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->RenderOutputPins( )", pRenderEngine->RenderOutputPins());
     RETURN_IF_FAILED_TEXT(kGetFilterGraphText,
-                          Delivered(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
+                          RequireInterface(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
   }
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface(IID_IMediaControl, (void **)&pControl)",
-      Delivered(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
+      RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface(IID_IMediaEvent, (void **)&pEvent)",
-                        Delivered(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
+                        RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run()", pControl->Run());
   // Without seeking the wait goes on without progress.
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());

@@ -1,8 +1,8 @@
 #include "assemble/timeline_assembly.h"
 
 #include "common/conversion.h"
-#include "common/delivered.h"
 #include "common/failure.h"
+#include "common/require_interface.h"
 #include "media/dshow.h"
 #include "platform/host/win32.h"
 
@@ -18,18 +18,18 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance(CLSID_AMTimeline, NULL, CLSCTX_INPROC_SERVER, IID_IAMTimeline, (void **)&pTL)",
-      Delivered(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, pTL.put_void()), pTL,
+      RequireInterface(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, pTL.put_void()), pTL,
                 E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTL->CreateEmptyNode(&pGroupObj, TIMELINE_MAJOR_TYPE_GROUP)",
-      Delivered(pTL->CreateEmptyNode(pGroupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), pGroupObj, E_POINTER));
+      RequireInterface(pTL->CreateEmptyNode(pGroupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), pGroupObj, E_POINTER));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGroupObj->QueryInterface(IID_IAMTimelineGroup, (void **)&pGroup)",
-      Delivered(pGroupObj->QueryInterface(IID_IAMTimelineGroup, pGroup.put_void()), pGroup, E_NOINTERFACE));
+      RequireInterface(pGroupObj->QueryInterface(IID_IAMTimelineGroup, pGroup.put_void()), pGroup, E_NOINTERFACE));
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
-      Delivered(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
+      RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
                 E_NOINTERFACE));
   BSTR imageName = T2BSTR(firstImage);
   const HRESULT opened = pDet->put_Filename(imageName);
@@ -44,23 +44,23 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTL->CreateEmptyNode(&pTrackObj, TIMELINE_MAJOR_TYPE_TRACK)",
-      Delivered(pTL->CreateEmptyNode(pTrackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), pTrackObj, E_POINTER));
+      RequireInterface(pTL->CreateEmptyNode(pTrackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), pTrackObj, E_POINTER));
   RETURN_IF_FAILED_TEXT("FAILED in pGroup->QueryInterface(IID_IAMTimelineComp, (void **)&pComp)",
-                        Delivered(pGroup->QueryInterface(IID_IAMTimelineComp, pComp.put_void()), pComp, E_NOINTERFACE));
+                        RequireInterface(pGroup->QueryInterface(IID_IAMTimelineComp, pComp.put_void()), pComp, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pComp->VTrackInsBefore(pTrackObj, 0)", pComp->VTrackInsBefore(pTrackObj.get(), 0));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTrackObj->QueryInterface(IID_IAMTimelineTrack, (void **)&pTrack)",
-      Delivered(pTrackObj->QueryInterface(IID_IAMTimelineTrack, pTrack.put_void()), pTrack, E_NOINTERFACE));
+      RequireInterface(pTrackObj->QueryInterface(IID_IAMTimelineTrack, pTrack.put_void()), pTrack, E_NOINTERFACE));
   pTrackObj.reset();
   pComp.reset();
   pGroup.reset();
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTL->CreateEmptyNode(&pSourceObj, TIMELINE_MAJOR_TYPE_SOURCE)",
-      Delivered(pTL->CreateEmptyNode(pSourceObj.put(), TIMELINE_MAJOR_TYPE_SOURCE), pSourceObj, E_POINTER));
+      RequireInterface(pTL->CreateEmptyNode(pSourceObj.put(), TIMELINE_MAJOR_TYPE_SOURCE), pSourceObj, E_POINTER));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pSourceObj->QueryInterface(IID_IAMTimelineSrc, (void **)&pSource)",
-      Delivered(pSourceObj->QueryInterface(IID_IAMTimelineSrc, pSource.put_void()), pSource, E_NOINTERFACE));
+      RequireInterface(pSourceObj->QueryInterface(IID_IAMTimelineSrc, pSource.put_void()), pSource, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pSourceObj->SetStartStop(0, duration)", pSourceObj->SetStartStop(0, duration));
   BSTR mediaName = T2BSTR(firstImage);
   const HRESULT named = pSource->SetMediaName(mediaName);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "common/conversion.h"
-#include "common/delivered.h"
 #include "common/failure.h"
 #include "common/graph_wait.h"
 #include "common/media_type.h"
+#include "common/require_interface.h"
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
 #include "media/dshow.h"
@@ -78,7 +78,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
-      Delivered(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
+      RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
                 E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2W( pVideoName ) )", pDet->put_Filename(T2W(pVideoName)));
 
@@ -92,11 +92,11 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   RETURN_IF_FAILED_TEXT("FAILED in pDet->EnterBitmapGrabMode( 0.0 )", pDet->EnterBitmapGrabMode(0.0));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->GetSampleGrabber( &pGrabber )",
-                        Delivered(pDet->GetSampleGrabber(pGrabber.put()), pGrabber, E_POINTER));
+                        RequireInterface(pDet->GetSampleGrabber(pGrabber.put()), pGrabber, E_POINTER));
   pCB = InterfaceHolder<ISampleGrabberCB>(&callback);
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGrabber->QueryInterface( IID_IBaseFilter, (void**) &pFilter )",
-      Delivered(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
+      RequireInterface(pGrabber->QueryInterface(IID_IBaseFilter, pFilter.put_void()), pFilter, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
@@ -123,10 +123,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
         pSeeking->SetPositions(&Start, AM_SEEKING_AbsolutePositioning, &Duration, AM_SEEKING_AbsolutePositioning));
   }
   RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
-                        Delivered(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
+                        RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface( IID_IMediaControl, (void**) &pControl )",
-      Delivered(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
+      RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
   const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), Duration, kExtractionWait);

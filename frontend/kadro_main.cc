@@ -4,8 +4,8 @@
 
 #include "assemble/bitmaps_to_video.h"
 #include "extract/extract_frames.h"
-#include "frontend/bitmap_sequence.h"
 #include "frontend/options.h"
+#include "frontend/sequence_by_search.h"
 #include "frontend/usage.h"
 #include "platform/host/com_library.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/editing/numbered_sequence.h"
+#include "platform/editing/sequence_by_number.h"
 
 namespace host {
 
@@ -33,7 +33,7 @@ HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan) {
       planned.start = source.start;
       planned.stop = source.stop;
       planned.fps = source.defaultFps > 0 ? source.defaultFps : model.outputFps;
-      const HRESULT hr = NumberedSequence(source.mediaName, &planned.images);
+      const HRESULT hr = SequenceByNumber(source.mediaName, &planned.images);
       if (FAILED(hr)) return hr;
     }
   }

@@ -1,4 +1,4 @@
-#include "platform/editing/numbered_sequence.h"
+#include "platform/editing/sequence_by_number.h"
 
 #include <algorithm>
 #include <string_view>
@@ -41,7 +41,7 @@ struct Candidate {
 
 }  // namespace
 
-HRESULT NumberedSequence(const std::string& firstImage, std::vector<std::string>* images) {
+HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>* images) {
   images->clear();
   const std::string first = NarrowToPath(firstImage.c_str());
   const size_t slash = first.rfind('/');

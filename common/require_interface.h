@@ -7,6 +7,6 @@
 // `hr`, or `nothing` (E_NOINTERFACE for a query, E_POINTER for any other
 // call) when `hr` is a success but `result` holds no interface.
 template <class T>
-HRESULT Delivered(HRESULT hr, const InterfaceHolder<T>& result, HRESULT nothing) {
+HRESULT RequireInterface(HRESULT hr, const InterfaceHolder<T>& result, HRESULT nothing) {
   return SUCCEEDED(hr) && !result ? nothing : hr;
 }

@@ -1,5 +1,5 @@
-// A numbered bitmap sequence, named by a wildcard (img*.bmp) or a printf
-// pattern (img%03d.bmp), resolved to its first file and frame count.
+// A bitmap sequence found by directory search, named by a wildcard (img*.bmp)
+// or a printf pattern (img%03d.bmp): its first match and the number of matches.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "frontend/bitmap_sequence.h"
+#include "frontend/sequence_by_search.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// The numbered sequence that an image source reads from its first image.
+// The sequence that an image source reads from its first image, by number.
 // The first image's name is a prefix, its last run of digits and a suffix;
 // the sequence is the files of the same folder with the same prefix and
 // suffix around a digit run of any width whose number is at least the first
@@ -15,6 +15,6 @@ namespace host {
 
 // The paths of the sequence, the first image first; the host's error when
 // the folder can't be read or the first image isn't there.
-HRESULT NumberedSequence(const std::string& firstImage, std::vector<std::string>* images);
+HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>* images);
 
 }  // namespace host
