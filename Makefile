@@ -16,16 +16,15 @@ all:
 setup:
 	./scripts/setup.sh
 
-# The tests check the manual page with groff.
 test:
-	./scripts/setup.sh groff-base
+	./scripts/setup.sh test
 	cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_TESTS=ON -DKADRO_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 bench: all
-	./scripts/setup.sh time
+	./scripts/setup.sh bench
 	./bench/run.sh
 
 demo: all

@@ -258,7 +258,7 @@ const FailureRow kFailureRows[] = {
     {"Timeline.GetGroupCount", E_FAIL, E_FAIL, "FAILED in pTL->GetGroupCount(&NumGroups)"},
     {"Builder.RenderStream", VFW_E_TYPE_NOT_ACCEPTED, VFW_E_TYPE_NOT_ACCEPTED,
      "FAILED in pBuilder->RenderStream(NULL, NULL, pPin, NULL, pMux)"},
-    {"RenderEngine.RenderOutputPins", VFW_E_NO_DISPLAY_PALETTE, VFW_E_NO_DISPLAY_PALETTE,
+    {"RenderEngine.RenderOutputPins", VFW_E_CANNOT_RENDER, VFW_E_CANNOT_RENDER,
      "FAILED in pRenderEngine->RenderOutputPins( )", nullptr},
     {"RenderEngine.GetFilterGraph", E_FAIL, E_FAIL, "FAILED in pRenderEngine->GetFilterGraph(&pGraph)", nullptr},
     {"RenderEngine.GetFilterGraph", S_OK, E_POINTER, "FAILED in pRenderEngine->GetFilterGraph(&pGraph)", nullptr},

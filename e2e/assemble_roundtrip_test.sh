@@ -34,4 +34,4 @@ set +e
 OUT=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$KADRO" 'first/f*.bmp')
 STATUS=$?
 set -e
-check_failed "a preview without display" "FAILED in pRenderEngine->RenderOutputPins( )! hr=0x80040217" none.avi
+check_failed "a preview without display" "FAILED in pRenderEngine->RenderOutputPins( )! hr=0x80040218" none.avi

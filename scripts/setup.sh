@@ -1,20 +1,60 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that Kadro's build, tests and benchmark need,
-# only those that are missing.
+# Installs what Kadro needs and is missing: `setup.sh` for the build, and
+# `setup.sh test`, `setup.sh bench` for what the tests and the benchmark
+# need on top. A library that pkg-config finds and a command on PATH count
+# as present whoever installed them, so a machine with FFmpeg and SDL2 from
+# elsewhere needs no apt-get; only what is really missing is installed, as
+# Debian packages.
 set -euo pipefail
 
-packages=(build-essential cmake pkg-config libgtest-dev
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev libsdl2-dev
-  ffmpeg "$@")
+# Each need: how to tell it is there, and the Debian package that brings it.
+declare -a checks=() packages=()
+need_command() { checks+=("command -v $1"); packages+=("$2"); }
+need_library() { checks+=("pkg-config --exists $1"); packages+=("$2"); }
+
+need_command cmake cmake
+need_command c++ g++
+need_command make make
+need_command pkg-config pkg-config
+# Libraries are looked for once pkg-config is there.
+libraries=(libavformat:libavformat-dev libavcodec:libavcodec-dev libswscale:libswscale-dev
+  libavutil:libavutil-dev sdl2:libsdl2-dev)
+for job in "$@"; do
+  case $job in
+    test)
+      libraries+=(gtest:libgtest-dev)
+      need_command ffmpeg ffmpeg
+      need_command ffprobe ffmpeg
+      need_command groff groff-base
+      ;;
+    bench)
+      need_command ffmpeg ffmpeg
+      checks+=("test -x /usr/bin/time")
+      packages+=(time)
+      ;;
+    *)
+      echo "setup: unknown need '$job' (test or bench)" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$package")
+add_missing() { [[ " ${missing[*]} " == *" $1 "* ]] || missing+=("$1"); }
+for i in "${!checks[@]}"; do
+  eval "${checks[$i]}" >/dev/null 2>&1 || add_missing "${packages[$i]}"
+done
+for library in "${libraries[@]}"; do
+  if ! command -v pkg-config >/dev/null || ! pkg-config --exists "${library%%:*}"; then
+    add_missing "${library#*:}"
   fi
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+if ! command -v apt-get >/dev/null; then
+  echo "setup: missing ${missing[*]} (Debian package names); install them, or the libraries with their pkg-config files" >&2
+  exit 1
+fi
 if [ "$(id -u)" -eq 0 ]; then
   sudo=()
 elif command -v sudo >/dev/null; then

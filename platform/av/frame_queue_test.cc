@@ -1,7 +1,11 @@
 #include "platform/av/frame_queue.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "media/media_types.h"
@@ -45,11 +49,26 @@ TEST(FrameQueueTest, EndsAfterTheLastFrameWithTheProducersResult) {
   EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, queue.Result());
 }
 
+// True once the thread is asleep in the kernel (a wait on a condition).
+bool Sleeping(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t end = line.rfind(')');
+  return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+}
+
 TEST(FrameQueueTest, ClosingFreesAProducerWaitingForAFrame) {
   host::FrameQueue queue(1);
   queue.Push(queue.TakeEmpty());  // the only frame is out
   AVFrame* taken = reinterpret_cast<AVFrame*>(1);
-  std::thread producer([&] { taken = queue.TakeEmpty(); });
+  std::atomic<pid_t> id{0};
+  std::thread producer([&] {
+    id = gettid();
+    taken = queue.TakeEmpty();
+  });
+  // Close only once the producer waits, so that only a wake-up frees it.
+  while (id == 0 || !Sleeping(id)) std::this_thread::yield();
   queue.Close();
   producer.join();
   EXPECT_EQ(nullptr, taken);

@@ -26,7 +26,7 @@ class RenderEngineTest : public testing::Test {
     RegisterClass(CLSID_CaptureGraphBuilder2, FactoryOf<CaptureGraphBuilder>());
     // The screen: a recording renderer, or no display while screen_ is unset.
     RegisterClass(CLSID_RenderEngine, FactoryOf<RenderEngine>(ScreenOpener([this](std::shared_ptr<Renderer>* renderer) {
-                    if (!screen_) return VFW_E_NO_DISPLAY_PALETTE;
+                    if (!screen_) return VFW_E_CANNOT_RENDER;
                     *renderer = screen_;
                     return S_OK;
                   })));
@@ -232,7 +232,7 @@ TEST_F(RenderEngineTest, PreviewNeedsADisplay) {
   const DibFormat format{6, 4, 24};
   Prepare(format, 1, 30);
   screen_.reset();
-  EXPECT_EQ(engine_->RenderOutputPins(), VFW_E_NO_DISPLAY_PALETTE);
+  EXPECT_EQ(engine_->RenderOutputPins(), VFW_E_CANNOT_RENDER);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
+#include <thread>
 #include <vector>
 
 #include "media/dshow.h"
@@ -30,12 +32,14 @@ class Recorder final : public ISampleGrabberCB {
     times.push_back(SampleTime);
     lengths.push_back(pSample->GetActualDataLength());
     if (times.size() == 5) underWay.set_value();
+    std::this_thread::sleep_for(delay);
     inCall_ = false;
     return S_OK;
   }
   HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
 
   bool fetchBytes = false;
+  std::chrono::milliseconds delay{0};  // a slow writer
   std::vector<double> times;
   std::vector<LONG> lengths;
   std::promise<void> underWay;  // the fifth frame has come
@@ -273,10 +277,13 @@ TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
 
 TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   const std::string path =
-      fake::MakeMedia("long.mp4", "-f lavfi -i testsrc2=size=640x360:rate=30:duration=4 -c:v libx264");
+      fake::MakeMedia("long.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264");
   ASSERT_FALSE(path.empty());
   Recorder recorder;
   recorder.fetchBytes = true;
+  // 60 frames at 20 ms each: a graph that ignored the stop would run for
+  // over a second and deliver them all.
+  recorder.delay = std::chrono::milliseconds(20);
   {
     GrabGraph graph;
     Build(path, 0, &recorder, &graph);
@@ -285,6 +292,7 @@ TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   }
   recorder.released = true;
   EXPECT_FALSE(recorder.calledAfterRelease);
+  EXPECT_LT(recorder.times.size(), 30u);
 }
 
 }  // namespace

@@ -36,13 +36,13 @@ void FitToScreen(const DibFormat& format, int* width, int* height) {
 
 HRESULT CheckDisplay() {
   const bool chosen = IsSet("SDL_VIDEODRIVER");
-  if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return VFW_E_NO_DISPLAY_PALETTE;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VFW_E_NO_DISPLAY_PALETTE;
+  if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return VFW_E_CANNOT_RENDER;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VFW_E_CANNOT_RENDER;
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offScreen =
       driver == nullptr || (!chosen && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
   QuitVideo();
-  return offScreen ? VFW_E_NO_DISPLAY_PALETTE : S_OK;
+  return offScreen ? VFW_E_CANNOT_RENDER : S_OK;
 }
 
 HRESULT OpenPreviewWindow(std::shared_ptr<Renderer>* renderer) {
@@ -65,7 +65,7 @@ HRESULT PreviewWindow::Connect(const DibFormat& format, double) {
 HRESULT PreviewWindow::Begin() {
   if (!connected_) return VFW_E_NOT_CONNECTED;
   start_ = Clock::now();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VFW_E_NO_DISPLAY_PALETTE;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VFW_E_CANNOT_RENDER;
   videoStarted_ = true;
   int width;
   int height;
@@ -78,7 +78,7 @@ HRESULT PreviewWindow::Begin() {
     texture_ = SDL_CreateTexture(renderer_, layout, SDL_TEXTUREACCESS_STREAMING, format_.width, format_.height);
   if (texture_ == nullptr) {
     Close();
-    return VFW_E_NO_DISPLAY_PALETTE;
+    return VFW_E_CANNOT_RENDER;
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
   return S_OK;

@@ -16,7 +16,8 @@ namespace host {
 
 // S_OK when there is a display to play on. With no DISPLAY or
 // WAYLAND_DISPLAY, and no SDL_VIDEODRIVER chosen by the user, SDL would
-// play to an off-screen driver that nobody sees: VFW_E_NO_DISPLAY_PALETTE.
+// play to an off-screen driver that nobody sees: VFW_E_CANNOT_RENDER, as when
+// no renderer can take the stream.
 HRESULT CheckDisplay();
 
 // A new preview window, once CheckDisplay has found a display.

@@ -83,9 +83,9 @@ TEST(PreviewWindowTest, NeedsADisplay) {
   ScopedEnvironment driver("SDL_VIDEODRIVER", nullptr);
   ScopedEnvironment x11("DISPLAY", nullptr);
   ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
-  EXPECT_EQ(CheckDisplay(), VFW_E_NO_DISPLAY_PALETTE);
+  EXPECT_EQ(CheckDisplay(), VFW_E_CANNOT_RENDER);
   std::shared_ptr<Renderer> window;
-  EXPECT_EQ(OpenPreviewWindow(&window), VFW_E_NO_DISPLAY_PALETTE);
+  EXPECT_EQ(OpenPreviewWindow(&window), VFW_E_CANNOT_RENDER);
   EXPECT_EQ(window, nullptr);
 }
 
