@@ -85,7 +85,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
   REFERENCE_TIME rtTotal = 0;
   if (pSeeking) RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration(&rtTotal)", pSeeking->GetDuration(&rtTotal));
-  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), rtTotal, kAssemblyWait);
+  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), 0, rtTotal, kAssemblyWait);
   if (FAILED(waited)) return waited;
 
   pEvent.reset();

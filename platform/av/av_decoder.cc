@@ -37,13 +37,29 @@ bool AvDecoder::ReceiveFrames(FrameQueue& queue, bool draining, HRESULT* failure
       if (draining) continue;
       return true;
     }
-    queue.Push(spare_);
-    spare_ = nullptr;
+    if (!Hand(queue)) return false;
   }
 }
 
-void AvDecoder::Run(FrameQueue& queue) {
+bool AvDecoder::Hand(FrameQueue& queue) {
+  const int64_t number = next_++;
+  const double time = clock_.Next(*spare_);
+  if (number < range_.first) {
+    av_frame_unref(spare_);
+    return true;
+  }
+  queue.Push(spare_, time);
+  spare_ = nullptr;
+  return number + 1 < range_.stop;
+}
+
+void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
+  range_ = range;
   HRESULT result = S_OK;
+  if (range_.stop <= range_.first) {
+    queue.Finish(result);
+    return;
+  }
   for (;;) {
     const int read = av_read_frame(input_, packet_.get());
     if (read < 0) {
