@@ -13,3 +13,11 @@ HRESULT ReportFailure(const char* callText, HRESULT hr);
     const HRESULT hrCheck_ = (call);                     \
     if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_); \
   } while (0)
+
+// Evaluates the call once; on failure returns its HRESULT from the enclosing
+// function and prints nothing: the callee has printed its own line.
+#define RETURN_IF_FAILED_REPORTED(call)    \
+  do {                                     \
+    const HRESULT hrCheck_ = (call);       \
+    if (FAILED(hrCheck_)) return hrCheck_; \
+  } while (0)

@@ -19,6 +19,11 @@ HRESULT Step(HRESULT hr) {
   return 42;
 }
 
+HRESULT PassingOn(HRESULT hr) {
+  RETURN_IF_FAILED_REPORTED(Counted(hr));
+  return 42;
+}
+
 TEST(FailureTest, PrintsOneLineForAFailedCallAndReturnsItsResult) {
   kadro_test::TempFolder folder;
   struct {
@@ -37,6 +42,19 @@ TEST(FailureTest, PrintsOneLineForAFailedCallAndReturnsItsResult) {
     kadro_test::StdoutCapture capture(folder.Path("stdout"));
     EXPECT_EQ(Step(c.hr), c.returned);
     EXPECT_EQ(capture.Finish(), c.line);
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+TEST(FailureTest, PassesOnAFailureThatTheCalleeReportedWithoutALine) {
+  kadro_test::TempFolder folder;
+  const HRESULT cases[] = {S_OK, S_FALSE, E_FAIL, E_OUTOFMEMORY};
+  for (const HRESULT hr : cases) {
+    SCOPED_TRACE(hr);
+    calls = 0;
+    kadro_test::StdoutCapture capture(folder.Path("stdout"));
+    EXPECT_EQ(PassingOn(hr), FAILED(hr) ? hr : 42);
+    EXPECT_EQ(capture.Finish(), "");
     EXPECT_EQ(calls, 1);
   }
 }

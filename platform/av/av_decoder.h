@@ -34,10 +34,11 @@ class AvDecoder {
       : input_(input), index_(index), codec_(std::move(codec)), packet_(std::move(packet)),
         clock_(*input->streams[index]) {}
 
-  // Receives every frame the decoder has ready (all that are left when
-  // `draining`); false when the range is complete, the queue was closed or
-  // the decoder ran out of memory (`failure` then says so).
-  bool ReceiveFrames(FrameQueue& queue, bool draining, HRESULT* failure);
+  // The one decode loop of avcodec.h: sends `packet` (null drains the
+  // decoder) and queues every frame the decoder has ready, all that are
+  // left after a drain. False when the range is complete, the queue was
+  // closed or the decoder ran out of memory (`failure` then says so).
+  bool Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure);
   // Queues the frame just received if the range wants it; false once the
   // range is complete.
   bool Hand(FrameQueue& queue);

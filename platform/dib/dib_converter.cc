@@ -29,6 +29,13 @@ bool IsFullRangeFormat(int format) {
   }
 }
 
+// The scaler's answer to colour details: an error code, or -1 from
+// libswscale 6 and older for details it does not support.
+HRESULT ColorDetailsResult(int error) {
+  if (error >= 0) return S_OK;
+  return error == -1 ? VFW_E_UNSUPPORTED_STREAM : HResultFromAVError(error);
+}
+
 FramePtr FlippedDib(LONG width, LONG height, LONG stride, LONG size) {
   FramePtr frame(av_frame_alloc());
   if (frame == nullptr) return nullptr;
@@ -75,7 +82,9 @@ HRESULT DibConverter::Prepare(const AVFrame& frame) {
   const int* matrix = sws_getCoefficients(Matrix(frame.colorspace));
   const int fullRange = frame.color_range != AVCOL_RANGE_UNSPECIFIED ? frame.color_range == AVCOL_RANGE_JPEG
                                                                       : IsFullRangeFormat(frame.format);
-  sws_setColorspaceDetails(scaler.get(), matrix, fullRange, matrix, 1, 0, 1 << 16, 1 << 16);
+  const HRESULT hr =
+      ColorDetailsResult(sws_setColorspaceDetails(scaler.get(), matrix, fullRange, matrix, 1, 0, 1 << 16, 1 << 16));
+  if (FAILED(hr)) return hr;
   scaler_ = std::move(scaler);
   sourceWidth_ = frame.width;
   sourceHeight_ = frame.height;
