@@ -19,7 +19,8 @@ class AvGrabStream final : public GraphStream {
   // Opens the decoder of stream `index` of `input`, which the stream then
   // reads alone; frames go to `grabber` as DIBs of `dib`'s format.
   static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                        REFERENCE_TIME duration, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream);
+                        REFERENCE_TIME duration, SampleGrabber* grabber, FrameSeeking seeking,
+                        std::shared_ptr<GraphStream>* stream);
 
   REFERENCE_TIME Duration() override { return duration_; }
   bool CountsFrames() const override { return true; }
