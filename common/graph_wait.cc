@@ -12,6 +12,7 @@ constexpr LONG kProgressTimeoutMs = 500;
 HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal,
                      const GraphWaitTexts& texts) {
   LONG EventCode = 0;
+  ForgetErrorInfo();
   if (pSeeking == nullptr) {
     const HRESULT hr = pEvent->WaitForCompletion(static_cast<LONG>(INFINITE), &EventCode);
     return FAILED(hr) ? ReportFailure(texts.infiniteWait, hr) : S_OK;

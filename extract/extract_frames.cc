@@ -83,8 +83,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2W( pVideoName ) )", pDet->put_Filename(T2W(pVideoName)));
 
   bool found = false;
-  const HRESULT selected = SelectVideoStream(pDet.get(), &found);
-  if (FAILED(selected)) return selected;
+  RETURN_IF_FAILED_REPORTED(SelectVideoStream(pDet.get(), &found));
   if (!found) {
     std::printf("Couldn't find a video stream\r\n");
     return S_OK;
@@ -100,8 +99,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
-  const HRESULT filled = FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate);
-  if (FAILED(filled)) return filled;
+  RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate));
 
   FILTER_INFO fi;
   std::memset(&fi, 0, sizeof fi);
@@ -129,8 +127,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), Duration, kExtractionWait);
-  if (FAILED(waited)) return waited;
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), Duration, kExtractionWait));
   std::printf("Frame extraction complete.\r\n");
   return S_OK;
 }
@@ -138,8 +135,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 }  // namespace
 
 HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
-  const HRESULT checked = CheckNamePattern(outPattern);
-  if (FAILED(checked)) return checked;
+  RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
   GrabberCallback callback;
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);

@@ -314,6 +314,21 @@ TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
                 "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
 }
 
+// The platform's reason for a failure, where it gives one, is the line
+// after the failure line.
+TEST_F(ExtractFramesTest, AFailedWaitSaysWhyWhereThePlatformKnows) {
+  fake::Platform platform;
+  DeliverFrames(platform, 1);
+  platform.waitResult = VFW_E_INVALID_FILE_FORMAT;
+  platform.waitReason = "clip.mp4: the file ends before its index does (1 of 300 frames)";
+  const Outcome outcome = Extract(folder_.Path("f%d.bmp"));
+  EXPECT_EQ(outcome.hr, VFW_E_INVALID_FILE_FORMAT);
+  EXPECT_EQ(outcome.out, kStartLine +
+                             fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
+                                               VFW_E_INVALID_FILE_FORMAT) +
+                             "clip.mp4: the file ends before its index does (1 of 300 frames)\r\n");
+}
+
 TEST_F(ExtractFramesTest, AnUnsafePatternIsRefusedBeforeAnything) {
   fake::Platform platform;
   DeliverFrames(platform, 1);

@@ -24,10 +24,11 @@ class AvDecoder {
   AvDecoder(AVFormatContext* input, int index, CodecContextPtr codec, PacketPtr packet)
       : input_(input), index_(index), codec_(std::move(codec)), packet_(std::move(packet)) {}
 
-  // Receives every frame the decoder has ready (all that are left when
-  // `draining`); false when the queue was closed or the decoder ran out of
-  // memory (`failure` then says so).
-  bool ReceiveFrames(FrameQueue& queue, bool draining, HRESULT* failure);
+  // The one decode loop of avcodec.h: sends `packet` (null drains the
+  // decoder) and queues every frame the decoder has ready, all that are
+  // left after a drain. False when the queue was closed or the decoder ran
+  // out of memory (`failure` then says so).
+  bool Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure);
 
   AVFormatContext* const input_;
   const int index_;

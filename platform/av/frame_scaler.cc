@@ -13,6 +13,13 @@ AVColorSpace Matrix(AVColorSpace colorspace) {
   return known ? colorspace : AVCOL_SPC_BT470BG;
 }
 
+// The scaler's answer to colour details: an error code, or -1 from
+// libswscale 6 and older for details it does not support.
+HRESULT ColorDetailsResult(int error) {
+  if (error >= 0) return S_OK;
+  return error == -1 ? VFW_E_UNSUPPORTED_STREAM : HResultFromAVError(error);
+}
+
 }  // namespace
 
 HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPixelFormat format) {
@@ -31,16 +38,14 @@ HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPix
   // As the command line's scale filter does it: the scaler's own details,
   // with the frame's matrix, and its range where it names one.
   int *sourceMatrix, *targetMatrix, sourceFull, targetFull, brightness, contrast, saturation;
-  if (sws_getColorspaceDetails(scaler.get(), &sourceMatrix, &sourceFull, &targetMatrix, &targetFull, &brightness,
-                               &contrast, &saturation) < 0) {
-    return VFW_E_UNSUPPORTED_STREAM;
-  }
+  HRESULT hr = ColorDetailsResult(sws_getColorspaceDetails(scaler.get(), &sourceMatrix, &sourceFull, &targetMatrix,
+                                                           &targetFull, &brightness, &contrast, &saturation));
+  if (FAILED(hr)) return hr;
   const int* matrix = sws_getCoefficients(Matrix(source.colorspace));
   if (source.color_range != AVCOL_RANGE_UNSPECIFIED) sourceFull = source.color_range == AVCOL_RANGE_JPEG;
-  if (sws_setColorspaceDetails(scaler.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast,
-                               saturation) < 0) {
-    return VFW_E_UNSUPPORTED_STREAM;
-  }
+  hr = ColorDetailsResult(
+      sws_setColorspaceDetails(scaler.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast, saturation));
+  if (FAILED(hr)) return hr;
   scaler_ = std::move(scaler);
   sourceWidth_ = source.width;
   sourceHeight_ = source.height;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "media/media_types.h"
+#include "platform/host/error_info.h"
 
 namespace host {
 
@@ -52,9 +53,13 @@ HRESULT FilterGraph::Run() {
   running_ = true;
   thread_ = std::thread([this, stream = stream_] {
     const HRESULT hr = stream->Stream(*this);
+    // The reason of a failure goes with it to the threads that wait.
+    InterfaceHolder<IErrorInfo> reason;
+    if (FAILED(hr)) GetErrorInfo(0, reason.put());
     std::lock_guard<std::mutex> done(lock_);
     finished_ = true;
     result_ = FAILED(hr) ? hr : S_OK;
+    reason_ = std::move(reason);
     eventCode_ = FAILED(hr) ? EC_ERRORABORT : hr == S_FALSE ? EC_USERABORT : EC_COMPLETE;
     ended_.notify_all();
   });
@@ -73,6 +78,7 @@ HRESULT FilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
     return E_ABORT;
   }
   *pEvCode = eventCode_;
+  if (FAILED(result_)) SetErrorInfo(0, reason_.get());
   return result_;
 }
 

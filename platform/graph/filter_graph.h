@@ -11,6 +11,8 @@
 
 #include "media/filter_graph.h"
 #include "platform/host/com_object.h"
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -29,7 +31,8 @@ class GraphRun {
 
 // The work of a running graph. Stream runs on the graph's own thread and
 // returns S_OK when the stream has ended, S_FALSE when the viewer ended it
-// early, or the failure that stopped it. It must not hold a reference to
+// early, or the failure that stopped it, with its reason left as the
+// thread's error information where there is one. It must not hold a reference to
 // the graph (the graph joins its thread when it goes away).
 class GraphStream {
  public:
@@ -82,6 +85,8 @@ class FilterGraph final
   bool finished_ = false;
   bool shutDown_ = false;
   HRESULT result_ = S_OK;
+  // What the failed stream left as its reason, for WaitForCompletion.
+  InterfaceHolder<IErrorInfo> reason_;
   LONG eventCode_ = 0;
   bool rangeSet_ = false;
   REFERENCE_TIME rangeStart_ = 0;

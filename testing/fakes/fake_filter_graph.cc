@@ -4,6 +4,7 @@
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
+#include "platform/host/error_info.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_sample_grabber.h"
 
@@ -50,6 +51,9 @@ HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
   }
   Join();
   *pEvCode = EC_COMPLETE;
+  if (FAILED(platform_.waitResult) && !platform_.waitReason.empty()) {
+    return host::FailWithDescription(platform_.waitResult, platform_.waitReason);
+  }
   return platform_.waitResult;
 }
 

@@ -53,6 +53,8 @@ class Platform {
   REFERENCE_TIME duration = 1000;
   std::vector<REFERENCE_TIME> positions;
   HRESULT waitResult = S_OK;
+  // What a failed `waitResult` leaves as its reason (none when empty).
+  std::string waitReason;
 
   // The render engine's answer to GetGroupOutputPin (a pin only with S_OK).
   HRESULT groupPinResult = S_OK;
