@@ -84,7 +84,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
   REFERENCE_TIME rtTotal = 0;
   if (pSeeking) RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration(&rtTotal)", pSeeking->GetDuration(&rtTotal));
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), rtTotal, kAssemblyWait));
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), 0, rtTotal, kAssemblyWait));
 
   pEvent.reset();
   pControl.reset();

@@ -41,9 +41,8 @@ bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failu
       }
       // A frame that failed to decode is skipped; the next may be whole.
       if (error < 0) continue;
-      queue.Push(spare_);
-      spare_ = nullptr;
       received = true;
+      if (!Hand(queue)) return false;
     }
     // EAGAIN: the decoder takes the packet once its frames are out. Any
     // other refusal skips the packet, as players do; so does an EAGAIN
@@ -52,8 +51,25 @@ bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failu
   }
 }
 
-void AvDecoder::Run(FrameQueue& queue) {
+bool AvDecoder::Hand(FrameQueue& queue) {
+  const int64_t number = next_++;
+  const double time = clock_.Next(*spare_);
+  if (number < range_.first) {
+    av_frame_unref(spare_);
+    return true;
+  }
+  queue.Push(spare_, time);
+  spare_ = nullptr;
+  return number + 1 < range_.stop;
+}
+
+void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
+  range_ = range;
   HRESULT result = S_OK;
+  if (range_.stop <= range_.first) {
+    queue.Finish(result);
+    return;
+  }
   for (;;) {
     const int read = av_read_frame(input_, packet_.get());
     if (read < 0) {

@@ -25,6 +25,8 @@ class AvGrabStream final : public GraphStream {
                         std::shared_ptr<GraphStream>* stream);
 
   REFERENCE_TIME Duration() override { return duration_; }
+  bool CountsFrames() const override { return true; }
+  LONGLONG FrameCount() override { return frameCount_; }
   // Runs once: the decoder and its threads are gone when it returns.
   HRESULT Stream(GraphRun& run) override;
 
@@ -33,18 +35,16 @@ class AvGrabStream final : public GraphStream {
                const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
                std::unique_ptr<AvDecoder> decoder);
 
-  // Hands the queue's frames to the grabber until the stream ends.
-  HRESULT Deliver(GraphRun& run, FrameQueue& queue, MediaSample* sample);
-  // A frame's time in seconds from the stream's start.
-  double FrameTime(const AVFrame& frame, double previous) const;
+  // Hands the queue's frames to the grabber until the stream ends: in frame
+  // positions all of them (the decoder queues only those of the range),
+  // else those of the range's times.
+  HRESULT Deliver(GraphRun& run, const PlayRange& range, FrameQueue& queue, MediaSample* sample);
 
   const std::shared_ptr<AVFormatContext> input_;
   const BITMAPINFOHEADER dib_;
   const Orientation orientation_;
   const REFERENCE_TIME duration_;
-  const AVRational timeBase_;
-  const int64_t startTime_;
-  const double frameStep_;
+  const LONGLONG frameCount_;
   InterfaceHolder<SampleGrabber> grabber_;
   std::unique_ptr<AvDecoder> decoder_;
 };

@@ -315,6 +315,42 @@ TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
   EXPECT_NEAR(59.0 / 30.0, recorder.times.back(), 1e-3);
 }
 
+// Frame positions: frame N is the Nth frame a decode from the start gives,
+// and the times are those of that decode.
+TEST_F(MediaDetectorTest, PlaysTheFramesOfAFrameRange) {
+  const std::string path =
+      fake::MakeMedia("frames.mp4", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264 -bf 2");
+  ASSERT_FALSE(path.empty());
+  Recorder recorder;
+  GrabGraph graph;
+  Build(path, 0, &recorder, &graph);
+  EXPECT_EQ(S_OK, graph.seeking->IsFormatSupported(&TIME_FORMAT_FRAME));
+  EXPECT_EQ(S_OK, graph.seeking->IsFormatSupported(&TIME_FORMAT_MEDIA_TIME));
+  EXPECT_EQ(S_FALSE, graph.seeking->IsFormatSupported(&FORMAT_VideoInfo));
+  EXPECT_EQ(E_INVALIDARG, graph.seeking->SetTimeFormat(&FORMAT_VideoInfo));
+  ASSERT_EQ(S_OK, graph.seeking->SetTimeFormat(&TIME_FORMAT_FRAME));
+  LONGLONG frames = 0;
+  ASSERT_EQ(S_OK, graph.seeking->GetDuration(&frames));
+  EXPECT_EQ(90, frames);
+  LONGLONG start = 10;
+  LONGLONG stop = 25;
+  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                              AM_SEEKING_AbsolutePositioning));
+  HRESULT waited = E_FAIL;
+  LONG code = 0;
+  RunToEnd(graph, &waited, &code);
+  EXPECT_EQ(S_OK, waited);
+  EXPECT_EQ(EC_COMPLETE, code);
+  ASSERT_EQ(15u, recorder.times.size());
+  for (size_t i = 0; i < recorder.times.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(i + 10) / 30.0, recorder.times[i], 1e-9) << "frame " << i + 10;
+  }
+  LONGLONG now = 0;
+  ASSERT_EQ(S_OK, graph.seeking->GetCurrentPosition(&now));
+  EXPECT_EQ(25, now) << "the frame after the last one delivered";
+  EXPECT_EQ(VFW_E_NOT_STOPPED, graph.seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
+}
+
 TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   const std::string path =
       fake::MakeMedia("long.mp4", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264");
