@@ -6,6 +6,7 @@
 
 #include "common/conversion.h"
 #include "common/failure.h"
+#include "common/frame_rate.h"
 #include "common/graph_wait.h"
 #include "common/media_type.h"
 #include "common/require_interface.h"
@@ -172,6 +173,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
 HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
   RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
+  RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   GrabberCallback callback;
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);

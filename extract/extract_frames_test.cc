@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -381,6 +382,29 @@ TEST_F(ExtractFramesTest, AFailedWaitSaysWhyWhereThePlatformKnows) {
                              fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
                                                VFW_E_INVALID_FILE_FORMAT) +
                              "clip.mp4: the file ends before its index does (1 of 300 frames)\r\n");
+}
+
+// As the assembly does: no frame is decoded for a rate that no frame can
+// meet, nor one that lets every frame through.
+TEST_F(ExtractFramesTest, ARateThatIsNoFiniteNumberAboveZeroIsRefusedBeforeAnything) {
+  const struct {
+    double rate;
+    const char* line;
+  } cases[] = {
+      {0.0, "The frame rate 0 is not a finite number above 0.\r\n"},
+      {-2.0, "The frame rate -2 is not a finite number above 0.\r\n"},
+      {std::nan(""), "The frame rate nan is not a finite number above 0.\r\n"},
+      {HUGE_VAL, "The frame rate inf is not a finite number above 0.\r\n"},
+  };
+  for (const auto& c : cases) {
+    fake::Platform platform;
+    DeliverFrames(platform, 1);
+    const Outcome outcome = Extract(folder_.Path("f%d.bmp"), 0, 0, c.rate);
+    EXPECT_EQ(outcome.hr, E_INVALIDARG);
+    EXPECT_EQ(outcome.out, c.line);
+    EXPECT_TRUE(platform.calls.Calls().empty());
+  }
+  EXPECT_TRUE(folder_.Names().empty());
 }
 
 TEST_F(ExtractFramesTest, AnUnsafePatternIsRefusedBeforeAnything) {
