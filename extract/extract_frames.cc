@@ -127,9 +127,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   bool found = false;
   RETURN_IF_FAILED_REPORTED(SelectVideoStream(pDet.get(), &found));
+  // No frames to give is a failed extraction.
   if (!found) {
     std::printf("Couldn't find a video stream\r\n");
-    return S_OK;
+    return VFW_E_TYPE_NOT_ACCEPTED;
   }
 
   RETURN_IF_FAILED_TEXT("FAILED in pDet->EnterBitmapGrabMode( 0.0 )", pDet->EnterBitmapGrabMode(0.0));

@@ -156,12 +156,12 @@ TEST_F(ExtractFramesTest, GrabsTheFirstVideoStream) {
   EXPECT_EQ(folder_.Names(), Strings{"f0.bmp"});
 }
 
-TEST_F(ExtractFramesTest, AFileWithoutVideoIsNoFailure) {
+TEST_F(ExtractFramesTest, AFileWithoutVideoFails) {
   for (const std::vector<GUID>& streams : {std::vector<GUID>{MEDIATYPE_Audio, MEDIATYPE_Audio}, std::vector<GUID>{}}) {
     fake::Platform platform;
     platform.streams = streams;
     const Outcome outcome = Extract(pattern_);
-    EXPECT_EQ(outcome.hr, S_OK);
+    EXPECT_EQ(outcome.hr, VFW_E_TYPE_NOT_ACCEPTED);
     EXPECT_EQ(outcome.out, std::string(kStartLine) + "Couldn't find a video stream\r\n");
     EXPECT_EQ(platform.calls.CallsOf("MediaDet.put_CurrentStream").size(), streams.size());
     EXPECT_FALSE(platform.calls.WasCalled("MediaDet.EnterBitmapGrabMode"));
