@@ -5,6 +5,7 @@
 #include "assemble/render_timeline.h"
 #include "assemble/source_duration.h"
 #include "assemble/timeline_assembly.h"
+#include "common/failure.h"
 #include "common/media_type.h"
 #include "platform/host/win32.h"
 
@@ -16,8 +17,7 @@ HRESULT AssembleAndRender(LPCSTR firstImage, LPCSTR outAvi, REFERENCE_TIME durat
                           AM_MEDIA_TYPE& mtGroup) {
   InterfaceHolder<IMediaDet> pDet;
   InterfaceHolder<IAMTimeline> pTL;
-  const HRESULT assembled = AssembleTimeline(firstImage, duration, dFrameRate, pTL, pDet, mtGroup);
-  if (FAILED(assembled)) return assembled;
+  RETURN_IF_FAILED_REPORTED(AssembleTimeline(firstImage, duration, dFrameRate, pTL, pDet, mtGroup));
   return RenderTimeline(pTL, outAvi);
 }
 
@@ -25,8 +25,7 @@ HRESULT AssembleAndRender(LPCSTR firstImage, LPCSTR outAvi, REFERENCE_TIME durat
 
 HRESULT BitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate) {
   REFERENCE_TIME duration = 0;
-  const HRESULT measured = SourceDuration(frameCount, dFrameRate, &duration);
-  if (FAILED(measured)) return measured;
+  RETURN_IF_FAILED_REPORTED(SourceDuration(frameCount, dFrameRate, &duration));
   // Nested inside the entry point's; the matching CoUninitialize ends a
   // completed run (RenderTimeline).
   CoInitialize(nullptr);

@@ -67,8 +67,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->SetTimelineObject(pTL)", pRenderEngine->SetTimelineObject(pTL.get()));
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->ConnectFrontEnd()", pRenderEngine->ConnectFrontEnd());
   if (outAvi != nullptr) {
-    const HRESULT connected = ConnectToAvi(pRenderEngine.get(), pTL.get(), outAvi, pBuilder, pGraph, pMux);
-    if (FAILED(connected)) return connected;
+    RETURN_IF_FAILED_REPORTED(ConnectToAvi(pRenderEngine.get(), pTL.get(), outAvi, pBuilder, pGraph, pMux));
   } else {
     RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->RenderOutputPins( )", pRenderEngine->RenderOutputPins());
     RETURN_IF_FAILED_TEXT(kGetFilterGraphText,
@@ -85,8 +84,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
   REFERENCE_TIME rtTotal = 0;
   if (pSeeking) RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration(&rtTotal)", pSeeking->GetDuration(&rtTotal));
-  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), rtTotal, kAssemblyWait);
-  if (FAILED(waited)) return waited;
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), 0, rtTotal, kAssemblyWait));
 
   pEvent.reset();
   pControl.reset();

@@ -1,4 +1,6 @@
-// Narrow strings in the ANSI code page to the platform's wide strings.
+// Narrow strings in the ANSI code page to the platform's wide strings. Any
+// bytes convert, also those that are no text in the code page: the
+// platform's conversion keeps names as bytes, and back.
 #pragma once
 
 #include <memory>

@@ -33,16 +33,22 @@ TEST_F(ConversionTest, UtfEightNamesComeBackAsTheSameBytes) {
   SysFreeString(text);
 }
 
-TEST_F(ConversionTest, NullStaysNullAndBadBytesGiveAnEmptyString) {
+TEST_F(ConversionTest, NullStaysNullAndOtherBytesComeBackAsThemselves) {
   EXPECT_EQ(static_cast<WCHAR*>(T2W(nullptr)), nullptr);
   EXPECT_EQ(T2BSTR(nullptr), nullptr);
 
-  T2W wide("a\xFF" "b");
+  const char* latin1 = "a\xE9" "b";  // not UTF-8
+  std::string path;
+  T2W wide(latin1);
   ASSERT_NE(static_cast<WCHAR*>(wide), nullptr);
-  EXPECT_EQ(std::wstring(wide), L"");
-  BSTR text = T2BSTR("a\xFF" "b");
+  EXPECT_EQ(std::wstring(wide).size(), 3u);
+  ASSERT_TRUE(host::WideToPath(wide, &path));
+  EXPECT_EQ(path, latin1);
+  BSTR text = T2BSTR(latin1);
   ASSERT_NE(text, nullptr);
-  EXPECT_EQ(SysStringLen(text), 0u);
+  EXPECT_EQ(SysStringLen(text), 3u);
+  ASSERT_TRUE(host::WideToPath(text, &path));
+  EXPECT_EQ(path, latin1);
   SysFreeString(text);
 
   T2W empty("");

@@ -1,8 +1,42 @@
 #include "common/failure.h"
 
 #include <cstdio>
+#include <string>
+
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
+#include "platform/host/text.h"
+
+namespace {
+
+// The reason that the failed call left, as narrow text; empty without one.
+std::string TakeReason() {
+  InterfaceHolder<IErrorInfo> info;
+  if (GetErrorInfo(0, info.put()) != S_OK || !info) return std::string();
+  BSTR description = nullptr;
+  std::string reason;
+  if (SUCCEEDED(info->GetDescription(&description)) && description != nullptr && description[0] != 0) {
+    const int bytes = WideCharToMultiByte(CP_ACP, 0, description, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes > 1) {
+      reason.resize(static_cast<size_t>(bytes));
+      if (WideCharToMultiByte(CP_ACP, 0, description, -1, reason.data(), bytes, nullptr, nullptr) == bytes) {
+        reason.resize(static_cast<size_t>(bytes) - 1);
+      } else {
+        reason.clear();
+      }
+    }
+  }
+  SysFreeString(description);
+  return reason;
+}
+
+}  // namespace
 
 HRESULT ReportFailure(const char* callText, HRESULT hr) {
   std::printf("%s! hr=0x%x\r\n", callText, static_cast<unsigned>(hr));
+  const std::string reason = TakeReason();
+  if (!reason.empty()) std::printf("%s\r\n", reason.c_str());
   return hr;
 }
+
+void ForgetErrorInfo() { SetErrorInfo(0, nullptr); }

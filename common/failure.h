@@ -1,15 +1,31 @@
-// The failure line, printed in one place: "<call's text>! hr=0x<hex>\r\n".
+// The failure line, printed in one place: "<call's text>! hr=0x<hex>\r\n",
+// followed by the reason in words where the failing call left one as the
+// thread's error information (platform/host/error_info.h).
 #pragma once
 
 #include "platform/host/com_base.h"
 
-// Prints the failure line for a call and hands its HRESULT back.
+// Prints the failure line for a call, then its reason if it left one, and
+// hands its HRESULT back.
 HRESULT ReportFailure(const char* callText, HRESULT hr);
 
-// Evaluates the call once; on failure prints its line and returns its
+// Clears the thread's error information, so that what a failure reports is
+// what the call that failed left.
+void ForgetErrorInfo();
+
+// Evaluates the call once; on failure prints its lines and returns its
 // HRESULT from the enclosing function.
-#define RETURN_IF_FAILED_TEXT(callText, call)             \
-  do {                                                   \
-    const HRESULT hrCheck_ = (call);                     \
-    if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_); \
+#define RETURN_IF_FAILED_TEXT(callText, call)                           \
+  do {                                                                  \
+    ForgetErrorInfo();                                                  \
+    const HRESULT hrCheck_ = (call);                                    \
+    if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_);   \
+  } while (0)
+
+// Evaluates the call once; on failure returns its HRESULT from the enclosing
+// function and prints nothing: the callee has printed its own line.
+#define RETURN_IF_FAILED_REPORTED(call)    \
+  do {                                     \
+    const HRESULT hrCheck_ = (call);       \
+    if (FAILED(hrCheck_)) return hrCheck_; \
   } while (0)

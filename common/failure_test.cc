@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/host/error_info.h"
 #include "testing/stdout_capture.h"
 #include "testing/temp_folder.h"
 
@@ -16,6 +17,11 @@ HRESULT Counted(HRESULT hr) {
 
 HRESULT Step(HRESULT hr) {
   RETURN_IF_FAILED_TEXT("FAILED in Step", Counted(hr));
+  return 42;
+}
+
+HRESULT PassingOn(HRESULT hr) {
+  RETURN_IF_FAILED_REPORTED(Counted(hr));
   return 42;
 }
 
@@ -39,6 +45,58 @@ TEST(FailureTest, PrintsOneLineForAFailedCallAndReturnsItsResult) {
     EXPECT_EQ(capture.Finish(), c.line);
     EXPECT_EQ(calls, 1);
   }
+}
+
+TEST(FailureTest, PassesOnAFailureThatTheCalleeReportedWithoutALine) {
+  kadro_test::TempFolder folder;
+  const HRESULT cases[] = {S_OK, S_FALSE, E_FAIL, E_OUTOFMEMORY};
+  for (const HRESULT hr : cases) {
+    SCOPED_TRACE(hr);
+    calls = 0;
+    kadro_test::StdoutCapture capture(folder.Path("stdout"));
+    EXPECT_EQ(PassingOn(hr), FAILED(hr) ? hr : 42);
+    EXPECT_EQ(capture.Finish(), "");
+    EXPECT_EQ(calls, 1);
+  }
+}
+
+HRESULT FailsWithReason(const char* reason) {
+  ++calls;
+  return reason == nullptr ? E_FAIL : host::FailWithDescription(E_FAIL, reason);
+}
+
+HRESULT StepWithReason(const char* reason) {
+  RETURN_IF_FAILED_TEXT("FAILED in Step", FailsWithReason(reason));
+  return 42;
+}
+
+// The reason is the failing call's own: one that an earlier call left is
+// not printed under a later failure.
+TEST(FailureTest, PrintsTheReasonThatTheFailedCallLeftOnALineOfItsOwn) {
+  kadro_test::TempFolder folder;
+  {
+    kadro_test::StdoutCapture capture(folder.Path("stdout"));
+    EXPECT_EQ(StepWithReason("clip.mp4: moov atom not found"), E_FAIL);
+    EXPECT_EQ(capture.Finish(), "FAILED in Step! hr=0x80004005\r\nclip.mp4: moov atom not found\r\n");
+  }
+  {
+    host::FailWithDescription(E_FAIL, "an earlier call's reason");
+    kadro_test::StdoutCapture capture(folder.Path("stdout"));
+    EXPECT_EQ(StepWithReason(nullptr), E_FAIL);
+    EXPECT_EQ(capture.Finish(), "FAILED in Step! hr=0x80004005\r\n");
+  }
+  {
+    host::FailWithDescription(E_FAIL, "caf\xE9.mp4: the file ends early");  // bytes as they came
+    kadro_test::StdoutCapture capture(folder.Path("stdout"));
+    EXPECT_EQ(ReportFailure("FAILED in pEvent->WaitForCompletion", E_FAIL), E_FAIL);
+    EXPECT_EQ(capture.Finish(),
+              "FAILED in pEvent->WaitForCompletion! hr=0x80004005\r\ncaf\xE9.mp4: the file ends early\r\n");
+  }
+  host::FailWithDescription(E_FAIL, "taken");
+  kadro_test::StdoutCapture capture(folder.Path("stdout"));
+  ReportFailure("FAILED in A", E_FAIL);
+  ReportFailure("FAILED in B", E_FAIL);
+  EXPECT_EQ(capture.Finish(), "FAILED in A! hr=0x80004005\r\ntaken\r\nFAILED in B! hr=0x80004005\r\n");
 }
 
 }  // namespace

@@ -9,14 +9,16 @@ namespace {
 constexpr LONG kProgressTimeoutMs = 500;
 }
 
-HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal,
+HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop,
                      const GraphWaitTexts& texts) {
   LONG EventCode = 0;
+  ForgetErrorInfo();
   if (pSeeking == nullptr) {
     const HRESULT hr = pEvent->WaitForCompletion(static_cast<LONG>(INFINITE), &EventCode);
     return FAILED(hr) ? ReportFailure(texts.infiniteWait, hr) : S_OK;
   }
-  REFERENCE_TIME rtNow = 0;
+  const REFERENCE_TIME rtTotal = rtStop - rtStart;
+  REFERENCE_TIME rtNow = rtStart;
   for (;;) {
     const HRESULT hr = pEvent->WaitForCompletion(kProgressTimeoutMs, &EventCode);
     if (hr != E_ABORT) return FAILED(hr) ? ReportFailure(texts.timedWait, hr) : S_OK;
@@ -27,7 +29,7 @@ HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIM
     } else if (texts.positionQuery != nullptr) {
       return ReportFailure(texts.positionQuery, queried);
     }
-    if (rtTotal > 0) std::printf("%d%% finished\n", ProgressPercent(rtNow, rtTotal));
+    if (rtTotal > 0) std::printf("%d%% finished\n", ProgressPercent(rtNow - rtStart, rtTotal));
   }
 }
 

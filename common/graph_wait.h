@@ -17,9 +17,11 @@ struct GraphWaitTexts {
 
 // Waits until the wait returns anything but E_ABORT. A negative result, or
 // a failed position query with a text, prints its failure line and is
-// returned; otherwise S_OK. Progress lines are printed only for an rtTotal
-// above 0. pSeeking may be null.
-HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtTotal, const GraphWaitTexts& texts);
+// returned; otherwise S_OK. The progress lines count from rtStart to rtStop
+// (the play range, in the graph's time format) and are printed only for a
+// range longer than 0. pSeeking may be null.
+HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop,
+                     const GraphWaitTexts& texts);
 
 // rtNow * 100 / rtTotal in signed 64-bit arithmetic (the product kept to 64
 // bits, the quotient truncated toward zero), as its low 32 bits. rtTotal > 0.

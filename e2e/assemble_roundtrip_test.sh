@@ -35,3 +35,4 @@ OUT=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 60 "$KADRO" '
 STATUS=$?
 set -e
 check_failed "a preview without display" "FAILED in pRenderEngine->RenderOutputPins( )! hr=0x80040218" none.avi
+check_failed "the reason of a preview without display" "no display to show the preview on (DISPLAY is not set)" none.avi

@@ -1,10 +1,12 @@
 #include "extract/extract_frames.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "common/conversion.h"
 #include "common/failure.h"
+#include "common/frame_rate.h"
 #include "common/graph_wait.h"
 #include "common/media_type.h"
 #include "common/require_interface.h"
@@ -64,6 +66,47 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
   return S_OK;
 }
 
+// Sets the graph's play range. In frame positions it is the frames from
+// start to end, and the callback's numbering starts at start; a graph that
+// can't count frames plays the whole file, numbered from 0. *Start and
+// *Stop are the range in the graph's time format, for the progress lines.
+HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end, REFERENCE_TIME* Start,
+                     REFERENCE_TIME* Stop) {
+  const HRESULT frames = pSeeking->IsFormatSupported(&TIME_FORMAT_FRAME);
+  RETURN_IF_FAILED_TEXT("FAILED in pSeeking->IsFormatSupported( &TIME_FORMAT_FRAME )", frames);
+  REFERENCE_TIME Duration = 0;
+  if (frames != S_OK) {
+    RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, &Duration, "
+        "AM_SEEKING_AbsolutePositioning )",
+        pSeeking->SetPositions(Start, AM_SEEKING_AbsolutePositioning, &Duration, AM_SEEKING_AbsolutePositioning));
+    *Stop = Duration;
+    return S_OK;
+  }
+  RETURN_IF_FAILED_TEXT("FAILED in pSeeking->SetTimeFormat( &TIME_FORMAT_FRAME )",
+                        pSeeking->SetTimeFormat(&TIME_FORMAT_FRAME));
+  RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
+  // A negative start sets no lower limit; an end at or before the start
+  // leaves no frame to write.
+  *Start = std::max<LONG>(start, 0);
+  if (end != 0) {
+    *Stop = std::max<REFERENCE_TIME>(end, *Start);
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, &Stop, "
+        "AM_SEEKING_AbsolutePositioning )",
+        pSeeking->SetPositions(Start, AM_SEEKING_AbsolutePositioning, Stop, AM_SEEKING_AbsolutePositioning));
+  } else {
+    // No end: the stream plays to its last frame, however many it has.
+    *Stop = Duration;
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, NULL, AM_SEEKING_NoPositioning )",
+        pSeeking->SetPositions(Start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
+  }
+  callback.frameNumber = static_cast<LONG>(*Start);
+  return S_OK;
+}
+
 // From the media detector to the end of the wait. The holders release in
 // the reverse of their order here, the detector last: it owns the graph.
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
@@ -83,11 +126,11 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2W( pVideoName ) )", pDet->put_Filename(T2W(pVideoName)));
 
   bool found = false;
-  const HRESULT selected = SelectVideoStream(pDet.get(), &found);
-  if (FAILED(selected)) return selected;
+  RETURN_IF_FAILED_REPORTED(SelectVideoStream(pDet.get(), &found));
+  // No frames to give is a failed extraction.
   if (!found) {
     std::printf("Couldn't find a video stream\r\n");
-    return S_OK;
+    return VFW_E_TYPE_NOT_ACCEPTED;
   }
 
   RETURN_IF_FAILED_TEXT("FAILED in pDet->EnterBitmapGrabMode( 0.0 )", pDet->EnterBitmapGrabMode(0.0));
@@ -100,8 +143,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
-  const HRESULT filled = FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate);
-  if (FAILED(filled)) return filled;
+  RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate));
 
   FILTER_INFO fi;
   std::memset(&fi, 0, sizeof fi);
@@ -114,14 +156,8 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
 
   REFERENCE_TIME Start = 0;
-  REFERENCE_TIME Duration = 0;
-  if (pSeeking) {
-    RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
-    RETURN_IF_FAILED_TEXT(
-        "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, &Duration, "
-        "AM_SEEKING_AbsolutePositioning )",
-        pSeeking->SetPositions(&Start, AM_SEEKING_AbsolutePositioning, &Duration, AM_SEEKING_AbsolutePositioning));
-  }
+  REFERENCE_TIME Stop = 0;
+  if (pSeeking) RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, &Start, &Stop));
   RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
                         RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT(
@@ -129,8 +165,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  const HRESULT waited = WaitForGraph(pEvent.get(), pSeeking.get(), Duration, kExtractionWait);
-  if (FAILED(waited)) return waited;
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
   std::printf("Frame extraction complete.\r\n");
   return S_OK;
 }
@@ -138,8 +173,8 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 }  // namespace
 
 HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
-  const HRESULT checked = CheckNamePattern(outPattern);
-  if (FAILED(checked)) return checked;
+  RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
+  RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   GrabberCallback callback;
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);

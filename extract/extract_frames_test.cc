@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +70,8 @@ TEST_F(ExtractFramesTest, RunsTheDetectorsGraphAndWritesTheFrames) {
                                           "SampleGrabber.GetConnectedMediaType",
                                           "SampleGrabber.QueryFilterInfo",
                                           "Graph.QueryInterface(IMediaSeeking)",
+                                          "Graph.IsFormatSupported",
+                                          "Graph.SetTimeFormat",
                                           "Graph.GetDuration",
                                           "Graph.SetPositions",
                                           "Graph.QueryInterface(IMediaEvent)",
@@ -84,7 +87,9 @@ TEST_F(ExtractFramesTest, RunsTheDetectorsGraphAndWritesTheFrames) {
   EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetCallback"), Strings{"0"});
   EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetOneShot"), Strings{"0"});
   EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetBufferSamples"), Strings{"0"});
-  EXPECT_EQ(platform.calls.CallsOf("Graph.SetPositions"), Strings{"0,1,1000,1"});
+  EXPECT_EQ(platform.calls.CallsOf("Graph.IsFormatSupported"), Strings{"TIME_FORMAT_FRAME"});
+  EXPECT_EQ(platform.calls.CallsOf("Graph.SetTimeFormat"), Strings{"TIME_FORMAT_FRAME"});
+  EXPECT_EQ(platform.calls.CallsOf("Graph.SetPositions"), Strings{"0,1,NULL,0"}) << "no end: to the last frame";
   EXPECT_EQ(platform.calls.CallsOf("Graph.WaitForCompletion"), (Strings{"500", "500", "500"}));
 
   ASSERT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp", "f2.bmp"}));
@@ -98,11 +103,39 @@ TEST_F(ExtractFramesTest, RunsTheDetectorsGraphAndWritesTheFrames) {
   EXPECT_EQ(platform.calls.Calls().back(), "~MediaDet");
 }
 
-TEST_F(ExtractFramesTest, HandsRangeAndRateToTheFrameSink) {
-  fake::Platform platform;
-  DeliverFrames(platform, 12);
-  EXPECT_EQ(Extract(folder_.Path("img%03d.bmp"), 2, 11, 10.0).hr, S_OK);
-  EXPECT_EQ(folder_.Names(), (Strings{"img002.bmp", "img005.bmp", "img008.bmp"}));
+struct RangeCase {
+  const char* what;
+  bool framePositions;
+  LONG start;
+  LONG end;
+  const char* positions;  // the play range set
+  Strings names;
+};
+
+// In frame positions the graph plays only the range, and the numbers go on
+// from its start; a graph without them plays everything, and the frame
+// sink picks the range out.
+TEST_F(ExtractFramesTest, HandsRangeAndRateToTheGraphAndTheFrameSink) {
+  const RangeCase cases[] = {
+      {"frames", true, 2, 11, "2,1,11,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
+      {"no end", true, 8, 0, "8,1,NULL,0", {"img008.bmp", "img011.bmp"}},
+      {"negative start", true, -4, 4, "0,1,4,1", {"img000.bmp", "img003.bmp"}},
+      {"end before start", true, 6, 3, "6,1,6,1", {}},
+      {"negative end", true, 0, -1, "0,1,0,1", {}},
+      {"times", false, 2, 11, "0,1,1000,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
+      {"times, end before start", false, 6, 3, "0,1,1000,1", {}},
+  };
+  for (const RangeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    kadro_test::TempFolder folder;
+    fake::Platform platform;
+    platform.framePositions = c.framePositions;
+    DeliverFrames(platform, 12);
+    EXPECT_EQ(Extract(folder.Path("img%03d.bmp"), c.start, c.end, 10.0).hr, S_OK);
+    EXPECT_EQ(folder.Names(), c.names);
+    EXPECT_EQ(platform.calls.CallsOf("Graph.SetPositions"), Strings{c.positions});
+    EXPECT_EQ(platform.calls.WasCalled("Graph.SetTimeFormat"), c.framePositions);
+  }
 }
 
 TEST_F(ExtractFramesTest, EveryExtractionStartsFromFrameZero) {
@@ -123,12 +156,12 @@ TEST_F(ExtractFramesTest, GrabsTheFirstVideoStream) {
   EXPECT_EQ(folder_.Names(), Strings{"f0.bmp"});
 }
 
-TEST_F(ExtractFramesTest, AFileWithoutVideoIsNoFailure) {
+TEST_F(ExtractFramesTest, AFileWithoutVideoFails) {
   for (const std::vector<GUID>& streams : {std::vector<GUID>{MEDIATYPE_Audio, MEDIATYPE_Audio}, std::vector<GUID>{}}) {
     fake::Platform platform;
     platform.streams = streams;
     const Outcome outcome = Extract(pattern_);
-    EXPECT_EQ(outcome.hr, S_OK);
+    EXPECT_EQ(outcome.hr, VFW_E_TYPE_NOT_ACCEPTED);
     EXPECT_EQ(outcome.out, std::string(kStartLine) + "Couldn't find a video stream\r\n");
     EXPECT_EQ(platform.calls.CallsOf("MediaDet.put_CurrentStream").size(), streams.size());
     EXPECT_FALSE(platform.calls.WasCalled("MediaDet.EnterBitmapGrabMode"));
@@ -142,6 +175,8 @@ struct FailureRow {
   HRESULT scripted;  // S_OK: the call succeeds but gives nothing
   HRESULT returned;
   const char* text;
+  bool framePositions = true;
+  LONG end = 0;
 };
 
 const FailureRow kFailureRows[] = {
@@ -169,10 +204,21 @@ const FailureRow kFailureRows[] = {
      "FAILED in pGrabber->GetConnectedMediaType( &mt )"},
     {"SampleGrabber.QueryFilterInfo", E_FAIL, E_FAIL, "FAILED in pFilter->QueryFilterInfo( &fi )"},
     {"SampleGrabber.QueryFilterInfo", S_OK, E_POINTER, "FAILED in pFilter->QueryFilterInfo( &fi )"},
+    {"Graph.IsFormatSupported", E_POINTER, E_POINTER, "FAILED in pSeeking->IsFormatSupported( &TIME_FORMAT_FRAME )"},
+    {"Graph.SetTimeFormat", VFW_E_NOT_STOPPED, VFW_E_NOT_STOPPED,
+     "FAILED in pSeeking->SetTimeFormat( &TIME_FORMAT_FRAME )"},
     {"Graph.GetDuration", E_NOTIMPL, E_NOTIMPL, "FAILED in pSeeking->GetDuration( &Duration )"},
     {"Graph.SetPositions", E_INVALIDARG, E_INVALIDARG,
+     "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, NULL, AM_SEEKING_NoPositioning )"},
+    {"Graph.SetPositions", E_INVALIDARG, E_INVALIDARG,
+     "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, &Stop, "
+     "AM_SEEKING_AbsolutePositioning )",
+     true, 10},
+    {"Graph.GetDuration", E_NOTIMPL, E_NOTIMPL, "FAILED in pSeeking->GetDuration( &Duration )", false},
+    {"Graph.SetPositions", E_INVALIDARG, E_INVALIDARG,
      "FAILED in pSeeking->SetPositions( &Start, AM_SEEKING_AbsolutePositioning, &Duration, "
-     "AM_SEEKING_AbsolutePositioning )"},
+     "AM_SEEKING_AbsolutePositioning )",
+     false},
     {"Graph.QueryInterface(IMediaEvent)", E_NOINTERFACE, E_NOINTERFACE,
      "FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )"},
     {"Graph.QueryInterface(IMediaEvent)", S_OK, E_NOINTERFACE,
@@ -189,12 +235,14 @@ const FailureRow kFailureRows[] = {
 
 TEST_F(ExtractFramesTest, AFailedCallPrintsItsLineAndEndsTheJob) {
   for (const FailureRow& row : kFailureRows) {
-    SCOPED_TRACE(row.call + std::string(row.scripted == S_OK ? " giving nothing" : " failing"));
+    SCOPED_TRACE(row.call + std::string(row.scripted == S_OK ? " giving nothing" : " failing") +
+                 (row.framePositions ? "" : " without frame positions"));
     {
       fake::Platform platform;
+      platform.framePositions = row.framePositions;
       fake::FailOrGiveNothing(platform.calls, row.call, row.scripted);
       platform.samples.push_back(fake::Frame(0.0));
-      const Outcome outcome = Extract(pattern_);
+      const Outcome outcome = Extract(pattern_, 0, row.end);
       EXPECT_EQ(outcome.hr, row.returned);
       EXPECT_EQ(outcome.out, kStartLine + fake::FailureLine(row.text, row.returned));
       EXPECT_EQ(platform.JobCalls().back(), row.call) << "no call after the failed one";
@@ -249,8 +297,11 @@ struct ProgressCase {
   bool failFirstPosition;
   HRESULT waitResult;
   std::string lines;
+  LONG start = 0;
+  LONG end = 0;
 };
 
+// From 0 to 100 over the play range (in frames here, as the graph offers them).
 TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
   const ProgressCase cases[] = {
       {"done in the first wait", 1000, {}, false, S_OK, ""},
@@ -266,6 +317,10 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
       {"no duration", 0, {300, 600}, false, S_OK, ""},
       {"negative duration", -1000, {300}, false, S_OK, ""},
       {"a success code ends the wait", 1000, {300}, false, S_FALSE, "30% finished\n"},
+      {"over the range", 1000, {100, 150, 200}, false, S_OK, "0% finished\n50% finished\n100% finished\n", 100, 200},
+      {"from the start to the last frame", 1000, {750}, false, S_OK, "50% finished\n", 500},
+      {"a failed first query is at the start", 1000, {0, 150}, true, S_OK, "0% finished\n50% finished\n", 100, 200},
+      {"an empty range", 1000, {100}, false, S_OK, "", 100, 100},
   };
   for (const ProgressCase& c : cases) {
     fake::Platform platform;
@@ -273,7 +328,7 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
     platform.positions = c.positions;
     platform.waitResult = c.waitResult;
     if (c.failFirstPosition) platform.calls.Fail("Graph.GetCurrentPosition", E_FAIL);
-    const Outcome outcome = Extract(pattern_);
+    const Outcome outcome = Extract(pattern_, c.start, c.end);
     EXPECT_EQ(outcome.hr, S_OK) << c.what;
     EXPECT_EQ(outcome.out, kStartLine + c.lines + kCompleteLine) << c.what;
     EXPECT_EQ(platform.calls.CallsOf("Graph.GetCurrentPosition").size(), c.positions.size()) << c.what;
@@ -312,6 +367,44 @@ TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
   EXPECT_EQ(outcome.out,
             kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
                 "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
+}
+
+// The platform's reason for a failure, where it gives one, is the line
+// after the failure line.
+TEST_F(ExtractFramesTest, AFailedWaitSaysWhyWhereThePlatformKnows) {
+  fake::Platform platform;
+  DeliverFrames(platform, 1);
+  platform.waitResult = VFW_E_INVALID_FILE_FORMAT;
+  platform.waitReason = "clip.mp4: the file ends before its index does (1 of 300 frames)";
+  const Outcome outcome = Extract(folder_.Path("f%d.bmp"));
+  EXPECT_EQ(outcome.hr, VFW_E_INVALID_FILE_FORMAT);
+  EXPECT_EQ(outcome.out, kStartLine +
+                             fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
+                                               VFW_E_INVALID_FILE_FORMAT) +
+                             "clip.mp4: the file ends before its index does (1 of 300 frames)\r\n");
+}
+
+// As the assembly does: no frame is decoded for a rate that no frame can
+// meet, nor one that lets every frame through.
+TEST_F(ExtractFramesTest, ARateThatIsNoFiniteNumberAboveZeroIsRefusedBeforeAnything) {
+  const struct {
+    double rate;
+    const char* line;
+  } cases[] = {
+      {0.0, "The frame rate 0 is not a finite number above 0.\r\n"},
+      {-2.0, "The frame rate -2 is not a finite number above 0.\r\n"},
+      {std::nan(""), "The frame rate nan is not a finite number above 0.\r\n"},
+      {HUGE_VAL, "The frame rate inf is not a finite number above 0.\r\n"},
+  };
+  for (const auto& c : cases) {
+    fake::Platform platform;
+    DeliverFrames(platform, 1);
+    const Outcome outcome = Extract(folder_.Path("f%d.bmp"), 0, 0, c.rate);
+    EXPECT_EQ(outcome.hr, E_INVALIDARG);
+    EXPECT_EQ(outcome.out, c.line);
+    EXPECT_TRUE(platform.calls.Calls().empty());
+  }
+  EXPECT_TRUE(folder_.Names().empty());
 }
 
 TEST_F(ExtractFramesTest, AnUnsafePatternIsRefusedBeforeAnything) {

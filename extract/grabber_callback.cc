@@ -37,12 +37,13 @@ bool GrabberCallback::IsWanted(double SampleTime) const {
 
 void GrabberCallback::WriteFrame(IMediaSample* pSample) {
   BYTE* pBuffer = nullptr;
-  pSample->GetPointer(&pBuffer);
+  // Without its bytes (a frame the platform could not decode) the frame is
+  // not written: the buffer may still hold the previous frame.
+  HRESULT hr = pSample->GetPointer(&pBuffer);
   char name[MAX_PATH];
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, frameNumber);
-  const LONG len = pSample->GetActualDataLength();
-  const HRESULT hr = WriteBitmapFile(name, width, height, bitCount, pBuffer, len);
+  if (SUCCEEDED(hr)) hr = WriteBitmapFile(name, width, height, bitCount, pBuffer, pSample->GetActualDataLength());
   if (FAILED(hr) && framesNotWritten++ == 0) {
     std::memcpy(firstFailedName, name, sizeof name);
     firstWriteError = hr;

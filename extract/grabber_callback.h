@@ -32,7 +32,8 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG frameNumber = 0;
   double lastSampleTime = -1000.0;
 
-  // Frames chosen but not written, the first one's name and host error.
+  // Frames chosen but not written, the first one's name and error: the
+  // host's, or the sample's when it had no bytes to give.
   LONG framesNotWritten = 0;
   char firstFailedName[MAX_PATH] = {};
   HRESULT firstWriteError = S_OK;

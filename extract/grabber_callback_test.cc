@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "media/identifiers.h"
+#include "media/media_types.h"
 #include "testing/fakes/call_script.h"
 #include "testing/fakes/fake_media_sample.h"
 #include "testing/temp_folder.h"
@@ -217,6 +218,19 @@ TEST_F(GrabberCallbackTest, KeepsCountOfFramesNotWritten) {
   EXPECT_EQ(callback_.firstWriteError, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
   EXPECT_EQ(callback_.lastSampleTime, 0.3);
   EXPECT_EQ(callback_.frameNumber, 5);
+}
+
+// A sample without its bytes (a frame lost to damaged data) takes its
+// number and is not written: its buffer may still hold the frame before.
+TEST_F(GrabberCallbackTest, AFrameWithoutItsBytesIsNotWritten) {
+  Deliver(Frame(0.0));
+  calls_.Fail("Sample.GetPointer", VFW_E_INVALID_FILE_FORMAT);
+  DeliverAt({0.1, 0.2});
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"f0.bmp", "f2.bmp"}));
+  EXPECT_EQ(callback_.framesNotWritten, 1);
+  EXPECT_EQ(std::string(callback_.firstFailedName), folder_.Path("f1.bmp"));
+  EXPECT_EQ(callback_.firstWriteError, VFW_E_INVALID_FILE_FORMAT);
+  EXPECT_EQ(callback_.lastSampleTime, 0.2);
 }
 
 TEST_F(GrabberCallbackTest, AFailedWriteLeavesNoFile) {

@@ -25,7 +25,12 @@ struct IMediaSample : IUnknown {
   virtual LONG GetActualDataLength() = 0;
 };
 
+// Positions are in the time format set last: TIME_FORMAT_MEDIA_TIME (100 ns
+// units) until SetTimeFormat chooses another.
 struct IMediaSeeking : IUnknown {
+  // S_OK when positions can be given in that format, S_FALSE when not.
+  virtual HRESULT IsFormatSupported(const GUID* pFormat) = 0;
+  virtual HRESULT SetTimeFormat(const GUID* pFormat) = 0;
   virtual HRESULT GetDuration(LONGLONG* pDuration) = 0;
   virtual HRESULT GetCurrentPosition(LONGLONG* pCurrent) = 0;
   virtual HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) = 0;

@@ -9,6 +9,8 @@ extern const GUID MEDIASUBTYPE_RGB24;
 extern const GUID MEDIASUBTYPE_RGB32;
 extern const GUID MEDIASUBTYPE_Avi;
 extern const GUID FORMAT_VideoInfo;
+extern const GUID TIME_FORMAT_FRAME;
+extern const GUID TIME_FORMAT_MEDIA_TIME;
 
 extern const IID IID_IBaseFilter;
 extern const IID IID_IMediaSeeking;

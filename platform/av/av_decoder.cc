@@ -22,28 +22,54 @@ HRESULT AvDecoder::Open(AVFormatContext* input, int index, std::unique_ptr<AvDec
   return S_OK;
 }
 
-bool AvDecoder::ReceiveFrames(FrameQueue& queue, bool draining, HRESULT* failure) {
+bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure) {
   for (;;) {
-    if (spare_ == nullptr) spare_ = queue.TakeEmpty();
-    if (spare_ == nullptr) return false;
-    const int error = avcodec_receive_frame(codec_.get(), spare_);
-    if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return true;
-    if (error == AVERROR(ENOMEM)) {
+    const int sent = avcodec_send_packet(codec_.get(), packet);
+    if (sent == AVERROR(ENOMEM)) {
       *failure = E_OUTOFMEMORY;
       return false;
     }
-    if (error < 0) {
+    bool received = false;
+    for (;;) {
+      if (spare_ == nullptr) spare_ = queue.TakeEmpty();
+      if (spare_ == nullptr) return false;
+      const int error = avcodec_receive_frame(codec_.get(), spare_);
+      if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
+      if (error == AVERROR(ENOMEM)) {
+        *failure = E_OUTOFMEMORY;
+        return false;
+      }
       // A frame that failed to decode is skipped; the next may be whole.
-      if (draining) continue;
-      return true;
+      if (error < 0) continue;
+      received = true;
+      if (!Hand(queue)) return false;
     }
-    queue.Push(spare_);
-    spare_ = nullptr;
+    // EAGAIN: the decoder takes the packet once its frames are out. Any
+    // other refusal skips the packet, as players do; so does an EAGAIN
+    // that came with no frame to take out, which sending again can't mend.
+    if (sent != AVERROR(EAGAIN) || !received) return true;
   }
 }
 
-void AvDecoder::Run(FrameQueue& queue) {
+bool AvDecoder::Hand(FrameQueue& queue) {
+  const int64_t number = next_++;
+  const double time = clock_.Next(*spare_);
+  if (number < range_.first) {
+    av_frame_unref(spare_);
+    return true;
+  }
+  queue.Push(spare_, time);
+  spare_ = nullptr;
+  return number + 1 < range_.stop;
+}
+
+void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
+  range_ = range;
   HRESULT result = S_OK;
+  if (range_.stop <= range_.first) {
+    queue.Finish(result);
+    return;
+  }
   for (;;) {
     const int read = av_read_frame(input_, packet_.get());
     if (read < 0) {
@@ -55,21 +81,15 @@ void AvDecoder::Run(FrameQueue& queue) {
       av_packet_unref(packet_.get());
       continue;
     }
-    const int sent = avcodec_send_packet(codec_.get(), packet_.get());
+    const bool going = Decode(queue, packet_.get(), &result);
     av_packet_unref(packet_.get());
-    if (sent == AVERROR(ENOMEM)) {
-      queue.Finish(E_OUTOFMEMORY);
-      return;
-    }
-    // Any other refusal skips the packet, as players do.
-    if (!ReceiveFrames(queue, false, &result)) {
+    if (!going) {
       queue.Finish(result);
       return;
     }
   }
-  avcodec_send_packet(codec_.get(), nullptr);
   HRESULT drained = S_OK;
-  ReceiveFrames(queue, true, &drained);
+  Decode(queue, nullptr, &drained);
   queue.Finish(SUCCEEDED(result) ? drained : result);
 }
 

@@ -6,35 +6,55 @@
 #include <memory>
 
 #include "platform/av/ffmpeg.h"
+#include "platform/av/frame_clock.h"
 #include "platform/av/frame_queue.h"
 
 namespace host {
+
+// Frames by their number in the order the decoder gives them, from 0.
+struct FrameRange {
+  int64_t first = 0;
+  int64_t stop = INT64_MAX;  // the first frame not wanted
+};
 
 class AvDecoder {
  public:
   // A decoder for stream `index` of `input`, which it reads from alone.
   static HRESULT Open(AVFormatContext* input, int index, std::unique_ptr<AvDecoder>* decoder);
 
-  // Decodes to the end of the file or until the queue is closed, then
-  // finishes the queue: S_OK at the end, or the read error that ended the
-  // file. A packet the decoder rejects is skipped.
-  void Run(FrameQueue& queue);
+  // Decodes until the last frame of `range`, the end of the file or until
+  // the queue is closed, then finishes the queue: S_OK at the end, or the
+  // read error that ended the file. Only the frames of the range are
+  // queued; nothing is read once its last frame is out. A packet the
+  // decoder rejects is skipped.
+  void Run(FrameQueue& queue, const FrameRange& range);
 
  private:
   AvDecoder(AVFormatContext* input, int index, CodecContextPtr codec, PacketPtr packet)
-      : input_(input), index_(index), codec_(std::move(codec)), packet_(std::move(packet)) {}
+      : input_(input), index_(index), codec_(std::move(codec)), packet_(std::move(packet)),
+        clock_(*input->streams[index]) {}
 
-  // Receives every frame the decoder has ready (all that are left when
-  // `draining`); false when the queue was closed or the decoder ran out of
-  // memory (`failure` then says so).
-  bool ReceiveFrames(FrameQueue& queue, bool draining, HRESULT* failure);
+  // The one decode loop of avcodec.h: sends `packet` (null drains the
+  // decoder) and queues every frame the decoder has ready, all that are
+  // left after a drain. False when the range is complete, the queue was
+  // closed or the decoder ran out of memory (`failure` then says so).
+  bool Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure);
+  // Queues the frame just received if the range wants it; false once the
+  // range is complete.
+  bool Hand(FrameQueue& queue);
 
   AVFormatContext* const input_;
   const int index_;
   CodecContextPtr codec_;
   PacketPtr packet_;
+  // Runs over every frame, also those the range leaves out, so that each
+  // frame's time is the one a decode of the whole stream gives it.
+  FrameClock clock_;
   // An empty frame taken from the queue and not yet filled.
   AVFrame* spare_ = nullptr;
+  FrameRange range_;
+  // The number of the next frame the decoder gives.
+  int64_t next_ = 0;
 };
 
 }  // namespace host

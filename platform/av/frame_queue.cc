@@ -24,9 +24,9 @@ AVFrame* FrameQueue::TakeEmpty() {
   return frame;
 }
 
-void FrameQueue::Push(AVFrame* frame) {
+void FrameQueue::Push(AVFrame* frame, double time) {
   std::lock_guard<std::mutex> hold(lock_);
-  ready_[(head_ + count_) % ready_.size()] = frame;
+  ready_[(head_ + count_) % ready_.size()] = {frame, time};
   ++count_;
   changed_.notify_all();
 }
@@ -38,11 +38,12 @@ void FrameQueue::Finish(HRESULT result) {
   changed_.notify_all();
 }
 
-FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame) {
+FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!changed_.wait_for(hold, wait, [this] { return count_ > 0 || finished_; })) return Popped::kTimedOut;
   if (count_ == 0) return Popped::kEnded;
-  *frame = ready_[head_];
+  *frame = ready_[head_].frame;
+  *time = ready_[head_].time;
   head_ = (head_ + 1) % ready_.size();
   --count_;
   return Popped::kFrame;

@@ -22,15 +22,15 @@ class FrameQueue {
   // Producer: an empty frame to decode into, waiting for one to come back;
   // null once the consumer has closed the queue.
   AVFrame* TakeEmpty();
-  // Producer: hands a decoded frame on.
-  void Push(AVFrame* frame);
+  // Producer: hands a decoded frame on, with its time in seconds.
+  void Push(AVFrame* frame, double time);
   // Producer: no more frames; `result` tells how the decoding ended.
   void Finish(HRESULT result);
 
   enum class Popped { kFrame, kTimedOut, kEnded };
-  // Consumer: the next decoded frame, in order, waiting at most `wait`.
-  // After kEnded, Result() holds the producer's result.
-  Popped Pop(std::chrono::milliseconds wait, AVFrame** frame);
+  // Consumer: the next decoded frame and its time, in order, waiting at
+  // most `wait`. After kEnded, Result() holds the producer's result.
+  Popped Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time);
   // Consumer: returns a delivered frame for reuse.
   void Recycle(AVFrame* frame);
   // Consumer: stops the producer, whose TakeEmpty gives null from now on.
@@ -42,8 +42,12 @@ class FrameQueue {
   std::condition_variable changed_;
   std::vector<FramePtr> frames_;
   std::vector<AVFrame*> empty_;
+  struct Ready {
+    AVFrame* frame;
+    double time;
+  };
   // Decoded frames in a ring: `count_` of them from `head_` on.
-  std::vector<AVFrame*> ready_;
+  std::vector<Ready> ready_;
   size_t head_ = 0;
   size_t count_ = 0;
   bool finished_ = false;

@@ -24,28 +24,32 @@ TEST(FrameQueueTest, HandsFramesOnInOrderWhileTheyGoRound) {
       AVFrame* frame = queue.TakeEmpty();
       ASSERT_NE(nullptr, frame);
       frame->pts = round * 2 + i;
-      queue.Push(frame);
+      queue.Push(frame, static_cast<double>(frame->pts) / 2);
     }
     for (int i = 0; i < 2; ++i) {
       AVFrame* frame = nullptr;
-      ASSERT_EQ(Popped::kFrame, queue.Pop(kNoWait, &frame));
-      EXPECT_EQ(next++, frame->pts);
+      double time = -1;
+      ASSERT_EQ(Popped::kFrame, queue.Pop(kNoWait, &frame, &time));
+      EXPECT_EQ(next, frame->pts);
+      EXPECT_EQ(static_cast<double>(next++) / 2, time);
       queue.Recycle(frame);
     }
   }
   AVFrame* frame = nullptr;
-  EXPECT_EQ(Popped::kTimedOut, queue.Pop(kNoWait, &frame));
+  double time = 0;
+  EXPECT_EQ(Popped::kTimedOut, queue.Pop(kNoWait, &frame, &time));
 }
 
 TEST(FrameQueueTest, EndsAfterTheLastFrameWithTheProducersResult) {
   host::FrameQueue queue(2);
   AVFrame* last = queue.TakeEmpty();
-  queue.Push(last);
+  queue.Push(last, 0.0);
   queue.Finish(VFW_E_INVALID_FILE_FORMAT);
   AVFrame* frame = nullptr;
-  EXPECT_EQ(Popped::kFrame, queue.Pop(kNoWait, &frame));
+  double time = 0;
+  EXPECT_EQ(Popped::kFrame, queue.Pop(kNoWait, &frame, &time));
   EXPECT_EQ(last, frame);
-  EXPECT_EQ(Popped::kEnded, queue.Pop(kNoWait, &frame));
+  EXPECT_EQ(Popped::kEnded, queue.Pop(kNoWait, &frame, &time));
   EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, queue.Result());
 }
 
@@ -60,7 +64,7 @@ bool Sleeping(pid_t thread) {
 
 TEST(FrameQueueTest, ClosingFreesAProducerWaitingForAFrame) {
   host::FrameQueue queue(1);
-  queue.Push(queue.TakeEmpty());  // the only frame is out
+  queue.Push(queue.TakeEmpty(), 0.0);  // the only frame is out
   AVFrame* taken = reinterpret_cast<AVFrame*>(1);
   std::atomic<pid_t> id{0};
   std::thread producer([&] {

@@ -80,8 +80,9 @@ REFERENCE_TIME TimelineStream::Duration() {
 }
 
 HRESULT TimelineStream::Stream(GraphRun& run) {
-  const REFERENCE_TIME rangeStart = run.RangeStart();
-  const double rangeStop = static_cast<double>(run.RangeStop());
+  const PlayRange range = run.Range();
+  const REFERENCE_TIME rangeStart = range.start;
+  const double rangeStop = static_cast<double>(range.stop);
   Renderings renderings;
   for (const Group& group : groups_) {
     std::shared_ptr<Renderer> sink = group.output->Start();

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <limits>
 #include <new>
 #include <thread>
 
@@ -15,15 +14,19 @@ constexpr size_t kQueuedFrames = 4;
 // How often a graph waiting for its decoder looks for a shutdown.
 constexpr std::chrono::milliseconds kStopPoll(50);
 
-double FrameStep(const AVStream& stream) {
+// The frames the container lists, else as many as its duration holds at
+// its frame rate; 0 when it tells neither.
+LONGLONG CountFrames(const AVStream& stream, REFERENCE_TIME duration) {
+  if (stream.nb_frames > 0) return stream.nb_frames;
   const AVRational rate = StreamFrameRate(stream);
-  return rate.num > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
+  return rate.num > 0 ? std::llround(static_cast<double>(duration) * av_q2d(rate) / 1e7) : 0;
 }
 
 }  // namespace
 
 HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                             REFERENCE_TIME duration, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) {
+                             const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+                             std::shared_ptr<GraphStream>* stream) {
   std::unique_ptr<AvDecoder> decoder;
   const HRESULT hr = AvDecoder::Open(input.get(), index, &decoder);
   if (FAILED(hr)) return hr;
@@ -31,19 +34,19 @@ HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, 
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
-  stream->reset(new (std::nothrow)
-                    AvGrabStream(std::move(input), index, dib, duration, grabber, std::move(decoder)));
+  stream->reset(new (std::nothrow) AvGrabStream(std::move(input), index, dib, orientation, duration, grabber,
+                                                std::move(decoder)));
   return *stream == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
 AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                           REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder)
+                           const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+                           std::unique_ptr<AvDecoder> decoder)
     : input_(std::move(input)),
       dib_(dib),
+      orientation_(orientation),
       duration_(duration),
-      timeBase_(input_->streams[index]->time_base),
-      startTime_(input_->streams[index]->start_time == AV_NOPTS_VALUE ? 0 : input_->streams[index]->start_time),
-      frameStep_(FrameStep(*input_->streams[index])),
+      frameCount_(CountFrames(*input_->streams[index], duration)),
       decoder_(std::move(decoder)) {
   grabber_ = InterfaceHolder<SampleGrabber>(grabber);
 }
@@ -52,48 +55,47 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
   FrameQueue queue(kQueuedFrames);
   InterfaceHolder<MediaSample> sample;
-  sample.Attach(MediaSample::Create(dib_));
+  sample.Attach(MediaSample::Create(dib_, orientation_));
   if (!queue.Valid() || !sample) return E_OUTOFMEMORY;
-  std::thread decoding([this, &queue] { decoder_->Run(queue); });
-  const HRESULT hr = Deliver(run, queue, sample.get());
+  const PlayRange range = run.Range();
+  FrameRange frames;
+  if (range.frames) {
+    frames.first = range.start;
+    if (range.stopSet) frames.stop = range.stop;
+  }
+  std::thread decoding([this, &queue, frames] { decoder_->Run(queue, frames); });
+  const HRESULT hr = Deliver(run, range, queue, sample.get());
   queue.Close();
   decoding.join();
   decoder_.reset();
   return hr;
 }
 
-double AvGrabStream::FrameTime(const AVFrame& frame, double previous) const {
-  if (frame.best_effort_timestamp == AV_NOPTS_VALUE) return std::isnan(previous) ? 0.0 : previous + frameStep_;
-  return static_cast<double>(frame.best_effort_timestamp - startTime_) * av_q2d(timeBase_);
-}
-
-HRESULT AvGrabStream::Deliver(GraphRun& run, FrameQueue& queue, MediaSample* sample) {
-  const REFERENCE_TIME first = run.RangeStart();
-  const REFERENCE_TIME stop = run.RangeStop();
-  // A range that reaches the stream's end plays it whole, whatever the
-  // times of its last frames.
-  const bool stops = stop < duration_;
-  double time = std::numeric_limits<double>::quiet_NaN();
+HRESULT AvGrabStream::Deliver(GraphRun& run, const PlayRange& range, FrameQueue& queue, MediaSample* sample) {
+  // A range of times that reaches the stream's end plays it whole, whatever
+  // the times of its last frames.
+  const bool stops = !range.frames && range.stop < duration_;
+  LONGLONG number = range.start;
   for (;;) {
     AVFrame* frame = nullptr;
-    const FrameQueue::Popped popped = queue.Pop(kStopPoll, &frame);
+    double time = 0;
+    const FrameQueue::Popped popped = queue.Pop(kStopPoll, &frame, &time);
     if (popped == FrameQueue::Popped::kEnded) return queue.Result();
     if (popped == FrameQueue::Popped::kTimedOut) {
       if (run.StopRequested()) return S_FALSE;
       continue;
     }
-    time = FrameTime(*frame, time);
     const REFERENCE_TIME at = std::llround(time * 1e7);
-    if (stops && at >= stop) {
+    if (stops && at >= range.stop) {
       queue.Recycle(frame);
       return S_OK;
     }
     bool more = true;
-    if (first <= 0 || at >= first) {
+    if (range.frames || range.start <= 0 || at >= range.start) {
       sample->Bind(frame);
       more = grabber_->Deliver(time, sample);
       sample->Bind(nullptr);
-      run.ReportPosition(std::max<REFERENCE_TIME>(at, 0));
+      run.ReportPosition(range.frames ? ++number : std::max<REFERENCE_TIME>(at, 0));
     }
     queue.Recycle(frame);
     if (!more) return S_OK;

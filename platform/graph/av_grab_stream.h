@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/av/av_decoder.h"
+#include "platform/av/frame_orientation.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
@@ -17,29 +18,33 @@ namespace host {
 class AvGrabStream final : public GraphStream {
  public:
   // Opens the decoder of stream `index` of `input`, which the stream then
-  // reads alone; frames go to `grabber` as DIBs of `dib`'s format.
+  // reads alone; frames go to `grabber` as DIBs of `dib`'s format, turned
+  // upright as `orientation` says.
   static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                        REFERENCE_TIME duration, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream);
+                        const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+                        std::shared_ptr<GraphStream>* stream);
 
   REFERENCE_TIME Duration() override { return duration_; }
+  bool CountsFrames() const override { return true; }
+  LONGLONG FrameCount() override { return frameCount_; }
   // Runs once: the decoder and its threads are gone when it returns.
   HRESULT Stream(GraphRun& run) override;
 
  private:
   AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-               REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder);
+               const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+               std::unique_ptr<AvDecoder> decoder);
 
-  // Hands the queue's frames to the grabber until the stream ends.
-  HRESULT Deliver(GraphRun& run, FrameQueue& queue, MediaSample* sample);
-  // A frame's time in seconds from the stream's start.
-  double FrameTime(const AVFrame& frame, double previous) const;
+  // Hands the queue's frames to the grabber until the stream ends: in frame
+  // positions all of them (the decoder queues only those of the range),
+  // else those of the range's times.
+  HRESULT Deliver(GraphRun& run, const PlayRange& range, FrameQueue& queue, MediaSample* sample);
 
   const std::shared_ptr<AVFormatContext> input_;
   const BITMAPINFOHEADER dib_;
+  const Orientation orientation_;
   const REFERENCE_TIME duration_;
-  const AVRational timeBase_;
-  const int64_t startTime_;
-  const double frameStep_;
+  const LONGLONG frameCount_;
   InterfaceHolder<SampleGrabber> grabber_;
   std::unique_ptr<AvDecoder> decoder_;
 };

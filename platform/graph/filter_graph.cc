@@ -2,7 +2,9 @@
 
 #include <chrono>
 
+#include "media/identifiers.h"
 #include "media/media_types.h"
+#include "platform/host/error_info.h"
 
 namespace host {
 
@@ -52,9 +54,13 @@ HRESULT FilterGraph::Run() {
   running_ = true;
   thread_ = std::thread([this, stream = stream_] {
     const HRESULT hr = stream->Stream(*this);
+    // The reason of a failure goes with it to the threads that wait.
+    InterfaceHolder<IErrorInfo> reason;
+    if (FAILED(hr)) GetErrorInfo(0, reason.put());
     std::lock_guard<std::mutex> done(lock_);
     finished_ = true;
     result_ = FAILED(hr) ? hr : S_OK;
+    reason_ = std::move(reason);
     eventCode_ = FAILED(hr) ? EC_ERRORABORT : hr == S_FALSE ? EC_USERABORT : EC_COMPLETE;
     ended_.notify_all();
   });
@@ -73,14 +79,41 @@ HRESULT FilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
     return E_ABORT;
   }
   *pEvCode = eventCode_;
+  if (FAILED(result_)) SetErrorInfo(0, reason_.get());
   return result_;
+}
+
+HRESULT FilterGraph::IsFormatSupported(const GUID* pFormat) {
+  if (pFormat == nullptr) return E_POINTER;
+  if (*pFormat == TIME_FORMAT_MEDIA_TIME) return S_OK;
+  return *pFormat == TIME_FORMAT_FRAME && InFrames(*pFormat) ? S_OK : S_FALSE;
+}
+
+bool FilterGraph::InFrames(const GUID& format) const {
+  if (format != TIME_FORMAT_FRAME) return false;
+  const std::shared_ptr<GraphStream> stream = Stream();
+  return stream != nullptr && stream->CountsFrames();
+}
+
+HRESULT FilterGraph::SetTimeFormat(const GUID* pFormat) {
+  if (pFormat == nullptr) return E_POINTER;
+  const bool frames = InFrames(*pFormat);
+  if (!frames && *pFormat != TIME_FORMAT_MEDIA_TIME) return E_INVALIDARG;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (running_) return VFW_E_NOT_STOPPED;
+  // Positions set in another format mean nothing in this one.
+  if (frames != range_.frames) {
+    range_ = PlayRange{frames};
+    position_.store(0);
+  }
+  return S_OK;
 }
 
 HRESULT FilterGraph::GetDuration(LONGLONG* pDuration) {
   if (pDuration == nullptr) return E_POINTER;
   const std::shared_ptr<GraphStream> stream = Stream();
   if (stream == nullptr) return VFW_E_NOT_CONNECTED;
-  *pDuration = stream->Duration();
+  *pDuration = Range().frames ? stream->FrameCount() : stream->Duration();
   return S_OK;
 }
 
@@ -96,28 +129,26 @@ HRESULT FilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONG
   if ((setsStart && pCurrent == nullptr) || (setsStop && pStop == nullptr)) return E_POINTER;
   std::lock_guard<std::mutex> hold(lock_);
   if (running_) return VFW_E_NOT_STOPPED;
-  const REFERENCE_TIME start = setsStart ? *pCurrent : rangeStart_;
-  const REFERENCE_TIME stop = setsStop ? *pStop : rangeStop_;
-  if (start < 0 || (setsStop && stop < start)) return E_INVALIDARG;
-  rangeStart_ = start;
-  rangeStop_ = stop;
-  rangeSet_ = rangeSet_ || setsStop;
+  const LONGLONG start = setsStart ? *pCurrent : range_.start;
+  const LONGLONG stop = setsStop ? *pStop : range_.stop;
+  if (start < 0 || ((setsStop || range_.stopSet) && stop < start)) return E_INVALIDARG;
+  range_.start = start;
+  range_.stop = stop;
+  range_.stopSet = range_.stopSet || setsStop;
+  position_.store(range_.frames ? start : 0);
   return S_OK;
 }
 
-REFERENCE_TIME FilterGraph::RangeStart() const {
-  std::lock_guard<std::mutex> hold(lock_);
-  return rangeStart_;
-}
-
-REFERENCE_TIME FilterGraph::RangeStop() const {
+PlayRange FilterGraph::Range() const {
+  PlayRange range;
   std::shared_ptr<GraphStream> stream;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (rangeSet_) return rangeStop_;
+    range = range_;
     stream = stream_;
   }
-  return stream == nullptr ? 0 : stream->Duration();
+  if (!range.stopSet && !range.frames && stream != nullptr) range.stop = stream->Duration();
+  return range;
 }
 
 }  // namespace host

@@ -11,8 +11,22 @@
 
 #include "media/filter_graph.h"
 #include "platform/host/com_object.h"
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
+
+// The play range set with SetPositions, in the time format it was set in.
+struct PlayRange {
+  // Frame numbers (TIME_FORMAT_FRAME), else 100 ns units.
+  bool frames = false;
+  LONGLONG start = 0;
+  // Where the stream stops: the first frame or time not played. Frames
+  // play to the stream's end when no stop was set; times stop at the
+  // stream's duration then.
+  LONGLONG stop = 0;
+  bool stopSet = false;
+};
 
 // What the streaming thread sees of its graph.
 class GraphRun {
@@ -20,22 +34,27 @@ class GraphRun {
   virtual ~GraphRun() = default;
   // True once the graph is being shut down: the stream returns soon after.
   virtual bool StopRequested() const = 0;
-  // The time of the latest delivered sample, for GetCurrentPosition.
-  virtual void ReportPosition(REFERENCE_TIME position) = 0;
-  // The play range set with SetPositions (0 and the duration by default).
-  virtual REFERENCE_TIME RangeStart() const = 0;
-  virtual REFERENCE_TIME RangeStop() const = 0;
+  // Where the stream is, in the play range's units, for GetCurrentPosition:
+  // the time of the latest delivered sample, or the number of the frame
+  // after it.
+  virtual void ReportPosition(LONGLONG position) = 0;
+  virtual PlayRange Range() const = 0;
 };
 
 // The work of a running graph. Stream runs on the graph's own thread and
 // returns S_OK when the stream has ended, S_FALSE when the viewer ended it
-// early, or the failure that stopped it. It must not hold a reference to
+// early, or the failure that stopped it, with its reason left as the
+// thread's error information where there is one. It must not hold a reference to
 // the graph (the graph joins its thread when it goes away).
 class GraphStream {
  public:
   virtual ~GraphStream() = default;
   // The stream's length in 100 ns units.
   virtual REFERENCE_TIME Duration() = 0;
+  // Whether the stream plays ranges of frame numbers, and how many frames it
+  // has (0 when that is not known before the end).
+  virtual bool CountsFrames() const { return false; }
+  virtual LONGLONG FrameCount() { return 0; }
   virtual HRESULT Stream(GraphRun& run) = 0;
 };
 
@@ -59,7 +78,9 @@ class FilterGraph final
   HRESULT Run() override;
   // IMediaEvent
   HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) override;
-  // IMediaSeeking
+  // IMediaSeeking: media time, and frames for a stream that counts them.
+  HRESULT IsFormatSupported(const GUID* pFormat) override;
+  HRESULT SetTimeFormat(const GUID* pFormat) override;
   HRESULT GetDuration(LONGLONG* pDuration) override;
   HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
@@ -70,9 +91,9 @@ class FilterGraph final
   ~FilterGraph() override;
 
   bool StopRequested() const override { return stop_.load(); }
-  void ReportPosition(REFERENCE_TIME position) override { position_.store(position); }
-  REFERENCE_TIME RangeStart() const override;
-  REFERENCE_TIME RangeStop() const override;
+  void ReportPosition(LONGLONG position) override { position_.store(position); }
+  PlayRange Range() const override;
+  bool InFrames(const GUID& format) const;
 
   mutable std::mutex lock_;
   std::condition_variable ended_;
@@ -82,12 +103,12 @@ class FilterGraph final
   bool finished_ = false;
   bool shutDown_ = false;
   HRESULT result_ = S_OK;
+  // What the failed stream left as its reason, for WaitForCompletion.
+  InterfaceHolder<IErrorInfo> reason_;
   LONG eventCode_ = 0;
-  bool rangeSet_ = false;
-  REFERENCE_TIME rangeStart_ = 0;
-  REFERENCE_TIME rangeStop_ = 0;
+  PlayRange range_;
   std::atomic<bool> stop_{false};
-  std::atomic<REFERENCE_TIME> position_{0};
+  std::atomic<LONGLONG> position_{0};
 };
 
 }  // namespace host

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -168,6 +169,45 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   EXPECT_EQ(1, streams);
 }
 
+// A phone's video, stored sideways with a display rotation: the stream's
+// type and the grabbed frames have the sides of the picture as shown.
+TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
+  const struct {
+    int rotate;
+    LONG width, height;
+  } cases[] = {{0, 322, 240}, {90, 240, 322}, {180, 322, 240}, {270, 240, 322}};
+  // The rotation is kept when copied, not when encoded.
+  const std::string stored =
+      fake::MakeMedia("stored.mp4", "-f lavfi -i testsrc2=size=322x240:rate=25:duration=0.2 -c:v libx264");
+  ASSERT_FALSE(stored.empty());
+  for (const auto& c : cases) {
+    const std::string path = fake::MakeMedia("turned" + std::to_string(c.rotate) + ".mp4",
+                                             "-i " + stored + " -c copy -metadata:s:v:0 rotate=" +
+                                                 std::to_string(c.rotate));
+    ASSERT_FALSE(path.empty());
+    Recorder recorder;
+    recorder.fetchBytes = true;
+    GrabGraph graph;
+    Build(path, 0, &recorder, &graph);
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
+    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    CoTaskMemFree(type.pbFormat);
+    EXPECT_EQ(c.width, coded.biWidth) << c.rotate;
+    EXPECT_EQ(c.height, coded.biHeight) << c.rotate;
+    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
+    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    CoTaskMemFree(type.pbFormat);
+    EXPECT_EQ(c.width, grabbed.biWidth) << c.rotate;
+    EXPECT_EQ(c.height, grabbed.biHeight) << c.rotate;
+    HRESULT waited = E_FAIL;
+    LONG code = 0;
+    RunToEnd(graph, &waited, &code);
+    ASSERT_EQ(5u, recorder.lengths.size()) << c.rotate;
+    EXPECT_EQ(static_cast<LONG>(grabbed.biSizeImage), recorder.lengths[0]) << c.rotate;
+  }
+}
+
 TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   // B-frames and frame threading hold frames back until the decoder is drained.
   const std::string path =
@@ -273,6 +313,42 @@ TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
   ASSERT_EQ(30u, recorder.times.size());  // Matroska keeps milliseconds
   EXPECT_NEAR(1.0, recorder.times.front(), 1e-3);
   EXPECT_NEAR(59.0 / 30.0, recorder.times.back(), 1e-3);
+}
+
+// Frame positions: frame N is the Nth frame a decode from the start gives,
+// and the times are those of that decode.
+TEST_F(MediaDetectorTest, PlaysTheFramesOfAFrameRange) {
+  const std::string path =
+      fake::MakeMedia("frames.mp4", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264 -bf 2");
+  ASSERT_FALSE(path.empty());
+  Recorder recorder;
+  GrabGraph graph;
+  Build(path, 0, &recorder, &graph);
+  EXPECT_EQ(S_OK, graph.seeking->IsFormatSupported(&TIME_FORMAT_FRAME));
+  EXPECT_EQ(S_OK, graph.seeking->IsFormatSupported(&TIME_FORMAT_MEDIA_TIME));
+  EXPECT_EQ(S_FALSE, graph.seeking->IsFormatSupported(&FORMAT_VideoInfo));
+  EXPECT_EQ(E_INVALIDARG, graph.seeking->SetTimeFormat(&FORMAT_VideoInfo));
+  ASSERT_EQ(S_OK, graph.seeking->SetTimeFormat(&TIME_FORMAT_FRAME));
+  LONGLONG frames = 0;
+  ASSERT_EQ(S_OK, graph.seeking->GetDuration(&frames));
+  EXPECT_EQ(90, frames);
+  LONGLONG start = 10;
+  LONGLONG stop = 25;
+  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
+                                              AM_SEEKING_AbsolutePositioning));
+  HRESULT waited = E_FAIL;
+  LONG code = 0;
+  RunToEnd(graph, &waited, &code);
+  EXPECT_EQ(S_OK, waited);
+  EXPECT_EQ(EC_COMPLETE, code);
+  ASSERT_EQ(15u, recorder.times.size());
+  for (size_t i = 0; i < recorder.times.size(); ++i) {
+    EXPECT_NEAR(static_cast<double>(i + 10) / 30.0, recorder.times[i], 1e-9) << "frame " << i + 10;
+  }
+  LONGLONG now = 0;
+  ASSERT_EQ(S_OK, graph.seeking->GetCurrentPosition(&now));
+  EXPECT_EQ(25, now) << "the frame after the last one delivered";
+  EXPECT_EQ(VFW_E_NOT_STOPPED, graph.seeking->SetTimeFormat(&TIME_FORMAT_MEDIA_TIME));
 }
 
 TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {

@@ -6,16 +6,20 @@
 
 namespace host {
 
-MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format) {
-  MediaSample* sample = new (std::nothrow) MediaSample(format);
-  if (sample != nullptr && !sample->converter_.Valid()) {
+MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
+  MediaSample* sample = new (std::nothrow) MediaSample({format.biWidth, format.biHeight, 24}, orientation);
+  if (sample != nullptr && sample->dib_ == nullptr) {
     sample->Release();
     return nullptr;
   }
   return sample;
 }
 
-MediaSample::MediaSample(const BITMAPINFOHEADER& format) : converter_(format.biWidth, format.biHeight) {}
+MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
+    : size_(static_cast<LONG>(format.ImageSize())),
+      dib_(new (std::nothrow) BYTE[format.ImageSize()]()),
+      orientation_(orientation),
+      converter_(format) {}
 
 void MediaSample::Bind(const AVFrame* frame) {
   frame_ = frame;
@@ -31,14 +35,14 @@ HRESULT MediaSample::QueryInterface(REFIID riid, void** ppv) {
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
-  *ppBuffer = converter_.Dib();
+  *ppBuffer = dib_.get();
   if (frame_ != nullptr && !converted_) {
-    conversion_ = converter_.Convert(*frame_);
+    conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
     converted_ = true;
   }
   return conversion_;
 }
 
-LONG MediaSample::GetActualDataLength() { return converter_.DibSize(); }
+LONG MediaSample::GetActualDataLength() { return size_; }
 
 }  // namespace host

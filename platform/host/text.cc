@@ -10,8 +10,15 @@
 
 namespace {
 
-// Converts into `out` when it is given, else only counts; -1 on a byte
-// sequence with no wide form.
+// A byte that starts no character of the locale stands for itself as one
+// of 256 lone low surrogates, which no character of any locale becomes:
+// names are bytes, and every byte string goes to wide characters and back
+// unchanged.
+constexpr wchar_t kEscapedByte = 0xDC00;
+
+bool IsEscapedByte(wchar_t wc) { return wc >= kEscapedByte && wc <= kEscapedByte + 0xFF; }
+
+// Converts into `out` when it is given, else only counts.
 int Widen(const char* in, size_t inBytes, wchar_t* out, size_t outMax, bool* tooSmall) {
   std::mbstate_t state{};
   size_t produced = 0;
@@ -24,7 +31,11 @@ int Widen(const char* in, size_t inBytes, wchar_t* out, size_t outMax, bool* too
       used = 1;
     } else {
       used = std::mbrtowc(&wc, in + at, inBytes - at, &state);
-      if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2) || used == 0) return -1;
+      if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2) || used == 0) {
+        wc = static_cast<wchar_t>(kEscapedByte + static_cast<unsigned char>(in[at]));
+        used = 1;
+        state = std::mbstate_t{};
+      }
     }
     if (out != nullptr) {
       if (produced == outMax) {
@@ -45,8 +56,15 @@ int Narrow(const wchar_t* in, size_t inChars, char* out, size_t outMax, bool* to
   size_t produced = 0;
   char buffer[MB_LEN_MAX];
   for (size_t i = 0; i < inChars; ++i) {
-    const size_t used = std::wcrtomb(buffer, in[i], &state);
-    if (used == static_cast<size_t>(-1)) return -1;
+    size_t used;
+    if (IsEscapedByte(in[i])) {
+      buffer[0] = static_cast<char>(in[i] - kEscapedByte);
+      used = 1;
+      state = std::mbstate_t{};
+    } else {
+      used = std::wcrtomb(buffer, in[i], &state);
+      if (used == static_cast<size_t>(-1)) return -1;
+    }
     if (out != nullptr) {
       if (outMax - produced < used) {
         *tooSmall = true;
@@ -118,6 +136,14 @@ std::string NarrowToPath(LPCSTR name) {
     if (c == '\\') c = '/';
   }
   return path;
+}
+
+void NarrowToWide(const std::string& narrow, std::wstring* wide) {
+  wide->assign(narrow.size(), L'\0');
+  const int chars = narrow.empty() ? 0
+                                   : MultiByteToWideChar(CP_ACP, 0, narrow.data(), static_cast<int>(narrow.size()),
+                                                         wide->data(), static_cast<int>(wide->size()));
+  wide->resize(static_cast<size_t>(chars));
 }
 
 bool WideToPath(LPCWSTR wide, std::string* path) {

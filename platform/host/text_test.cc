@@ -32,6 +32,31 @@ TEST_F(TextTest, UtfEightNamesSurviveTheRoundTrip) {
   EXPECT_EQ(lstrlenA(kUtf8Name), 18);
 }
 
+// Names are bytes: whatever the locale makes of them, they reach the file
+// system as they came.
+TEST_F(TextTest, AnyBytesSurviveTheRoundTrip) {
+  const std::string cases[] = {
+      "caf\xE9.mp4",             // Latin-1
+      "\xC3\xA9t\xE9",           // UTF-8, then Latin-1
+      "cut\xC3",                 // a sequence that the text ends in
+      "\xED\xB2\x80",            // a surrogate written as UTF-8
+      "\x80\xBF\xFE\xFF",        // bytes that never start a character
+  };
+  for (const std::string& narrow : cases) {
+    SCOPED_TRACE(narrow);
+    const int chars = MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, nullptr, 0);
+    ASSERT_GT(chars, 0);
+    std::wstring wide(static_cast<size_t>(chars), L'\0');
+    ASSERT_EQ(MultiByteToWideChar(CP_ACP, 0, narrow.c_str(), -1, wide.data(), chars), chars);
+    std::string back;
+    ASSERT_TRUE(host::WideToPath(wide.c_str(), &back));
+    EXPECT_EQ(back, narrow);
+    std::wstring counted;
+    host::NarrowToWide(narrow, &counted);
+    EXPECT_EQ(counted + L'\0', wide);
+  }
+}
+
 TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
   wchar_t wide[4];
   char narrow[4];
@@ -40,8 +65,6 @@ TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
     std::function<int()> call;
     DWORD lastError;
   } const cases[] = {
-      {"bytes with no wide form", [&] { return MultiByteToWideChar(CP_ACP, 0, "a\xFF", -1, wide, 4); },
-       ERROR_NO_UNICODE_TRANSLATION},
       {"wide buffer too small", [&] { return MultiByteToWideChar(CP_ACP, 0, kUtf8Name, -1, wide, 4); },
        ERROR_INSUFFICIENT_BUFFER},
       {"null text", [&] { return MultiByteToWideChar(CP_ACP, 0, nullptr, -1, wide, 4); }, ERROR_INVALID_PARAMETER},

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include "platform/host/error_info.h"
 
 namespace host {
 namespace {
@@ -36,13 +39,16 @@ void FitToScreen(const DibFormat& format, int* width, int* height) {
 
 HRESULT CheckDisplay() {
   const bool chosen = IsSet("SDL_VIDEODRIVER");
-  if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY")) return VFW_E_CANNOT_RENDER;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VFW_E_CANNOT_RENDER;
+  if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
+    return FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on (DISPLAY is not set)");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+    return FailWithDescription(VFW_E_CANNOT_RENDER, std::string("no display to show the preview on: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offScreen =
       driver == nullptr || (!chosen && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
   QuitVideo();
-  return offScreen ? VFW_E_CANNOT_RENDER : S_OK;
+  if (offScreen) return FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on");
+  return S_OK;
 }
 
 HRESULT OpenPreviewWindow(std::shared_ptr<Renderer>* renderer) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
+
 namespace host {
 namespace {
 
@@ -84,6 +87,12 @@ TEST(PreviewWindowTest, NeedsADisplay) {
   ScopedEnvironment x11("DISPLAY", nullptr);
   ScopedEnvironment wayland("WAYLAND_DISPLAY", nullptr);
   EXPECT_EQ(CheckDisplay(), VFW_E_CANNOT_RENDER);
+  InterfaceHolder<IErrorInfo> reason;
+  ASSERT_EQ(GetErrorInfo(0, reason.put()), S_OK);
+  BSTR text = nullptr;
+  ASSERT_EQ(reason->GetDescription(&text), S_OK);
+  EXPECT_EQ(std::wstring(text), L"no display to show the preview on (DISPLAY is not set)");
+  SysFreeString(text);
   std::shared_ptr<Renderer> window;
   EXPECT_EQ(OpenPreviewWindow(&window), VFW_E_CANNOT_RENDER);
   EXPECT_EQ(window, nullptr);

@@ -1,9 +1,11 @@
 #include "testing/fakes/fake_filter_graph.h"
 
+#include <algorithm>
 #include <string>
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
+#include "platform/host/error_info.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_sample_grabber.h"
 
@@ -33,7 +35,11 @@ HRESULT FakeFilterGraph::Run() {
 void FakeFilterGraph::Deliver() {
   ISampleGrabberCB* callback = grabber_ == nullptr ? nullptr : grabber_->Callback();
   if (callback == nullptr) return;
-  for (const Sample& sample : platform_.samples) {
+  const auto count = static_cast<LONGLONG>(platform_.samples.size());
+  const LONGLONG first = frames_ ? std::min(start_, count) : 0;
+  const LONGLONG stop = frames_ && stop_ >= 0 ? std::clamp(stop_, first, count) : count;
+  for (LONGLONG i = first; i < stop; ++i) {
+    const Sample& sample = platform_.samples[static_cast<size_t>(i)];
     FakeMediaSample delivered(platform_.calls, sample);
     callback->SampleCB(sample.time, &delivered);
   }
@@ -50,7 +56,32 @@ HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
   }
   Join();
   *pEvCode = EC_COMPLETE;
+  if (FAILED(platform_.waitResult) && !platform_.waitReason.empty()) {
+    return host::FailWithDescription(platform_.waitResult, platform_.waitReason);
+  }
   return platform_.waitResult;
+}
+
+namespace {
+std::string FormatName(const GUID* pFormat) {
+  if (pFormat == nullptr) return "NULL";
+  if (*pFormat == TIME_FORMAT_FRAME) return "TIME_FORMAT_FRAME";
+  if (*pFormat == TIME_FORMAT_MEDIA_TIME) return "TIME_FORMAT_MEDIA_TIME";
+  return "other";
+}
+}  // namespace
+
+HRESULT FakeFilterGraph::IsFormatSupported(const GUID* pFormat) {
+  const HRESULT hr = Call("IsFormatSupported", FormatName(pFormat));
+  if (FAILED(hr)) return hr;
+  return pFormat != nullptr && *pFormat == TIME_FORMAT_FRAME && !platform_.framePositions ? S_FALSE : S_OK;
+}
+
+HRESULT FakeFilterGraph::SetTimeFormat(const GUID* pFormat) {
+  const HRESULT hr = Call("SetTimeFormat", FormatName(pFormat));
+  if (FAILED(hr)) return hr;
+  frames_ = pFormat != nullptr && *pFormat == TIME_FORMAT_FRAME;
+  return S_OK;
 }
 
 HRESULT FakeFilterGraph::GetDuration(LONGLONG* pDuration) {
@@ -68,8 +99,13 @@ HRESULT FakeFilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
 }
 
 HRESULT FakeFilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {
-  return Call("SetPositions", std::to_string(*pCurrent) + "," + std::to_string(dwCurrentFlags) + "," +
-                                  std::to_string(*pStop) + "," + std::to_string(dwStopFlags));
+  const auto shown = [](const LONGLONG* position) { return position == nullptr ? "NULL" : std::to_string(*position); };
+  const HRESULT hr = Call("SetPositions", shown(pCurrent) + "," + std::to_string(dwCurrentFlags) + "," + shown(pStop) +
+                                              "," + std::to_string(dwStopFlags));
+  if (FAILED(hr)) return hr;
+  if (dwCurrentFlags == AM_SEEKING_AbsolutePositioning) start_ = *pCurrent;
+  if (dwStopFlags == AM_SEEKING_AbsolutePositioning) stop_ = *pStop;
+  return S_OK;
 }
 
 }  // namespace fake

@@ -11,7 +11,9 @@ namespace fake {
 class FakeSampleGrabber;
 
 // After Run, a thread of its own delivers the platform's samples to the
-// callback of the grabber it feeds. Each 500 ms wait answers E_ABORT at
+// callback of the grabber it feeds: all of them, or in frame positions
+// (when the platform offers them) those of the play range, sample i being
+// frame i. Each 500 ms wait answers E_ABORT at
 // once while scripted positions are left (GetCurrentPosition then gives
 // the next one); the last wait, and a wait without a timeout, waits for
 // the delivery to end and gives the platform's waitResult.
@@ -29,6 +31,8 @@ class FakeFilterGraph final
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT Run() override;
   HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) override;
+  HRESULT IsFormatSupported(const GUID* pFormat) override;
+  HRESULT SetTimeFormat(const GUID* pFormat) override;
   HRESULT GetDuration(LONGLONG* pDuration) override;
   HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
@@ -40,6 +44,9 @@ class FakeFilterGraph final
   std::thread delivery_;
   size_t abortsGiven_ = 0;
   REFERENCE_TIME position_ = 0;
+  bool frames_ = false;
+  LONGLONG start_ = 0;
+  LONGLONG stop_ = -1;  // -1: to the last sample
 };
 
 }  // namespace fake

@@ -47,12 +47,16 @@ class Platform {
   // Frames that the graph delivers to the grabber's callback after Run.
   std::vector<Sample> samples;
 
-  // The graph: its duration; one E_ABORT per position (the position that
-  // GetCurrentPosition gives after it), then `waitResult` once delivery is
-  // over.
+  // The graph: whether it offers frame positions (TIME_FORMAT_FRAME); its
+  // duration, in whichever time format is set; one E_ABORT per position
+  // (the position that GetCurrentPosition gives after it), then
+  // `waitResult` once delivery is over.
+  bool framePositions = true;
   REFERENCE_TIME duration = 1000;
   std::vector<REFERENCE_TIME> positions;
   HRESULT waitResult = S_OK;
+  // What a failed `waitResult` leaves as its reason (none when empty).
+  std::string waitReason;
 
   // The render engine's answer to GetGroupOutputPin (a pin only with S_OK).
   HRESULT groupPinResult = S_OK;

@@ -1,0 +1,31 @@
+#include "platform/av/frame_clock.h"
+
+#include <cmath>
+#include <limits>
+
+namespace host {
+namespace {
+
+double FrameStep(const AVStream& stream) {
+  const AVRational rate = StreamFrameRate(stream);
+  return rate.num > 0 ? av_q2d(av_inv_q(rate)) : 0.0;
+}
+
+}  // namespace
+
+FrameClock::FrameClock(const AVStream& stream)
+    : timeBase_(stream.time_base),
+      startTime_(stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time),
+      step_(FrameStep(stream)),
+      previous_(std::numeric_limits<double>::quiet_NaN()) {}
+
+double FrameClock::Next(const AVFrame& frame) {
+  if (frame.best_effort_timestamp == AV_NOPTS_VALUE) {
+    previous_ = std::isnan(previous_) ? 0.0 : previous_ + step_;
+  } else {
+    previous_ = static_cast<double>(frame.best_effort_timestamp - startTime_) * av_q2d(timeBase_);
+  }
+  return previous_;
+}
+
+}  // namespace host

@@ -1,0 +1,78 @@
+#include "platform/graph/filter_graph.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "media/media_types.h"
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
+#include "platform/host/text.h"
+
+namespace {
+
+using host::FilterGraph;
+
+// A stream that ends at once with `result`, leaving `reason` (if any) on
+// the graph's thread.
+class EndingStream final : public host::GraphStream {
+ public:
+  EndingStream(HRESULT result, std::string reason) : result_(result), reason_(std::move(reason)) {}
+  REFERENCE_TIME Duration() override { return 10000000; }
+  HRESULT Stream(host::GraphRun&) override {
+    return reason_.empty() ? result_ : host::FailWithDescription(result_, reason_);
+  }
+
+ private:
+  const HRESULT result_;
+  const std::string reason_;
+};
+
+// The calling thread's error information as narrow text; "none" without.
+std::string TakeReason() {
+  InterfaceHolder<IErrorInfo> info;
+  if (GetErrorInfo(0, info.put()) != S_OK) return "none";
+  BSTR text = nullptr;
+  EXPECT_EQ(info->GetDescription(&text), S_OK);
+  std::string reason;
+  EXPECT_TRUE(host::WideToPath(text, &reason));
+  SysFreeString(text);
+  return reason;
+}
+
+// Runs a graph over `stream` and waits for it twice, as two waiters would.
+void RunAndWait(HRESULT result, const std::string& reason, HRESULT* waited, std::string* reasons) {
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  ASSERT_EQ(graph->SetStream(std::make_shared<EndingStream>(result, reason)), S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  LONG code = 0;
+  *waited = graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code);
+  *reasons = TakeReason();
+  EXPECT_EQ(graph->WaitForCompletion(0, &code), *waited);
+  *reasons += " / " + TakeReason();
+}
+
+TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {
+  const struct {
+    HRESULT result;
+    std::string reason;
+    std::string reasons;
+  } cases[] = {
+      {VFW_E_INVALID_FILE_FORMAT, "clip.mp4: the file ends before its index does (149 of 300 frames)",
+       "clip.mp4: the file ends before its index does (149 of 300 frames) / "
+       "clip.mp4: the file ends before its index does (149 of 300 frames)"},
+      {E_OUTOFMEMORY, "", "none / none"},
+      {S_OK, "", "none / none"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.reason);
+    HRESULT waited = E_UNEXPECTED;
+    std::string reasons;
+    RunAndWait(c.result, c.reason, &waited, &reasons);
+    EXPECT_EQ(waited, c.result);
+    EXPECT_EQ(reasons, c.reasons);
+  }
+}
+
+}  // namespace
