@@ -23,6 +23,7 @@
 #include "platform/graph/media_detector.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
+#include "platform/host/error_info.h"
 #include "platform/host/interface_holder.h"
 #include "testing/temp_folder.h"
 
@@ -57,6 +58,7 @@ const NamedIid kIids[] = {
     {"IGraphBuilder", &IID_IGraphBuilder},
     {"IPin", &IID_IPin},
     {"IMediaSample", &IID_IMediaSample},
+    {"IErrorInfo", &IID_IErrorInfo},
     {"an identifier nobody answers", &kUnknownIid},
 };
 
@@ -101,6 +103,14 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
       {"group output pin",
        [&] { return GroupOutputPin::Create(std::make_shared<GroupOutput>(DibFormat{16, 8, 24}, 25.0)); },
        {"IUnknown", "IPin"}},
+      {"error information",
+       [] {
+         FailWithDescription(E_FAIL, "a reason");
+         IErrorInfo* info = nullptr;
+         GetErrorInfo(0, &info);
+         return info;
+       },
+       {"IUnknown", "IErrorInfo"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
