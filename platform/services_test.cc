@@ -88,7 +88,7 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
       {"sample grabber",
        [&] { return static_cast<ISampleGrabber*>(SampleGrabber::Create(format, graph.get())); },
        {"IUnknown", "ISampleGrabber", "IBaseFilter"}},
-      {"media sample", [&] { return MediaSample::Create(format.bmiHeader); }, {"IUnknown", "IMediaSample"}},
+      {"media sample", [&] { return MediaSample::Create(format.bmiHeader, Orientation{}); }, {"IUnknown", "IMediaSample"}},
       {"media detector", [] { return MediaDetector::Create(); }, {"IUnknown", "IMediaDet"}},
       {"render engine", [&] { return RenderEngine::Create(noScreen); }, {"IUnknown", "IRenderEngine"}},
       {"timeline", [] { return Timeline::Create(); }, {"IUnknown", "IAMTimeline"}},
