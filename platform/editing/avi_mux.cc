@@ -24,13 +24,7 @@ AviMux::~AviMux() { graph_->Release(); }
 
 AviMux* AviMux::From(IUnknown* unknown) { return HostObjectBehind<AviMux>(unknown, IID_IHostAviMux); }
 
-HRESULT AviMux::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IBaseFilter) return Answer(static_cast<IBaseFilter*>(this), ppv);
-  if (riid == IID_IHostAviMux) return Answer(this, ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
+void* AviMux::FindInterface(REFIID riid) { return riid == IID_IHostAviMux ? this : ListedInterface(riid); }
 
 HRESULT AviMux::QueryFilterInfo(FILTER_INFO* pInfo) {
   if (pInfo == nullptr) return E_POINTER;

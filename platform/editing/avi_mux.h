@@ -21,13 +21,14 @@ class AviMux final : public ComObject<AviMux, IBaseFilter> {
 
   const std::shared_ptr<AviWriter>& Writer() const { return writer_; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT QueryFilterInfo(FILTER_INFO* pInfo) override;
 
  private:
   friend ComObject;
   AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
   ~AviMux() override;
+
+  void* FindInterface(REFIID riid);
 
   IGraphBuilder* const graph_;  // holds a reference
   const std::shared_ptr<AviWriter> writer_;

@@ -12,14 +12,6 @@ CaptureGraphBuilder::~CaptureGraphBuilder() {
   if (graph_ != nullptr) graph_->Release();
 }
 
-HRESULT CaptureGraphBuilder::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ICaptureGraphBuilder2)
-    return Answer(static_cast<ICaptureGraphBuilder2*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* pfg) {
   if (pfg == nullptr) return E_POINTER;
   pfg->AddRef();

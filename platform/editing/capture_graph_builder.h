@@ -12,7 +12,6 @@ class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICapture
  public:
   static CaptureGraphBuilder* Create() { return new CaptureGraphBuilder(); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT SetFiltergraph(IGraphBuilder* pfg) override;
   // Creates the file at once: a folder that doesn't exist or can't be

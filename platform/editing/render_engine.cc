@@ -14,13 +14,6 @@ RenderEngine::~RenderEngine() {
   if (timeline_ != nullptr) timeline_->Release();
 }
 
-HRESULT RenderEngine::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IRenderEngine) return Answer(static_cast<IRenderEngine*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT RenderEngine::SetTimelineObject(IAMTimeline* pTimeline) {
   if (pTimeline == nullptr) return E_POINTER;
   Timeline* timeline = Timeline::From(pTimeline);

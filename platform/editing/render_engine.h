@@ -21,7 +21,6 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
   // `openScreen` makes the renderers of RenderOutputPins.
   static RenderEngine* Create(ScreenOpener openScreen) { return new RenderEngine(std::move(openScreen)); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT SetTimelineObject(IAMTimeline* pTimeline) override;
   HRESULT GetFilterGraph(IGraphBuilder** ppFG) override;

@@ -14,13 +14,7 @@ Timeline* Timeline::From(IUnknown* unknown) { return HostObjectBehind<Timeline>(
 
 Timeline::~Timeline() { ClearAllGroups(); }
 
-HRESULT Timeline::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IAMTimeline) return Answer(static_cast<IAMTimeline*>(this), ppv);
-  if (riid == IID_IHostTimeline) return Answer(this, ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
+void* Timeline::FindInterface(REFIID riid) { return riid == IID_IHostTimeline ? this : ListedInterface(riid); }
 
 std::vector<GroupModel> Timeline::Groups() const {
   std::vector<GroupModel> groups;

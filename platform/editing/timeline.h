@@ -21,7 +21,6 @@ class Timeline final : public ComObject<Timeline, IAMTimeline> {
 
   std::vector<GroupModel> Groups() const;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Type) override;
   HRESULT AddGroup(IAMTimelineObj* pGroup) override;
@@ -32,6 +31,8 @@ class Timeline final : public ComObject<Timeline, IAMTimeline> {
   friend ComObject;
   Timeline() = default;
   ~Timeline() override;
+
+  void* FindInterface(REFIID riid);
 
   std::vector<TimelineNode*> groups_;  // each holds a reference
 };

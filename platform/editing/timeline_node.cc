@@ -22,25 +22,19 @@ TimelineNode::~TimelineNode() {
   for (TimelineNode* child : children_) child->Release();
 }
 
+void* TimelineNode::FindInterface(REFIID riid) {
+  if (riid == IID_IHostTimelineNode) return this;
+  const bool group = kind_ == TIMELINE_MAJOR_TYPE_GROUP;
+  const bool otherKinds = (!group && (riid == IID_IAMTimelineGroup || riid == IID_IAMTimelineComp)) ||
+                          (kind_ != TIMELINE_MAJOR_TYPE_TRACK && riid == IID_IAMTimelineTrack) ||
+                          (kind_ != TIMELINE_MAJOR_TYPE_SOURCE && riid == IID_IAMTimelineSrc);
+  return otherKinds ? nullptr : ListedInterface(riid);
+}
+
 bool TimelineNode::Place() {
   if (placed_) return false;
   placed_ = true;
   return true;
-}
-
-HRESULT TimelineNode::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IAMTimelineObj) return Answer(static_cast<IAMTimelineObj*>(this), ppv);
-  if (riid == IID_IHostTimelineNode) return Answer(this, ppv);
-  const bool group = kind_ == TIMELINE_MAJOR_TYPE_GROUP;
-  if (group && riid == IID_IAMTimelineGroup) return Answer(static_cast<IAMTimelineGroup*>(this), ppv);
-  if (group && riid == IID_IAMTimelineComp) return Answer(static_cast<IAMTimelineComp*>(this), ppv);
-  if (kind_ == TIMELINE_MAJOR_TYPE_TRACK && riid == IID_IAMTimelineTrack)
-    return Answer(static_cast<IAMTimelineTrack*>(this), ppv);
-  if (kind_ == TIMELINE_MAJOR_TYPE_SOURCE && riid == IID_IAMTimelineSrc)
-    return Answer(static_cast<IAMTimelineSrc*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
 }
 
 HRESULT TimelineNode::SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) {

@@ -27,7 +27,6 @@ class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTim
   bool Place();
   GroupModel Group() const;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   // IAMTimelineObj
   HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override;
@@ -46,6 +45,9 @@ class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTim
   friend ComObject;
   explicit TimelineNode(TIMELINE_MAJOR_TYPE kind) : kind_(kind) {}
   ~TimelineNode() override;
+
+  // Every node answers IAMTimelineObj; each kind its own kind's interfaces.
+  void* FindInterface(REFIID riid);
 
   SourceModel Source() const;
 

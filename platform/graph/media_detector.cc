@@ -4,19 +4,11 @@
 #include <new>
 #include <string>
 
-#include "media/identifiers.h"
 #include "platform/graph/av_media.h"
 #include "platform/graph/bitmap_media.h"
 #include "platform/host/text.h"
 
 namespace host {
-
-HRESULT MediaDetector::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IMediaDet) return Answer(static_cast<IMediaDet*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
 
 void MediaDetector::DropGraph() {
   if (graph_) graph_->Shutdown();

@@ -53,14 +53,6 @@ bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
   return !oneShot;
 }
 
-HRESULT SampleGrabber::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ISampleGrabber) return Answer(static_cast<ISampleGrabber*>(this), ppv);
-  if (riid == IID_IBaseFilter) return Answer(static_cast<IBaseFilter*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT SampleGrabber::SetOneShot(BOOL OneShot) {
   std::lock_guard<std::mutex> hold(lock_);
   oneShot_ = OneShot != FALSE;

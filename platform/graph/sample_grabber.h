@@ -23,7 +23,6 @@ class SampleGrabber final : public ComObject<SampleGrabber, ISampleGrabber, IBas
   // its sample: the stream is to end.
   bool Deliver(double sampleTime, IMediaSample* sample);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   // ISampleGrabber
   HRESULT SetOneShot(BOOL OneShot) override;
