@@ -8,6 +8,7 @@
 #include "media/filter_graph.h"
 #include "platform/editing/avi_writer.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -26,11 +27,11 @@ class AviMux final : public ComObject<AviMux, IBaseFilter> {
  private:
   friend ComObject;
   AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
-  ~AviMux() override;
+  ~AviMux() override = default;
 
   void* FindInterface(REFIID riid);
 
-  IGraphBuilder* const graph_;  // holds a reference
+  const InterfaceHolder<IGraphBuilder> graph_;
   const std::shared_ptr<AviWriter> writer_;
 };
 

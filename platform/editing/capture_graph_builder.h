@@ -5,6 +5,7 @@
 
 #include "media/filter_graph.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -24,9 +25,9 @@ class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICapture
  private:
   friend ComObject;
   CaptureGraphBuilder() = default;
-  ~CaptureGraphBuilder() override;
+  ~CaptureGraphBuilder() override = default;
 
-  IGraphBuilder* graph_ = nullptr;  // holds a reference
+  InterfaceHolder<IGraphBuilder> graph_;
 };
 
 }  // namespace host

@@ -6,11 +6,11 @@
 
 #include "media/editing_services.h"
 #include "platform/editing/timeline_model.h"
+#include "platform/editing/timeline_node.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
-
-class TimelineNode;
 
 class Timeline final : public ComObject<Timeline, IAMTimeline> {
  public:
@@ -34,7 +34,7 @@ class Timeline final : public ComObject<Timeline, IAMTimeline> {
 
   void* FindInterface(REFIID riid);
 
-  std::vector<TimelineNode*> groups_;  // each holds a reference
+  std::vector<InterfaceHolder<TimelineNode>> groups_;
 };
 
 }  // namespace host

@@ -80,9 +80,7 @@ HRESULT MediaDetector::GetSampleGrabber(ISampleGrabber** ppVal) {
   if (ppVal == nullptr) return E_POINTER;
   *ppVal = nullptr;
   if (!grabber_) return VFW_E_WRONG_STATE;
-  grabber_->AddRef();
-  *ppVal = grabber_.get();
-  return S_OK;
+  return grabber_.CopyTo(ppVal);
 }
 
 }  // namespace host
