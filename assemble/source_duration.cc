@@ -1,13 +1,12 @@
 #include "assemble/source_duration.h"
 
-#include <cmath>
 #include <cstdio>
 
+#include "common/frame_rate.h"
+
 HRESULT SourceDuration(LONG frameCount, double dFrameRate, REFERENCE_TIME* duration) {
-  if (!std::isfinite(dFrameRate) || dFrameRate <= 0.0) {
-    std::printf("The frame rate %g is not a finite number above 0.\r\n", dFrameRate);
-    return E_INVALIDARG;
-  }
+  const HRESULT checked = CheckFrameRate(dFrameRate);
+  if (FAILED(checked)) return checked;
   const double length = static_cast<double>(frameCount) * 10000000.0 / dFrameRate;
   // -2^63 and 2^63 are exact doubles; every value from the one up to (not
   // including) the other truncates into the range.

@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh"
 
 make_clip audio.m4a -f lavfi -i sine=duration=1 -c:a aac
 run_kadro audio.m4a 'a%03d.bmp'
-check_eq "audio-only status" 0 "$STATUS"
+check_eq "audio-only status" 1 "$STATUS"
 check_eq "audio-only lines" $'Frame extraction from audio.m4a.\r\nCouldn\'t find a video stream\r' "$OUT"
 [ -z "$(ls a*.bmp 2>/dev/null)" ] || fail "audio-only file gave frames"
 

@@ -6,6 +6,7 @@
 
 #include "common/conversion.h"
 #include "common/failure.h"
+#include "common/frame_rate.h"
 #include "common/graph_wait.h"
 #include "common/media_type.h"
 #include "common/require_interface.h"
@@ -126,9 +127,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   bool found = false;
   RETURN_IF_FAILED_REPORTED(SelectVideoStream(pDet.get(), &found));
+  // No frames to give is a failed extraction.
   if (!found) {
     std::printf("Couldn't find a video stream\r\n");
-    return S_OK;
+    return VFW_E_TYPE_NOT_ACCEPTED;
   }
 
   RETURN_IF_FAILED_TEXT("FAILED in pDet->EnterBitmapGrabMode( 0.0 )", pDet->EnterBitmapGrabMode(0.0));
@@ -172,6 +174,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
 HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
   RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
+  RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   GrabberCallback callback;
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -155,12 +156,12 @@ TEST_F(ExtractFramesTest, GrabsTheFirstVideoStream) {
   EXPECT_EQ(folder_.Names(), Strings{"f0.bmp"});
 }
 
-TEST_F(ExtractFramesTest, AFileWithoutVideoIsNoFailure) {
+TEST_F(ExtractFramesTest, AFileWithoutVideoFails) {
   for (const std::vector<GUID>& streams : {std::vector<GUID>{MEDIATYPE_Audio, MEDIATYPE_Audio}, std::vector<GUID>{}}) {
     fake::Platform platform;
     platform.streams = streams;
     const Outcome outcome = Extract(pattern_);
-    EXPECT_EQ(outcome.hr, S_OK);
+    EXPECT_EQ(outcome.hr, VFW_E_TYPE_NOT_ACCEPTED);
     EXPECT_EQ(outcome.out, std::string(kStartLine) + "Couldn't find a video stream\r\n");
     EXPECT_EQ(platform.calls.CallsOf("MediaDet.put_CurrentStream").size(), streams.size());
     EXPECT_FALSE(platform.calls.WasCalled("MediaDet.EnterBitmapGrabMode"));
@@ -352,9 +353,9 @@ TEST_F(ExtractFramesTest, AMissingFolderWritesNothing) {
   fake::Platform platform;
   DeliverFrames(platform, 3);
   const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
-  EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 3, the first " +
-                             folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
+                             folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
 }
 
 TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
@@ -365,7 +366,7 @@ TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
   EXPECT_EQ(outcome.hr, E_FAIL);
   EXPECT_EQ(outcome.out,
             kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
-                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
+                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
 }
 
 // The platform's reason for a failure, where it gives one, is the line
@@ -381,6 +382,29 @@ TEST_F(ExtractFramesTest, AFailedWaitSaysWhyWhereThePlatformKnows) {
                              fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
                                                VFW_E_INVALID_FILE_FORMAT) +
                              "clip.mp4: the file ends before its index does (1 of 300 frames)\r\n");
+}
+
+// As the assembly does: no frame is decoded for a rate that no frame can
+// meet, nor one that lets every frame through.
+TEST_F(ExtractFramesTest, ARateThatIsNoFiniteNumberAboveZeroIsRefusedBeforeAnything) {
+  const struct {
+    double rate;
+    const char* line;
+  } cases[] = {
+      {0.0, "The frame rate 0 is not a finite number above 0.\r\n"},
+      {-2.0, "The frame rate -2 is not a finite number above 0.\r\n"},
+      {std::nan(""), "The frame rate nan is not a finite number above 0.\r\n"},
+      {HUGE_VAL, "The frame rate inf is not a finite number above 0.\r\n"},
+  };
+  for (const auto& c : cases) {
+    fake::Platform platform;
+    DeliverFrames(platform, 1);
+    const Outcome outcome = Extract(folder_.Path("f%d.bmp"), 0, 0, c.rate);
+    EXPECT_EQ(outcome.hr, E_INVALIDARG);
+    EXPECT_EQ(outcome.out, c.line);
+    EXPECT_TRUE(platform.calls.Calls().empty());
+  }
+  EXPECT_TRUE(folder_.Names().empty());
 }
 
 TEST_F(ExtractFramesTest, AnUnsafePatternIsRefusedBeforeAnything) {

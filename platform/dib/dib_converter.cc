@@ -3,127 +3,71 @@
 #include <cstring>
 
 #include "platform/av/av_error.h"
-#include "platform/dib/dib_format.h"
 
 namespace host {
 namespace {
 
-// The matrix that the ffmpeg command line uses for a frame: the frame's
-// own, BT.601 where it names none that the scaler knows.
-AVColorSpace Matrix(AVColorSpace colorspace) {
-  const bool known = colorspace >= AVCOL_SPC_BT709 && colorspace <= AVCOL_SPC_BT2020_CL &&
-                     colorspace != AVCOL_SPC_YCGCO;
-  return known ? colorspace : AVCOL_SPC_BT470BG;
-}
-
-bool IsFullRangeFormat(int format) {
-  switch (format) {
-    case AV_PIX_FMT_YUVJ420P:
-    case AV_PIX_FMT_YUVJ422P:
-    case AV_PIX_FMT_YUVJ444P:
-    case AV_PIX_FMT_YUVJ440P:
-    case AV_PIX_FMT_YUVJ411P:
-      return true;
-    default:
-      return false;
-  }
-}
-
-// The scaler's answer to colour details: an error code, or -1 from
-// libswscale 6 and older for details it does not support.
-HRESULT ColorDetailsResult(int error) {
-  if (error >= 0) return S_OK;
-  return error == -1 ? VFW_E_UNSUPPORTED_STREAM : HResultFromAVError(error);
-}
-
-FramePtr FlippedDib(LONG width, LONG height, LONG stride, LONG size) {
-  FramePtr frame(av_frame_alloc());
-  if (frame == nullptr) return nullptr;
-  frame->buf[0] = av_buffer_allocz(static_cast<size_t>(size));
-  if (frame->buf[0] == nullptr) return nullptr;
-  frame->format = AV_PIX_FMT_BGR24;
-  frame->width = width;
-  frame->height = height;
-  frame->data[0] = frame->buf[0]->data + static_cast<ptrdiff_t>(height - 1) * stride;
-  frame->linesize[0] = -stride;
-  return frame;
+// A frame of `width` x `height` in `format`, its rows padded for the scaler.
+HRESULT AllocateFrame(int width, int height, AVPixelFormat format, FramePtr* frame) {
+  if (*frame != nullptr && (*frame)->width == width && (*frame)->height == height && (*frame)->format == format)
+    return S_OK;
+  FramePtr made(av_frame_alloc());
+  if (made == nullptr) return E_OUTOFMEMORY;
+  made->format = format;
+  made->width = width;
+  made->height = height;
+  const int error = av_frame_get_buffer(made.get(), 0);
+  if (error < 0) return HResultFromAVError(error);
+  *frame = std::move(made);
+  return S_OK;
 }
 
 }  // namespace
 
-DibConverter::DibConverter(LONG width, LONG height)
-    : width_(width),
-      height_(height),
-      stride_(DibStride(width, 24)),
-      size_(stride_ * height),
-      flipped_(FlippedDib(width_, height_, stride_, size_)) {}
+DibConverter::DibConverter(const DibFormat& format)
+    : format_(format), pixels_(format.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24) {}
 
 bool DibConverter::WritesStraight(const AVFrame& frame) const {
   // Only the unscaled 4:2:0 converter is known to write exactly the row;
   // the blocks of 16 pixels are whole rows of a DIB at such widths.
-  return width_ % 16 == 0 && frame.width == width_ && frame.height == height_ &&
+  return format_.bitCount == 24 && format_.width % 16 == 0 && frame.width == format_.width &&
+         frame.height == format_.height &&
          (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
 }
 
-HRESULT DibConverter::Prepare(const AVFrame& frame) {
-  if (scaler_ != nullptr && frame.width == sourceWidth_ && frame.height == sourceHeight_ &&
-      frame.format == sourceFormat_ && frame.colorspace == colorspace_ && frame.color_range == range_) {
-    return S_OK;
+HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(format_.Stride());
+  if (WritesStraight(frame)) {
+    // The DIB seen from its last row, which is the picture's top row.
+    uint8_t* const planes[4] = {dib + stride * (format_.height - 1), nullptr, nullptr, nullptr};
+    const int linesizes[4] = {static_cast<int>(-stride), 0, 0, 0};
+    return scaler_.Scale(frame, format_.width, format_.height, pixels_, planes, linesizes);
   }
-  scaler_.reset();
-  if (frame.width <= 0 || frame.height <= 0 || !sws_isSupportedInput(static_cast<AVPixelFormat>(frame.format))) {
-    return VFW_E_UNSUPPORTED_STREAM;
-  }
-  // Neither SWS_ACCURATE_RND nor SWS_FULL_CHR_H_INT: the command line's own
-  // BMPs are made without them, and these frames are to equal them.
-  ScalerPtr scaler(sws_getContext(frame.width, frame.height, static_cast<AVPixelFormat>(frame.format), width_,
-                                  height_, AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (scaler == nullptr) return E_OUTOFMEMORY;
-  const int* matrix = sws_getCoefficients(Matrix(frame.colorspace));
-  const int fullRange = frame.color_range != AVCOL_RANGE_UNSPECIFIED ? frame.color_range == AVCOL_RANGE_JPEG
-                                                                      : IsFullRangeFormat(frame.format);
-  const HRESULT hr =
-      ColorDetailsResult(sws_setColorspaceDetails(scaler.get(), matrix, fullRange, matrix, 1, 0, 1 << 16, 1 << 16));
+  HRESULT hr = AllocateFrame(format_.width, format_.height, pixels_, &aligned_);
+  if (SUCCEEDED(hr)) hr = scaler_.Scale(frame, format_.width, format_.height, pixels_, aligned_->data, aligned_->linesize);
   if (FAILED(hr)) return hr;
-  scaler_ = std::move(scaler);
-  sourceWidth_ = frame.width;
-  sourceHeight_ = frame.height;
-  sourceFormat_ = frame.format;
-  colorspace_ = frame.colorspace;
-  range_ = frame.color_range;
-  return S_OK;
-}
-
-HRESULT DibConverter::ConvertThroughAlignedFrame(const AVFrame& frame) {
-  if (aligned_ == nullptr) {
-    FramePtr aligned(av_frame_alloc());
-    if (aligned == nullptr) return E_OUTOFMEMORY;
-    aligned->format = AV_PIX_FMT_BGR24;
-    aligned->width = width_;
-    aligned->height = height_;
-    const int error = av_frame_get_buffer(aligned.get(), 0);
-    if (error < 0) return HResultFromAVError(error);
-    aligned_ = std::move(aligned);
-  }
-  const int error = sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, aligned_->data,
-                              aligned_->linesize);
-  if (error < 0) return HResultFromAVError(error);
-  const size_t rowBytes = static_cast<size_t>(width_) * 3;
-  for (LONG y = 0; y < height_; ++y) {
-    std::memcpy(flipped_->data[0] + static_cast<ptrdiff_t>(flipped_->linesize[0]) * y,
-                aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y, rowBytes);
+  const size_t rowBytes = static_cast<size_t>(format_.width) * format_.bitCount / 8;
+  for (LONG y = 0; y < format_.height; ++y) {
+    std::memcpy(dib + stride * (format_.height - 1 - y), aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y,
+                rowBytes);
   }
   return S_OK;
 }
 
-HRESULT DibConverter::Convert(const AVFrame& frame) {
-  if (!Valid()) return E_OUTOFMEMORY;
-  const HRESULT hr = Prepare(frame);
-  if (FAILED(hr)) return hr;
-  if (!WritesStraight(frame)) return ConvertThroughAlignedFrame(frame);
-  const int error =
-      sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, flipped_->data, flipped_->linesize);
-  return error < 0 ? HResultFromAVError(error) : S_OK;
+HRESULT DibConverter::TurnConverted(const AVFrame& frame, const Orientation& orientation, const AVFrame** upright) {
+  HRESULT hr = AllocateFrame(frame.width, frame.height, pixels_, &unturned_);
+  if (SUCCEEDED(hr)) {
+    hr = unturnedScaler_.Scale(frame, frame.width, frame.height, pixels_, unturned_->data, unturned_->linesize);
+  }
+  return SUCCEEDED(hr) ? orienter_.Orient(*unturned_, orientation, upright) : hr;
+}
+
+HRESULT DibConverter::Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib) {
+  if (orientation.Upright()) return ConvertUpright(frame, dib);
+  const AVFrame* upright = nullptr;
+  const HRESULT hr = FrameOrienter::Turns(frame.format, orientation) ? orienter_.Orient(frame, orientation, &upright)
+                                                                      : TurnConverted(frame, orientation, &upright);
+  return SUCCEEDED(hr) ? ConvertUpright(*upright, dib) : hr;
 }
 
 }  // namespace host

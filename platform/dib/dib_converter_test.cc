@@ -62,14 +62,14 @@ TEST(DibConverterTest, WritesEveryRowBottomUpAndLeavesThePaddingAlone) {
       for (int i = 0; i < rows * frame->linesize[plane]; ++i) frame->data[plane][i] = static_cast<uint8_t>(i * 7 + plane * 50);
     }
     const std::vector<uint8_t> expected = ReferenceRows(*frame);
-    host::DibConverter converter(size.width, size.height);
-    ASSERT_TRUE(converter.Valid());
-    const size_t stride = static_cast<size_t>(host::DibStride(size.width, 24));
-    ASSERT_EQ(static_cast<LONG>(stride * size.height), converter.DibSize());
-    ASSERT_EQ(S_OK, converter.Convert(*frame)) << size.width;
+    const host::DibFormat format{size.width, size.height, 24};
+    host::DibConverter converter(format);
+    std::vector<BYTE> dib(format.ImageSize(), 0);
+    ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data())) << size.width;
+    const size_t stride = format.Stride();
     const size_t rowBytes = static_cast<size_t>(size.width) * 3;
     for (int y = 0; y < size.height; ++y) {
-      const BYTE* row = converter.Dib() + (size.height - 1 - y) * stride;
+      const BYTE* row = dib.data() + (size.height - 1 - y) * stride;
       EXPECT_TRUE(std::equal(row, row + rowBytes, expected.begin() + y * rowBytes))
           << "width " << size.width << ", picture row " << y;
       for (size_t pad = rowBytes; pad < stride; ++pad) EXPECT_EQ(0, row[pad]) << "width " << size.width;
@@ -94,9 +94,9 @@ TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
     host::FramePtr frame = SolidFrame(64, 16, 100, 128, 200);
     frame->colorspace = c.colorspace;
     frame->color_range = c.range;
-    host::DibConverter converter(64, 16);
-    ASSERT_EQ(S_OK, converter.Convert(*frame)) << c.what;
-    const BYTE* dib = converter.Dib();
+    host::DibConverter converter({64, 16, 24});
+    std::vector<BYTE> dib(64 * 16 * 3);
+    ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data())) << c.what;
     EXPECT_NEAR(c.blue, dib[0], 2) << c.what;
     EXPECT_NEAR(c.green, dib[1], 2) << c.what;
     EXPECT_NEAR(c.red, dib[2], 2) << c.what;
@@ -104,13 +104,13 @@ TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
 }
 
 TEST(DibConverterTest, ScalesFramesOfAnotherSizeToTheDib) {
-  host::DibConverter converter(32, 20);
+  host::DibConverter converter({32, 20, 24});
+  std::vector<BYTE> dib(32 * 20 * 3);
   for (const int width : {32, 64}) {  // a stream whose pictures grow halfway
     host::FramePtr frame = SolidFrame(width, 40, 100, 128, 200);
-    ASSERT_EQ(S_OK, converter.Convert(*frame));
-    const BYTE* lastPixel = converter.Dib() + converter.DibSize() - 3;
-    EXPECT_NEAR(213, lastPixel[2], 2) << width;
-    EXPECT_NEAR(213, converter.Dib()[2], 2) << width;
+    ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data()));
+    EXPECT_NEAR(213, dib[dib.size() - 1], 2) << width;
+    EXPECT_NEAR(213, dib[2], 2) << width;
   }
 }
 

@@ -26,8 +26,8 @@ LONGLONG CountFrames(AVStream& stream, REFERENCE_TIME duration) {
 }  // namespace
 
 HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                             REFERENCE_TIME duration, SampleGrabber* grabber, FrameSeeking seeking,
-                             std::shared_ptr<GraphStream>* stream) {
+                             const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+                             FrameSeeking seeking, std::shared_ptr<GraphStream>* stream) {
   std::unique_ptr<AvDecoder> decoder;
   const HRESULT hr = AvDecoder::Open(input.get(), index, seeking, &decoder);
   if (FAILED(hr)) return hr;
@@ -35,15 +35,17 @@ HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, 
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
-  stream->reset(new (std::nothrow)
-                    AvGrabStream(std::move(input), index, dib, duration, grabber, std::move(decoder)));
+  stream->reset(new (std::nothrow) AvGrabStream(std::move(input), index, dib, orientation, duration, grabber,
+                                                std::move(decoder)));
   return *stream == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
 AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                           REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder)
+                           const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+                           std::unique_ptr<AvDecoder> decoder)
     : input_(std::move(input)),
       dib_(dib),
+      orientation_(orientation),
       duration_(duration),
       frameCount_(CountFrames(*input_->streams[index], duration)),
       decoder_(std::move(decoder)) {
@@ -54,7 +56,7 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
   FrameQueue queue(kQueuedFrames);
   InterfaceHolder<MediaSample> sample;
-  sample.Attach(MediaSample::Create(dib_));
+  sample.Attach(MediaSample::Create(dib_, orientation_));
   if (!queue.Valid() || !sample) return E_OUTOFMEMORY;
   const PlayRange range = run.Range();
   FrameRange frames;

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/av/av_decoder.h"
+#include "platform/av/frame_orientation.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
@@ -17,10 +18,11 @@ namespace host {
 class AvGrabStream final : public GraphStream {
  public:
   // Opens the decoder of stream `index` of `input`, which the stream then
-  // reads alone; frames go to `grabber` as DIBs of `dib`'s format.
+  // reads alone; frames go to `grabber` as DIBs of `dib`'s format, turned
+  // upright as `orientation` says.
   static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                        REFERENCE_TIME duration, SampleGrabber* grabber, FrameSeeking seeking,
-                        std::shared_ptr<GraphStream>* stream);
+                        const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+                        FrameSeeking seeking, std::shared_ptr<GraphStream>* stream);
 
   REFERENCE_TIME Duration() override { return duration_; }
   bool CountsFrames() const override { return true; }
@@ -30,7 +32,8 @@ class AvGrabStream final : public GraphStream {
 
  private:
   AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-               REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder);
+               const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
+               std::unique_ptr<AvDecoder> decoder);
 
   // Hands the queue's frames to the grabber until the stream ends: in frame
   // positions all of them (the decoder queues only those of the range),
@@ -39,6 +42,7 @@ class AvGrabStream final : public GraphStream {
 
   const std::shared_ptr<AVFormatContext> input_;
   const BITMAPINFOHEADER dib_;
+  const Orientation orientation_;
   const REFERENCE_TIME duration_;
   const LONGLONG frameCount_;
   InterfaceHolder<SampleGrabber> grabber_;

@@ -42,18 +42,21 @@ DWORD Tag(const AVCodecParameters& parameters) {
   return av_codec_get_tag(tables, parameters.codec_id);
 }
 
-// The compressed format as the file describes it.
-VIDEOINFOHEADER CodedFormat(const AVStream& stream) {
+// The compressed format as the file describes it, but for the picture's
+// sides, which are those of the upright picture.
+VIDEOINFOHEADER CodedFormat(const AVStream& stream, const Orientation& orientation) {
   const AVCodecParameters& parameters = *stream.codecpar;
+  const int width = orientation.transpose ? parameters.height : parameters.width;
+  const int height = orientation.transpose ? parameters.width : parameters.height;
   VIDEOINFOHEADER format{};
-  format.rcSource = {0, 0, parameters.width, parameters.height};
+  format.rcSource = {0, 0, width, height};
   format.rcTarget = format.rcSource;
   format.dwBitRate = static_cast<DWORD>(std::min<int64_t>(std::max<int64_t>(parameters.bit_rate, 0), UINT32_MAX));
   format.AvgTimePerFrame = FrameDuration(stream);
   BITMAPINFOHEADER& bmi = format.bmiHeader;
   bmi.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.biWidth = parameters.width;
-  bmi.biHeight = parameters.height;
+  bmi.biWidth = width;
+  bmi.biHeight = height;
   bmi.biPlanes = 1;
   bmi.biBitCount = static_cast<WORD>(parameters.bits_per_coded_sample > 0 ? parameters.bits_per_coded_sample : 24);
   bmi.biCompression = Tag(parameters);
@@ -106,7 +109,10 @@ AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input) : input_(std::move(inpu
     entry.index = static_cast<int>(i);
     entry.video = kind == AVMEDIA_TYPE_VIDEO;
     entry.subtype = FourccSubtype(Tag(*stream.codecpar));
-    if (entry.video) entry.format = CodedFormat(stream);
+    if (entry.video) {
+      entry.orientation = OrientationOf(DisplayMatrix(stream));
+      entry.format = CodedFormat(stream, entry.orientation);
+    }
     entry.duration = Duration(*input_, stream);
     streams_.push_back(entry);
   }
@@ -153,7 +159,8 @@ HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameS
   if (streaming_) return VFW_E_WRONG_STATE;
   const Entry& entry = *Find(index);
   const HRESULT made =
-      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.duration, grabber, seeking, stream);
+      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration, grabber, seeking,
+                           stream);
   streaming_ = SUCCEEDED(made);
   return made;
 }

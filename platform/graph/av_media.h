@@ -1,5 +1,6 @@
 // A media file opened with libavformat (mp4, mkv, avi, mov, webm, ts,
-// mpg...): its audio and video streams in the file's order.
+// mpg...): its audio and video streams in the file's order, the pictures
+// of a video stream upright as its display matrix has them shown.
 #pragma once
 
 #include <memory>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "platform/av/ffmpeg.h"
+#include "platform/av/frame_orientation.h"
 #include "platform/graph/opened_media.h"
 
 namespace host {
@@ -31,7 +33,9 @@ class AvMedia final : public OpenedMedia {
     int index;
     bool video;
     GUID subtype;
+    // Of the picture as shown: the sides swap for a quarter turn.
     VIDEOINFOHEADER format;
+    Orientation orientation;
     REFERENCE_TIME duration;
   };
 

@@ -19,7 +19,6 @@ class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
   // `seeking`: how its graphs reach a range of frames.
   static MediaDetector* Create(FrameSeeking seeking = FrameSeeking::kKeyframe) { return new MediaDetector(seeking); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT get_OutputStreams(LONG* pVal) override;
   HRESULT put_CurrentStream(LONG newVal) override;

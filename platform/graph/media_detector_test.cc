@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -166,6 +167,45 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   ASSERT_EQ(S_OK, PutName(det.get(), music));
   ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
   EXPECT_EQ(1, streams);
+}
+
+// A phone's video, stored sideways with a display rotation: the stream's
+// type and the grabbed frames have the sides of the picture as shown.
+TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
+  const struct {
+    int rotate;
+    LONG width, height;
+  } cases[] = {{0, 322, 240}, {90, 240, 322}, {180, 322, 240}, {270, 240, 322}};
+  // The rotation is kept when copied, not when encoded.
+  const std::string stored =
+      fake::MakeMedia("stored.mp4", "-f lavfi -i testsrc2=size=322x240:rate=25:duration=0.2 -c:v libx264");
+  ASSERT_FALSE(stored.empty());
+  for (const auto& c : cases) {
+    const std::string path = fake::MakeMedia("turned" + std::to_string(c.rotate) + ".mp4",
+                                             "-i " + stored + " -c copy -metadata:s:v:0 rotate=" +
+                                                 std::to_string(c.rotate));
+    ASSERT_FALSE(path.empty());
+    Recorder recorder;
+    recorder.fetchBytes = true;
+    GrabGraph graph;
+    Build(path, 0, &recorder, &graph);
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
+    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    CoTaskMemFree(type.pbFormat);
+    EXPECT_EQ(c.width, coded.biWidth) << c.rotate;
+    EXPECT_EQ(c.height, coded.biHeight) << c.rotate;
+    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
+    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    CoTaskMemFree(type.pbFormat);
+    EXPECT_EQ(c.width, grabbed.biWidth) << c.rotate;
+    EXPECT_EQ(c.height, grabbed.biHeight) << c.rotate;
+    HRESULT waited = E_FAIL;
+    LONG code = 0;
+    RunToEnd(graph, &waited, &code);
+    ASSERT_EQ(5u, recorder.lengths.size()) << c.rotate;
+    EXPECT_EQ(static_cast<LONG>(grabbed.biSizeImage), recorder.lengths[0]) << c.rotate;
+  }
 }
 
 TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {

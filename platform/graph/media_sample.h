@@ -4,6 +4,8 @@
 // frame of a stream; its bytes stay valid until the next frame is bound.
 #pragma once
 
+#include <memory>
+
 #include "media/filter_graph.h"
 #include "platform/dib/dib_converter.h"
 #include "platform/host/com_object.h"
@@ -12,23 +14,27 @@ namespace host {
 
 class MediaSample final : public ComObject<MediaSample, IMediaSample> {
  public:
-  // A new sample with one reference, for DIBs of `format` (RGB24); null
-  // when the buffer can't be had.
-  static MediaSample* Create(const BITMAPINFOHEADER& format);
+  // A new sample with one reference, for DIBs of `format` (RGB24) of
+  // frames to be turned as `orientation` says; null when the buffer can't
+  // be had.
+  static MediaSample* Create(const BITMAPINFOHEADER& format, const Orientation& orientation);
 
   // The frame that GetPointer converts next; null unbinds it.
   void Bind(const AVFrame* frame);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   // The DIB bytes; the buffer is given even when the conversion failed.
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
  private:
   friend ComObject;
-  explicit MediaSample(const BITMAPINFOHEADER& format);
+  MediaSample(const DibFormat& format, const Orientation& orientation);
   ~MediaSample() override = default;
 
+  const LONG size_;
+  // Zeroed once: the converter never writes the rows' padding.
+  const std::unique_ptr<BYTE[]> dib_;
+  const Orientation orientation_;
   DibConverter converter_;
   const AVFrame* frame_ = nullptr;
   bool converted_ = false;
