@@ -5,7 +5,8 @@ set -euo pipefail
 
 KADRO=$(realpath "${1:?usage: $0 path/to/kadro}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kadro-e2e.XXXXXX")
-trap 'rm -rf "$WORK"' EXIT
+# A kadro that start_kadro left running is ended with the test.
+trap '[ -z "${PID:-}" ] || kill -9 "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 cd "$WORK"
 
 fail() {
@@ -41,4 +42,40 @@ run_kadro() {
 count_frames() {
   ffprobe -v error -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 "$1" |
     awk 'NF && !seen++'
+}
+
+# Starts kadro in the background with its standard output in LOG:
+# start_kadro LOG ARGS... sets $PID. A script's background job inherits
+# SIGINT ignored; kadro gets it back at its default, so that a test can
+# interrupt it.
+start_kadro() {
+  local log=$1
+  shift
+  env --default-signal=INT "$KADRO" "$@" >"$log" &
+  PID=$!
+}
+
+# Polls up to 30 s until a command succeeds: wait_for WHAT COMMAND...
+wait_for() {
+  local what=$1 tries=0
+  shift
+  until "$@"; do
+    ((++tries < 3000)) || fail "$what did not happen in 30 s"
+    sleep 0.01
+  done
+}
+
+# Waits for the kadro that start_kadro started (60 s at most), keeping its
+# exit status in $STATUS and its output in $OUT: finish_kadro LOG
+finish_kadro() {
+  local tries=0
+  while kill -0 "$PID" 2>/dev/null; do
+    ((++tries < 6000)) || { kill -9 "$PID"; fail "kadro did not end in 60 s"; }
+    sleep 0.01
+  done
+  set +e
+  wait "$PID" 2>/dev/null  # no word from bash on how it ended
+  STATUS=$?
+  set -e
+  OUT=$(cat "$1")
 }

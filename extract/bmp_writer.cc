@@ -1,5 +1,8 @@
 #include "extract/bmp_writer.h"
 
+#include <string>
+
+#include "common/folder_of.h"
 #include "platform/host/win32.h"
 
 namespace {
@@ -27,6 +30,13 @@ HRESULT LastHostError() {
   return HRESULT_FROM_WIN32(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
 }
 
+// The name a frame is written under until it is complete: in its own
+// folder, so that the rename stays on one file system, and the process's
+// own, so that two runs never write into one file.
+std::string TemporaryName(LPCSTR fileName) {
+  return FolderOf(fileName) + ".kadro-" + std::to_string(GetCurrentProcessId()) + ".tmp";
+}
+
 }  // namespace
 
 HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount, const BYTE* pixels, LONG length) {
@@ -45,7 +55,8 @@ HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount
   Put16(infoHeader + 12, 1);
   Put16(infoHeader + 14, bitCount & 0xFFFFu);
 
-  HANDLE file = CreateFileA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  const std::string temporary = TemporaryName(fileName);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastHostError();
   HRESULT hr = S_OK;
   if (!WriteAll(file, fileHeader, sizeof fileHeader) || !WriteAll(file, infoHeader, sizeof infoHeader) ||
@@ -53,6 +64,7 @@ HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount
     hr = LastHostError();
   }
   if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastHostError();
-  if (FAILED(hr)) DeleteFileA(fileName);
+  if (SUCCEEDED(hr) && !MoveFileExA(temporary.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) hr = LastHostError();
+  if (FAILED(hr)) DeleteFileA(temporary.c_str());
   return hr;
 }

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <vector>
 
+#include "platform/host/reading_lease.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -83,20 +86,27 @@ struct RefusedCase {
   HRESULT hr;
 };
 
-// A file that can't be made or written whole is not left behind.
+// A file that can't be made or written whole leaves nothing behind, not
+// even its temporary file, and what had the name keeps it.
 TEST(BmpWriter, LeavesNoFileBehindWhenItFails) {
   kadro_test::TempFolder folder;
   folder.MakeFolder("taken.bmp");
+  folder.MakeFile("clip.bmp", "the video being read");
+  ASSERT_EQ(mkfifo(folder.Path("pipe.bmp").c_str(), 0666), 0);
+  host::ReadingLease reading(folder.Path("clip.bmp"));
   const BYTE pixels[4] = {1, 2, 3, 4};
   const RefusedCase cases[] = {
-      {"missing folder", folder.Path("missing/f.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)},
+      {"missing folder", folder.Path("missing/f.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
       {"name of a folder", folder.Path("taken.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"name of a pipe", folder.Path("pipe.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"name of the file being read", folder.Path("clip.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)},
       {"write fails", folder.Path("f.bmp"), nullptr, 4, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
       {"negative length", folder.Path("f.bmp"), pixels, -1, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
   };
   for (const RefusedCase& c : cases) {
     EXPECT_EQ(WriteBitmapFile(c.name.c_str(), 2, 2, 8, c.pixels, c.length), c.hr) << c.what;
-    EXPECT_EQ(folder.Names(), std::vector<std::string>{"taken.bmp"}) << c.what;
+    EXPECT_EQ(folder.Names(), (std::vector<std::string>{"clip.bmp", "pipe.bmp", "taken.bmp"})) << c.what;
+    EXPECT_EQ(kadro_test::ReadFileBytes(folder.Path("clip.bmp")), "the video being read") << c.what;
   }
 }
 

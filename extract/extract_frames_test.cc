@@ -353,9 +353,9 @@ TEST_F(ExtractFramesTest, AMissingFolderWritesNothing) {
   fake::Platform platform;
   DeliverFrames(platform, 3);
   const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
-  EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 3, the first " +
-                             folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
+                             folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
 }
 
 TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
@@ -366,7 +366,7 @@ TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
   EXPECT_EQ(outcome.hr, E_FAIL);
   EXPECT_EQ(outcome.out,
             kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
-                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070002\r\n");
+                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
 }
 
 // The platform's reason for a failure, where it gives one, is the line

@@ -11,6 +11,7 @@ HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
     *ppv = static_cast<ISampleGrabberCB*>(this);
     return S_OK;
   }
+  *ppv = nullptr;
   return E_NOINTERFACE;
 }
 

@@ -81,9 +81,9 @@ TEST_F(GrabberCallbackTest, AnswersItsInterfacesWithoutCounting) {
   answer = nullptr;
   EXPECT_EQ(callback_.QueryInterface(IID_IUnknown, &answer), S_OK);
   EXPECT_EQ(answer, static_cast<ISampleGrabberCB*>(&callback_));
-  void* untouched = &callback_.width;
-  EXPECT_EQ(callback_.QueryInterface(IID_IMediaSample, &untouched), E_NOINTERFACE);
-  EXPECT_EQ(untouched, &callback_.width);
+  answer = &callback_.width;
+  EXPECT_EQ(callback_.QueryInterface(IID_IMediaSample, &answer), E_NOINTERFACE);
+  EXPECT_EQ(answer, nullptr);
   EXPECT_EQ(callback_.AddRef(), 2u);
   EXPECT_EQ(callback_.AddRef(), 2u);
   EXPECT_EQ(callback_.Release(), 1u);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/folder_of.h"
 #include "platform/host/find_file.h"
 
 namespace {
@@ -32,12 +33,6 @@ std::string SearchPattern(const std::string& input) {
   return input.substr(0, percent) + "*.bmp";
 }
 
-// The folder searched, as the pattern names it: up to the last "/" or "\".
-std::string DirectoryPrefix(const std::string& pattern) {
-  const size_t separator = pattern.find_last_of("/\\");
-  return separator == std::string::npos ? std::string() : pattern.substr(0, separator + 1);
-}
-
 }  // namespace
 
 BitmapSequence ResolveBitmapSequence(LPCSTR input, LONG start, LONG end) {
@@ -58,7 +53,7 @@ BitmapSequence ResolveBitmapSequence(LPCSTR input, LONG start, LONG end) {
   }
 
   BitmapSequence sequence;
-  sequence.firstImage = DirectoryPrefix(pattern) + match.cFileName;
+  sequence.firstImage = FolderOf(pattern) + match.cFileName;
   if (TooLong(sequence.firstImage)) {
     FindClose(search);
     RefuseLongPath(sequence.firstImage);

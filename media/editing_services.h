@@ -1,6 +1,7 @@
 // Editing services: the media detector, the sample grabber and its callback,
 // the timeline and its nodes, and the render engine. Published names,
 // argument order and relative slot order; only the operations in use.
+// Each interface is followed by its identifier and the one it extends.
 #pragma once
 
 #include "media/filter_graph.h"
@@ -10,6 +11,7 @@ struct ISampleGrabberCB : IUnknown {
   virtual HRESULT SampleCB(double SampleTime, IMediaSample* pSample) = 0;
   virtual HRESULT BufferCB(double SampleTime, BYTE* pBuffer, LONG BufferLen) = 0;
 };
+DECLARE_INTERFACE_ID(ISampleGrabberCB, IUnknown, IID_ISampleGrabberCB);
 
 struct ISampleGrabber : IUnknown {
   virtual HRESULT SetOneShot(BOOL OneShot) = 0;
@@ -18,6 +20,7 @@ struct ISampleGrabber : IUnknown {
   // WhichMethodToCallback: 0 calls SampleCB, 1 calls BufferCB.
   virtual HRESULT SetCallback(ISampleGrabberCB* pCallback, LONG WhichMethodToCallback) = 0;
 };
+DECLARE_INTERFACE_ID(ISampleGrabber, IUnknown, IID_ISampleGrabber);
 
 struct IMediaDet : IUnknown {
   virtual HRESULT get_OutputStreams(LONG* pVal) = 0;
@@ -29,10 +32,12 @@ struct IMediaDet : IUnknown {
   virtual HRESULT GetSampleGrabber(ISampleGrabber** ppVal) = 0;
   virtual HRESULT EnterBitmapGrabMode(double SeekTime) = 0;
 };
+DECLARE_INTERFACE_ID(IMediaDet, IUnknown, IID_IMediaDet);
 
 struct IAMTimelineObj : IUnknown {
   virtual HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) = 0;
 };
+DECLARE_INTERFACE_ID(IAMTimelineObj, IUnknown, IID_IAMTimelineObj);
 
 struct IAMTimeline : IUnknown {
   virtual HRESULT CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Type) = 0;
@@ -40,24 +45,29 @@ struct IAMTimeline : IUnknown {
   virtual HRESULT GetGroupCount(LONG* pCount) = 0;
   virtual HRESULT ClearAllGroups() = 0;
 };
+DECLARE_INTERFACE_ID(IAMTimeline, IUnknown, IID_IAMTimeline);
 
 struct IAMTimelineGroup : IUnknown {
   virtual HRESULT SetMediaType(AM_MEDIA_TYPE* pmt) = 0;
   virtual HRESULT SetOutputFPS(double FPS) = 0;
 };
+DECLARE_INTERFACE_ID(IAMTimelineGroup, IUnknown, IID_IAMTimelineGroup);
 
 struct IAMTimelineComp : IUnknown {
   virtual HRESULT VTrackInsBefore(IAMTimelineObj* pVirtualTrack, LONG Priority) = 0;
 };
+DECLARE_INTERFACE_ID(IAMTimelineComp, IUnknown, IID_IAMTimelineComp);
 
 struct IAMTimelineTrack : IUnknown {
   virtual HRESULT SrcAdd(IAMTimelineObj* pSource) = 0;
 };
+DECLARE_INTERFACE_ID(IAMTimelineTrack, IUnknown, IID_IAMTimelineTrack);
 
 struct IAMTimelineSrc : IUnknown {
   virtual HRESULT SetMediaName(BSTR newVal) = 0;
   virtual HRESULT SetDefaultFPS(double FPS) = 0;
 };
+DECLARE_INTERFACE_ID(IAMTimelineSrc, IUnknown, IID_IAMTimelineSrc);
 
 struct IRenderEngine : IUnknown {
   virtual HRESULT SetTimelineObject(IAMTimeline* pTimeline) = 0;
@@ -69,3 +79,4 @@ struct IRenderEngine : IUnknown {
   virtual HRESULT RenderOutputPins() = 0;
   virtual HRESULT ConnectFrontEnd() = 0;
 };
+DECLARE_INTERFACE_ID(IRenderEngine, IUnknown, IID_IRenderEngine);

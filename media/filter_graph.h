@@ -1,6 +1,7 @@
 // Filter graph services: the operations that Kadro calls on a running graph
 // and on the capture graph builder, with the published names, argument
 // order and relative slot order. Only the operations in use are declared.
+// Each interface is followed by its identifier and the one it extends.
 #pragma once
 
 #include "media/identifiers.h"
@@ -8,15 +9,19 @@
 #include "platform/host/com_base.h"
 
 struct IPin : IUnknown {};
+DECLARE_INTERFACE_ID(IPin, IUnknown, IID_IPin);
 
 struct IFilterGraph : IUnknown {};
+DECLARE_INTERFACE_ID(IFilterGraph, IUnknown, IID_IFilterGraph);
 
 struct IGraphBuilder : IFilterGraph {};
+DECLARE_INTERFACE_ID(IGraphBuilder, IFilterGraph, IID_IGraphBuilder);
 
 struct IBaseFilter : IUnknown {
   // The record's pGraph comes with a reference that the caller releases.
   virtual HRESULT QueryFilterInfo(FILTER_INFO* pInfo) = 0;
 };
+DECLARE_INTERFACE_ID(IBaseFilter, IUnknown, IID_IBaseFilter);
 
 struct IFileSinkFilter : IUnknown {};
 
@@ -24,6 +29,7 @@ struct IMediaSample : IUnknown {
   virtual HRESULT GetPointer(BYTE** ppBuffer) = 0;
   virtual LONG GetActualDataLength() = 0;
 };
+DECLARE_INTERFACE_ID(IMediaSample, IUnknown, IID_IMediaSample);
 
 // Positions are in the time format set last: TIME_FORMAT_MEDIA_TIME (100 ns
 // units) until SetTimeFormat chooses another.
@@ -35,16 +41,19 @@ struct IMediaSeeking : IUnknown {
   virtual HRESULT GetCurrentPosition(LONGLONG* pCurrent) = 0;
   virtual HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) = 0;
 };
+DECLARE_INTERFACE_ID(IMediaSeeking, IUnknown, IID_IMediaSeeking);
 
 struct IMediaControl : IUnknown {
   virtual HRESULT Run() = 0;
 };
+DECLARE_INTERFACE_ID(IMediaControl, IUnknown, IID_IMediaControl);
 
 struct IMediaEvent : IUnknown {
   // E_ABORT when msTimeout passes first; otherwise the wait is over and
   // *pEvCode tells how the graph ended.
   virtual HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) = 0;
 };
+DECLARE_INTERFACE_ID(IMediaEvent, IUnknown, IID_IMediaEvent);
 
 struct ICaptureGraphBuilder2 : IUnknown {
   virtual HRESULT SetFiltergraph(IGraphBuilder* pfg) = 0;
@@ -53,3 +62,4 @@ struct ICaptureGraphBuilder2 : IUnknown {
   virtual HRESULT RenderStream(const GUID* pCategory, const GUID* pType, IUnknown* pSource,
                                IBaseFilter* pfCompressor, IBaseFilter* pfRenderer) = 0;
 };
+DECLARE_INTERFACE_ID(ICaptureGraphBuilder2, IUnknown, IID_ICaptureGraphBuilder2);

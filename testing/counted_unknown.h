@@ -12,12 +12,6 @@ class CountedUnknown : public host::ComObject<CountedUnknown, IUnknown> {
   explicit CountedUnknown(bool* deleted) : deleted_(deleted) { *deleted_ = false; }
   ~CountedUnknown() override { *deleted_ = true; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) return Answer(static_cast<IUnknown*>(this), ppv);
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-
   // The references left, read by taking and giving back one.
   ULONG References() {
     AddRef();

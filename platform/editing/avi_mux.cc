@@ -16,29 +16,17 @@ AviMux* AviMux::Create(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) 
   return new AviMux(graph, std::move(writer));
 }
 
-AviMux::AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) : graph_(graph), writer_(std::move(writer)) {
-  graph_->AddRef();
-}
-
-AviMux::~AviMux() { graph_->Release(); }
+AviMux::AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) : graph_(graph), writer_(std::move(writer)) {}
 
 AviMux* AviMux::From(IUnknown* unknown) { return HostObjectBehind<AviMux>(unknown, IID_IHostAviMux); }
 
-HRESULT AviMux::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IBaseFilter) return Answer(static_cast<IBaseFilter*>(this), ppv);
-  if (riid == IID_IHostAviMux) return Answer(this, ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
+void* AviMux::FindInterface(REFIID riid) { return riid == IID_IHostAviMux ? this : ListedInterface(riid); }
 
 HRESULT AviMux::QueryFilterInfo(FILTER_INFO* pInfo) {
   if (pInfo == nullptr) return E_POINTER;
   std::memset(pInfo, 0, sizeof(*pInfo));
   std::memcpy(pInfo->achName, kName, sizeof(kName));
-  pInfo->pGraph = graph_;
-  pInfo->pGraph->AddRef();
-  return S_OK;
+  return graph_.CopyTo(&pInfo->pGraph);
 }
 
 }  // namespace host

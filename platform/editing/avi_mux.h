@@ -8,6 +8,7 @@
 #include "media/filter_graph.h"
 #include "platform/editing/avi_writer.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -21,15 +22,16 @@ class AviMux final : public ComObject<AviMux, IBaseFilter> {
 
   const std::shared_ptr<AviWriter>& Writer() const { return writer_; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT QueryFilterInfo(FILTER_INFO* pInfo) override;
 
  private:
   friend ComObject;
   AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
-  ~AviMux() override;
+  ~AviMux() override = default;
 
-  IGraphBuilder* const graph_;  // holds a reference
+  void* FindInterface(REFIID riid);
+
+  const InterfaceHolder<IGraphBuilder> graph_;
   const std::shared_ptr<AviWriter> writer_;
 };
 

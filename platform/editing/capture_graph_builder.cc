@@ -8,23 +8,9 @@
 
 namespace host {
 
-CaptureGraphBuilder::~CaptureGraphBuilder() {
-  if (graph_ != nullptr) graph_->Release();
-}
-
-HRESULT CaptureGraphBuilder::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ICaptureGraphBuilder2)
-    return Answer(static_cast<ICaptureGraphBuilder2*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* pfg) {
   if (pfg == nullptr) return E_POINTER;
-  pfg->AddRef();
-  if (graph_ != nullptr) graph_->Release();
-  graph_ = pfg;
+  graph_ = InterfaceHolder<IGraphBuilder>(pfg);
   return S_OK;
 }
 
@@ -36,14 +22,14 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
   if (!(*pType == MEDIASUBTYPE_Avi)) return E_INVALIDARG;
   // The multiplexer has no file sink interface to give.
   if (ppSink != nullptr) return E_NOTIMPL;
-  if (graph_ == nullptr) return E_UNEXPECTED;
+  if (!graph_) return E_UNEXPECTED;
   std::string path;
   if (!WideToPath(lpstrFile, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   if (path.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   std::shared_ptr<AviWriter> writer;
   const HRESULT hr = AviWriter::Create(path, &writer);
   if (FAILED(hr)) return hr;
-  *ppf = AviMux::Create(graph_, std::move(writer));
+  *ppf = AviMux::Create(graph_.get(), std::move(writer));
   return S_OK;
 }
 

@@ -5,6 +5,7 @@
 
 #include "media/filter_graph.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -12,7 +13,6 @@ class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICapture
  public:
   static CaptureGraphBuilder* Create() { return new CaptureGraphBuilder(); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT SetFiltergraph(IGraphBuilder* pfg) override;
   // Creates the file at once: a folder that doesn't exist or can't be
@@ -25,9 +25,9 @@ class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICapture
  private:
   friend ComObject;
   CaptureGraphBuilder() = default;
-  ~CaptureGraphBuilder() override;
+  ~CaptureGraphBuilder() override = default;
 
-  IGraphBuilder* graph_ = nullptr;  // holds a reference
+  InterfaceHolder<IGraphBuilder> graph_;
 };
 
 }  // namespace host

@@ -34,12 +34,8 @@ GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) {
   return HostObjectBehind<GroupOutputPin>(unknown, IID_IHostGroupOutputPin);
 }
 
-HRESULT GroupOutputPin::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IPin) return Answer(static_cast<IPin*>(this), ppv);
-  if (riid == IID_IHostGroupOutputPin) return Answer(this, ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
+void* GroupOutputPin::FindInterface(REFIID riid) {
+  return riid == IID_IHostGroupOutputPin ? this : ListedInterface(riid);
 }
 
 }  // namespace host

@@ -43,11 +43,12 @@ class GroupOutputPin final : public ComObject<GroupOutputPin, IPin> {
 
   GroupOutput& Output() { return *output_; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
  private:
   friend ComObject;
   explicit GroupOutputPin(std::shared_ptr<GroupOutput> output) : output_(std::move(output)) {}
+
+  void* FindInterface(REFIID riid);
 
   const std::shared_ptr<GroupOutput> output_;
 };

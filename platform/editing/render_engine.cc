@@ -9,47 +9,37 @@
 
 namespace host {
 
-RenderEngine::~RenderEngine() {
-  ScrapIt();
-  if (timeline_ != nullptr) timeline_->Release();
-}
+RenderEngine::RenderEngine(ScreenOpener openScreen) : openScreen_(std::move(openScreen)) {}
 
-HRESULT RenderEngine::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IRenderEngine) return Answer(static_cast<IRenderEngine*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
+RenderEngine::~RenderEngine() { ScrapIt(); }
 
 HRESULT RenderEngine::SetTimelineObject(IAMTimeline* pTimeline) {
   if (pTimeline == nullptr) return E_POINTER;
   Timeline* timeline = Timeline::From(pTimeline);
   if (timeline == nullptr) return E_INVALIDARG;
   ScrapIt();
-  timeline->AddRef();
-  if (timeline_ != nullptr) timeline_->Release();
-  timeline_ = timeline;
+  timeline_ = InterfaceHolder<Timeline>(timeline);
   return S_OK;
 }
 
 HRESULT RenderEngine::ConnectFrontEnd() {
-  if (timeline_ == nullptr) return VFW_E_WRONG_STATE;
+  if (!timeline_) return VFW_E_WRONG_STATE;
   ScrapIt();
   std::vector<TimelineStream::Group> groups;
-  std::vector<GroupOutputPin*> pins;
+  std::vector<InterfaceHolder<GroupOutputPin>> pins;
   for (const GroupModel& model : timeline_->Groups()) {
     GroupPlan plan;
     const HRESULT hr = PlanGroup(model, &plan);
-    if (FAILED(hr)) {
-      for (GroupOutputPin* pin : pins) pin->Release();
-      return hr;
-    }
+    if (FAILED(hr)) return hr;
     auto output = std::make_shared<GroupOutput>(plan.format, plan.fps);
-    pins.push_back(GroupOutputPin::Create(output));
+    pins.emplace_back().Attach(GroupOutputPin::Create(output));
     groups.push_back({std::move(plan), std::move(output)});
   }
-  graph_ = FilterGraph::Create();
-  graph_->SetStream(std::make_shared<TimelineStream>(std::move(groups)));
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  const HRESULT hr = graph->SetStream(std::make_shared<TimelineStream>(std::move(groups)));
+  if (FAILED(hr)) return hr;
+  graph_ = std::move(graph);
   pins_ = std::move(pins);
   return S_OK;
 }
@@ -57,23 +47,21 @@ HRESULT RenderEngine::ConnectFrontEnd() {
 HRESULT RenderEngine::GetFilterGraph(IGraphBuilder** ppFG) {
   if (ppFG == nullptr) return E_POINTER;
   *ppFG = nullptr;
-  if (graph_ == nullptr) return VFW_E_WRONG_STATE;
+  if (!graph_) return VFW_E_WRONG_STATE;
   return graph_->QueryInterface(IID_IGraphBuilder, reinterpret_cast<void**>(ppFG));
 }
 
 HRESULT RenderEngine::GetGroupOutputPin(LONG Group, IPin** ppRenderPin) {
   if (ppRenderPin == nullptr) return E_POINTER;
   *ppRenderPin = nullptr;
-  if (graph_ == nullptr) return VFW_E_WRONG_STATE;
+  if (!graph_) return VFW_E_WRONG_STATE;
   if (Group < 0 || static_cast<size_t>(Group) >= pins_.size()) return E_INVALIDARG;
-  pins_[static_cast<size_t>(Group)]->AddRef();
-  *ppRenderPin = pins_[static_cast<size_t>(Group)];
-  return S_OK;
+  return pins_[static_cast<size_t>(Group)].CopyTo(ppRenderPin);
 }
 
 HRESULT RenderEngine::RenderOutputPins() {
-  if (graph_ == nullptr) return VFW_E_WRONG_STATE;
-  for (GroupOutputPin* pin : pins_) {
+  if (!graph_) return VFW_E_WRONG_STATE;
+  for (const InterfaceHolder<GroupOutputPin>& pin : pins_) {
     if (pin->Output().IsConnected()) continue;
     std::shared_ptr<Renderer> screen;
     HRESULT hr = openScreen_(&screen);
@@ -84,12 +72,8 @@ HRESULT RenderEngine::RenderOutputPins() {
 }
 
 HRESULT RenderEngine::ScrapIt() {
-  if (graph_ != nullptr) {
-    graph_->Shutdown();
-    graph_->Release();
-    graph_ = nullptr;
-  }
-  for (GroupOutputPin* pin : pins_) pin->Release();
+  if (graph_) graph_->Shutdown();
+  graph_.reset();
   pins_.clear();
   return S_OK;
 }

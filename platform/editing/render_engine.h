@@ -9,6 +9,7 @@
 #include "media/editing_services.h"
 #include "platform/graph/renderer.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -21,7 +22,6 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
   // `openScreen` makes the renderers of RenderOutputPins.
   static RenderEngine* Create(ScreenOpener openScreen) { return new RenderEngine(std::move(openScreen)); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT SetTimelineObject(IAMTimeline* pTimeline) override;
   HRESULT GetFilterGraph(IGraphBuilder** ppFG) override;
@@ -37,13 +37,13 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
 
  private:
   friend ComObject;
-  explicit RenderEngine(ScreenOpener openScreen) : openScreen_(std::move(openScreen)) {}
+  explicit RenderEngine(ScreenOpener openScreen);
   ~RenderEngine() override;
 
   const ScreenOpener openScreen_;
-  Timeline* timeline_ = nullptr;  // each of these holds a reference
-  FilterGraph* graph_ = nullptr;
-  std::vector<GroupOutputPin*> pins_;
+  InterfaceHolder<Timeline> timeline_;
+  InterfaceHolder<FilterGraph> graph_;
+  std::vector<InterfaceHolder<GroupOutputPin>> pins_;
 };
 
 }  // namespace host

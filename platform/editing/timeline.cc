@@ -1,7 +1,5 @@
 #include "platform/editing/timeline.h"
 
-#include "platform/editing/timeline_node.h"
-
 namespace host {
 namespace {
 
@@ -12,19 +10,13 @@ const IID IID_IHostTimeline = {0x6b61d203, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x
 
 Timeline* Timeline::From(IUnknown* unknown) { return HostObjectBehind<Timeline>(unknown, IID_IHostTimeline); }
 
-Timeline::~Timeline() { ClearAllGroups(); }
+Timeline::~Timeline() = default;
 
-HRESULT Timeline::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IAMTimeline) return Answer(static_cast<IAMTimeline*>(this), ppv);
-  if (riid == IID_IHostTimeline) return Answer(this, ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
+void* Timeline::FindInterface(REFIID riid) { return riid == IID_IHostTimeline ? this : ListedInterface(riid); }
 
 std::vector<GroupModel> Timeline::Groups() const {
   std::vector<GroupModel> groups;
-  for (const TimelineNode* group : groups_) groups.push_back(group->Group());
+  for (const InterfaceHolder<TimelineNode>& group : groups_) groups.push_back(group->Group());
   return groups;
 }
 
@@ -44,8 +36,7 @@ HRESULT Timeline::CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Ty
 HRESULT Timeline::AddGroup(IAMTimelineObj* pGroup) {
   TimelineNode* group = TimelineNode::From(pGroup);
   if (group == nullptr || group->Kind() != TIMELINE_MAJOR_TYPE_GROUP || !group->Place()) return E_INVALIDARG;
-  group->AddRef();
-  groups_.push_back(group);
+  groups_.emplace_back(group);
   return S_OK;
 }
 
@@ -56,7 +47,6 @@ HRESULT Timeline::GetGroupCount(LONG* pCount) {
 }
 
 HRESULT Timeline::ClearAllGroups() {
-  for (TimelineNode* group : groups_) group->Release();
   groups_.clear();
   return S_OK;
 }

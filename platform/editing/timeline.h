@@ -6,11 +6,11 @@
 
 #include "media/editing_services.h"
 #include "platform/editing/timeline_model.h"
+#include "platform/editing/timeline_node.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
-
-class TimelineNode;
 
 class Timeline final : public ComObject<Timeline, IAMTimeline> {
  public:
@@ -21,7 +21,6 @@ class Timeline final : public ComObject<Timeline, IAMTimeline> {
 
   std::vector<GroupModel> Groups() const;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Type) override;
   HRESULT AddGroup(IAMTimelineObj* pGroup) override;
@@ -33,7 +32,9 @@ class Timeline final : public ComObject<Timeline, IAMTimeline> {
   Timeline() = default;
   ~Timeline() override;
 
-  std::vector<TimelineNode*> groups_;  // each holds a reference
+  void* FindInterface(REFIID riid);
+
+  std::vector<InterfaceHolder<TimelineNode>> groups_;
 };
 
 }  // namespace host

@@ -18,29 +18,19 @@ TimelineNode* TimelineNode::From(IUnknown* unknown) {
   return HostObjectBehind<TimelineNode>(unknown, IID_IHostTimelineNode);
 }
 
-TimelineNode::~TimelineNode() {
-  for (TimelineNode* child : children_) child->Release();
+void* TimelineNode::FindInterface(REFIID riid) {
+  if (riid == IID_IHostTimelineNode) return this;
+  const bool group = kind_ == TIMELINE_MAJOR_TYPE_GROUP;
+  const bool otherKinds = (!group && (riid == IID_IAMTimelineGroup || riid == IID_IAMTimelineComp)) ||
+                          (kind_ != TIMELINE_MAJOR_TYPE_TRACK && riid == IID_IAMTimelineTrack) ||
+                          (kind_ != TIMELINE_MAJOR_TYPE_SOURCE && riid == IID_IAMTimelineSrc);
+  return otherKinds ? nullptr : ListedInterface(riid);
 }
 
 bool TimelineNode::Place() {
   if (placed_) return false;
   placed_ = true;
   return true;
-}
-
-HRESULT TimelineNode::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IAMTimelineObj) return Answer(static_cast<IAMTimelineObj*>(this), ppv);
-  if (riid == IID_IHostTimelineNode) return Answer(this, ppv);
-  const bool group = kind_ == TIMELINE_MAJOR_TYPE_GROUP;
-  if (group && riid == IID_IAMTimelineGroup) return Answer(static_cast<IAMTimelineGroup*>(this), ppv);
-  if (group && riid == IID_IAMTimelineComp) return Answer(static_cast<IAMTimelineComp*>(this), ppv);
-  if (kind_ == TIMELINE_MAJOR_TYPE_TRACK && riid == IID_IAMTimelineTrack)
-    return Answer(static_cast<IAMTimelineTrack*>(this), ppv);
-  if (kind_ == TIMELINE_MAJOR_TYPE_SOURCE && riid == IID_IAMTimelineSrc)
-    return Answer(static_cast<IAMTimelineSrc*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
 }
 
 HRESULT TimelineNode::SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) {
@@ -73,16 +63,14 @@ HRESULT TimelineNode::VTrackInsBefore(IAMTimelineObj* pVirtualTrack, LONG Priori
   const LONG count = static_cast<LONG>(children_.size());
   if (Priority < -1 || Priority > count) return E_INVALIDARG;
   if (!track->Place()) return E_INVALIDARG;
-  track->AddRef();
-  children_.insert(children_.begin() + (Priority == -1 ? count : Priority), track);
+  children_.insert(children_.begin() + (Priority == -1 ? count : Priority), InterfaceHolder<TimelineNode>(track));
   return S_OK;
 }
 
 HRESULT TimelineNode::SrcAdd(IAMTimelineObj* pSource) {
   TimelineNode* source = From(pSource);
   if (source == nullptr || source->kind_ != TIMELINE_MAJOR_TYPE_SOURCE || !source->Place()) return E_INVALIDARG;
-  source->AddRef();
-  children_.push_back(source);
+  children_.emplace_back(source);
   return S_OK;
 }
 
@@ -105,9 +93,9 @@ SourceModel TimelineNode::Source() const { return SourceModel{start_, stop_, med
 
 GroupModel TimelineNode::Group() const {
   GroupModel group{hasMediaType_, format_, outputFps_, {}};
-  for (const TimelineNode* track : children_) {
+  for (const InterfaceHolder<TimelineNode>& track : children_) {
     TrackModel& model = group.tracks.emplace_back();
-    for (const TimelineNode* source : track->children_) model.sources.push_back(source->Source());
+    for (const InterfaceHolder<TimelineNode>& source : track->children_) model.sources.push_back(source->Source());
   }
   return group;
 }

@@ -10,6 +10,7 @@
 #include "media/editing_services.h"
 #include "platform/editing/timeline_model.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -27,7 +28,6 @@ class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTim
   bool Place();
   GroupModel Group() const;
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   // IAMTimelineObj
   HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override;
@@ -45,7 +45,10 @@ class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTim
  private:
   friend ComObject;
   explicit TimelineNode(TIMELINE_MAJOR_TYPE kind) : kind_(kind) {}
-  ~TimelineNode() override;
+  ~TimelineNode() override = default;
+
+  // Every node answers IAMTimelineObj; each kind its own kind's interfaces.
+  void* FindInterface(REFIID riid);
 
   SourceModel Source() const;
 
@@ -57,8 +60,8 @@ class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTim
   bool hasMediaType_ = false;
   DibFormat format_;
   double outputFps_ = 15;
-  // Group: its tracks; track: its sources. Each holds a reference.
-  std::vector<TimelineNode*> children_;
+  // Group: its tracks; track: its sources.
+  std::vector<InterfaceHolder<TimelineNode>> children_;
   // Source
   std::string mediaName_;
   double defaultFps_ = 0;

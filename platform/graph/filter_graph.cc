@@ -12,17 +12,6 @@ FilterGraph* FilterGraph::Create() { return new FilterGraph(); }
 
 FilterGraph::~FilterGraph() { Shutdown(); }
 
-HRESULT FilterGraph::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IFilterGraph || riid == IID_IGraphBuilder)
-    return Answer(static_cast<IGraphBuilder*>(this), ppv);
-  if (riid == IID_IMediaControl) return Answer(static_cast<IMediaControl*>(this), ppv);
-  if (riid == IID_IMediaEvent) return Answer(static_cast<IMediaEvent*>(this), ppv);
-  if (riid == IID_IMediaSeeking) return Answer(static_cast<IMediaSeeking*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
-
 HRESULT FilterGraph::SetStream(std::shared_ptr<GraphStream> stream) {
   std::lock_guard<std::mutex> hold(lock_);
   if (running_ || shutDown_) return VFW_E_NOT_STOPPED;

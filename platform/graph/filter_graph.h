@@ -72,7 +72,6 @@ class FilterGraph final
   // graph calls it on teardown; Run fails afterwards.
   void Shutdown();
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   // IMediaControl
   HRESULT Run() override;

@@ -4,19 +4,11 @@
 #include <new>
 #include <string>
 
-#include "media/identifiers.h"
 #include "platform/graph/av_media.h"
 #include "platform/graph/bitmap_media.h"
 #include "platform/host/text.h"
 
 namespace host {
-
-HRESULT MediaDetector::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IMediaDet) return Answer(static_cast<IMediaDet*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
-}
 
 void MediaDetector::DropGraph() {
   if (graph_) graph_->Shutdown();
@@ -88,9 +80,7 @@ HRESULT MediaDetector::GetSampleGrabber(ISampleGrabber** ppVal) {
   if (ppVal == nullptr) return E_POINTER;
   *ppVal = nullptr;
   if (!grabber_) return VFW_E_WRONG_STATE;
-  grabber_->AddRef();
-  *ppVal = grabber_.get();
-  return S_OK;
+  return grabber_.CopyTo(ppVal);
 }
 
 }  // namespace host

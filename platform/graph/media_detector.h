@@ -18,7 +18,6 @@ class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
  public:
   static MediaDetector* Create() { return new MediaDetector(); }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   HRESULT get_OutputStreams(LONG* pVal) override;
   HRESULT put_CurrentStream(LONG newVal) override;

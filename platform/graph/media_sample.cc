@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "media/identifiers.h"
 
 namespace host {
 
@@ -24,13 +23,6 @@ MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation
 void MediaSample::Bind(const AVFrame* frame) {
   frame_ = frame;
   converted_ = false;
-}
-
-HRESULT MediaSample::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IMediaSample) return Answer(static_cast<IMediaSample*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {

@@ -22,7 +22,6 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   // The frame that GetPointer converts next; null unbinds it.
   void Bind(const AVFrame* frame);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
   // The DIB bytes; the buffer is given even when the conversion failed.
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;

@@ -20,17 +20,13 @@ SampleGrabber* SampleGrabber::Create(const VIDEOINFOHEADER& format, FilterGraph*
   return new (std::nothrow) SampleGrabber(format, graph);
 }
 
-SampleGrabber::~SampleGrabber() {
-  if (callback_ != nullptr) callback_->Release();
-}
-
 void SampleGrabber::LeaveGraph() {
   std::lock_guard<std::mutex> hold(lock_);
   graph_ = nullptr;
 }
 
 bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
-  ISampleGrabberCB* callback;
+  InterfaceHolder<ISampleGrabberCB> callback;
   LONG method;
   bool oneShot;
   {
@@ -38,9 +34,8 @@ bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
     callback = callback_;
     method = method_;
     oneShot = oneShot_;
-    if (callback != nullptr) callback->AddRef();
   }
-  if (callback != nullptr) {
+  if (callback) {
     if (method == kCallSampleCB) {
       callback->SampleCB(sampleTime, sample);
     } else {
@@ -48,17 +43,8 @@ bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
       sample->GetPointer(&buffer);
       callback->BufferCB(sampleTime, buffer, sample->GetActualDataLength());
     }
-    callback->Release();
   }
   return !oneShot;
-}
-
-HRESULT SampleGrabber::QueryInterface(REFIID riid, void** ppv) {
-  if (ppv == nullptr) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_ISampleGrabber) return Answer(static_cast<ISampleGrabber*>(this), ppv);
-  if (riid == IID_IBaseFilter) return Answer(static_cast<IBaseFilter*>(this), ppv);
-  *ppv = nullptr;
-  return E_NOINTERFACE;
 }
 
 HRESULT SampleGrabber::SetOneShot(BOOL OneShot) {
@@ -75,15 +61,11 @@ HRESULT SampleGrabber::SetBufferSamples(BOOL BufferThem) { return BufferThem ? E
 
 HRESULT SampleGrabber::SetCallback(ISampleGrabberCB* pCallback, LONG WhichMethodToCallback) {
   if (WhichMethodToCallback != kCallSampleCB && WhichMethodToCallback != kCallBufferCB) return E_INVALIDARG;
-  if (pCallback != nullptr) pCallback->AddRef();
-  ISampleGrabberCB* old;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    old = callback_;
-    callback_ = pCallback;
-    method_ = WhichMethodToCallback;
-  }
-  if (old != nullptr) old->Release();
+  // The callback set before is released outside the lock.
+  InterfaceHolder<ISampleGrabberCB> callback(pCallback);
+  std::lock_guard<std::mutex> hold(lock_);
+  std::swap(callback_, callback);
+  method_ = WhichMethodToCallback;
   return S_OK;
 }
 
@@ -93,10 +75,8 @@ HRESULT SampleGrabber::QueryFilterInfo(FILTER_INFO* pInfo) {
   static_assert(sizeof(kFilterName) <= sizeof(pInfo->achName));
   std::copy(std::begin(kFilterName), std::end(kFilterName), pInfo->achName);
   std::lock_guard<std::mutex> hold(lock_);
-  if (graph_ != nullptr) {
-    graph_->AddRef();
-    pInfo->pGraph = static_cast<IGraphBuilder*>(graph_);
-  }
+  // With a reference of its own, or null once the grabber has left the graph.
+  pInfo->pGraph = InterfaceHolder<IFilterGraph>(graph_).Detach();
   return S_OK;
 }
 

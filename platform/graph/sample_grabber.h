@@ -8,6 +8,7 @@
 #include "media/editing_services.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/host/com_object.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -23,7 +24,6 @@ class SampleGrabber final : public ComObject<SampleGrabber, ISampleGrabber, IBas
   // its sample: the stream is to end.
   bool Deliver(double sampleTime, IMediaSample* sample);
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
   // ISampleGrabber
   HRESULT SetOneShot(BOOL OneShot) override;
@@ -38,12 +38,12 @@ class SampleGrabber final : public ComObject<SampleGrabber, ISampleGrabber, IBas
  private:
   friend ComObject;
   SampleGrabber(const VIDEOINFOHEADER& format, FilterGraph* graph) : format_(format), graph_(graph) {}
-  ~SampleGrabber() override;
+  ~SampleGrabber() override = default;
 
   const VIDEOINFOHEADER format_;
   std::mutex lock_;
   FilterGraph* graph_;
-  ISampleGrabberCB* callback_ = nullptr;
+  InterfaceHolder<ISampleGrabberCB> callback_;
   LONG method_ = 0;
   bool oneShot_ = false;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 typedef int32_t HRESULT;
 typedef int32_t LONG;
@@ -108,3 +109,23 @@ struct IUnknown {
  protected:
   ~IUnknown() = default;
 };
+
+// The identifier of an interface and the interface it extends, declared
+// beside it with DECLARE_INTERFACE_ID; the host's QueryInterface answers
+// each identifier along that line.
+template <class Interface>
+struct InterfaceId;
+
+template <>
+struct InterfaceId<IUnknown> {
+  using Extends = void;
+  static constexpr const IID& value = IID_IUnknown;
+};
+
+#define DECLARE_INTERFACE_ID(Interface, Base, iid)                                   \
+  template <>                                                                        \
+  struct InterfaceId<Interface> {                                                    \
+    static_assert(std::is_base_of_v<Base, Interface>, #Interface " extends " #Base); \
+    using Extends = Base;                                                            \
+    static constexpr const IID& value = iid;                                         \
+  }

@@ -11,14 +11,7 @@ namespace {
 const CLSID kClass = {0x4b616472, 0x6f01, 0x0000, {0, 0, 0, 0, 0, 0, 0, 1}};
 const CLSID kOtherClass = {0x4b616472, 0x6f01, 0x0000, {0, 0, 0, 0, 0, 0, 0, 2}};
 
-class Thing : public host::ComObject<Thing, IUnknown> {
- public:
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown) return Answer(static_cast<IUnknown*>(this), ppv);
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-};
+class Thing : public host::ComObject<Thing, IUnknown> {};
 
 HRESULT MakeThing(REFIID riid, void** ppv) {
   Thing* thing = new Thing;

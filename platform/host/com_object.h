@@ -1,5 +1,6 @@
-// Reference counting shared by the platform's COM objects: the last Release
-// deletes the object. Each class answers QueryInterface itself.
+// Reference counting and QueryInterface shared by the platform's COM
+// objects: the last Release deletes the object, and a query is answered
+// from the class's list of interfaces.
 #pragma once
 
 #include <atomic>
@@ -13,6 +14,16 @@ namespace host {
 template <class Derived, class... Interfaces>
 class ComObject : public Interfaces... {
  public:
+  // Each interface of the list answers its own identifier and those of the
+  // interfaces it extends, IUnknown through the first. Anything else is
+  // E_NOINTERFACE with *ppv null.
+  HRESULT QueryInterface(REFIID riid, void** ppv) override {
+    if (ppv == nullptr) return E_POINTER;
+    *ppv = static_cast<Derived*>(this)->FindInterface(riid);
+    if (*ppv == nullptr) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
   ULONG AddRef() override { return ++refs_; }
   ULONG Release() override {
     const ULONG left = --refs_;
@@ -24,15 +35,31 @@ class ComObject : public Interfaces... {
   ComObject() = default;
   virtual ~ComObject() = default;
 
-  // Hands out `self` as the interface asked for, with a reference.
-  template <class Interface>
-  HRESULT Answer(Interface* self, void** ppv) {
-    *ppv = self;
-    AddRef();
-    return S_OK;
+  // The interface that `riid` names, from the list; null when none does.
+  void* ListedInterface(REFIID riid) {
+    void* found = nullptr;
+    ((found = found != nullptr ? found : Along<Interfaces>(static_cast<Derived*>(this), riid)), ...);
+    return found;
   }
+  // What QueryInterface answers. A class that answers more (an identifier
+  // of the host's own) or less (by its state) hides this with its own and
+  // falls back on ListedInterface.
+  void* FindInterface(REFIID riid) { return ListedInterface(riid); }
 
  private:
+  // `riid` along the line from Interface to IUnknown.
+  template <class Interface, class Object>
+  static void* Along(Object* object, REFIID riid) {
+    auto* self = static_cast<Interface*>(object);
+    if (riid == InterfaceId<Interface>::value) return self;
+    using Base = typename InterfaceId<Interface>::Extends;
+    if constexpr (std::is_void_v<Base>) {
+      return nullptr;
+    } else {
+      return Along<Base>(self, riid);
+    }
+  }
+
   std::atomic<ULONG> refs_{1};
 };
 

@@ -2,24 +2,20 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
 const IID IID_ICounted = {0x4b616472, 0x6f02, 0x0000, {0, 0, 0, 0, 0, 0, 0, 1}};
 
 struct ICounted : IUnknown {
   virtual int Value() = 0;
 };
+DECLARE_INTERFACE_ID(ICounted, IUnknown, IID_ICounted);
+
+namespace {
 
 class Counted : public host::ComObject<Counted, ICounted> {
  public:
   explicit Counted(bool* deleted) : deleted_(deleted) {}
   ~Counted() override { *deleted_ = true; }
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (riid == IID_IUnknown || riid == IID_ICounted) return Answer(static_cast<ICounted*>(this), ppv);
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
   int Value() override { return 7; }
 
  private:

@@ -16,13 +16,6 @@ class ErrorInfo final : public host::ComObject<ErrorInfo, IErrorInfo> {
  public:
   explicit ErrorInfo(std::wstring description) : description_(std::move(description)) {}
 
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    if (ppv == nullptr) return E_POINTER;
-    if (riid == IID_IUnknown || riid == IID_IErrorInfo) return Answer(static_cast<IErrorInfo*>(this), ppv);
-    *ppv = nullptr;
-    return E_NOINTERFACE;
-  }
-
   HRESULT GetDescription(BSTR* pBstrDescription) override {
     if (pBstrDescription == nullptr) return E_POINTER;
     *pBstrDescription = SysAllocStringLen(description_.data(), static_cast<UINT>(description_.size()));

@@ -21,6 +21,7 @@ struct IErrorInfo : IUnknown {
   // A new BSTR that the caller frees.
   virtual HRESULT GetDescription(BSTR* pBstrDescription) = 0;
 };
+DECLARE_INTERFACE_ID(IErrorInfo, IUnknown, IID_IErrorInfo);
 
 // Makes `perrinfo` (with a reference of its own; null clears) the calling
 // thread's error information. dwReserved is 0.

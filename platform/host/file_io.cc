@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,7 +53,11 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     fd = open(path.c_str(), flags, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
-    host::SetLastErrorFromErrno(errno);
+    if (errno == ENOENT && (flags & O_CREAT) != 0) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    } else {
+      host::SetLastErrorFromErrno(errno);
+    }
     return INVALID_HANDLE_VALUE;
   }
   return FromDescriptor(fd);
@@ -100,6 +105,30 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
     return FALSE;
   }
   if (unlink(host::NarrowToPath(lpFileName).c_str()) != 0) {
+    host::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
+  if (lpExistingFileName == nullptr || lpNewFileName == nullptr || dwFlags != MOVEFILE_REPLACE_EXISTING) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string from = host::NarrowToPath(lpExistingFileName);
+  const std::string to = host::NarrowToPath(lpNewFileName);
+  if (host::IsHeldForReading(to)) {
+    SetLastError(ERROR_SHARING_VIOLATION);
+    return FALSE;
+  }
+  // rename() would put the file in place of a device node as well.
+  struct stat taken;
+  if (lstat(to.c_str(), &taken) == 0 && !S_ISREG(taken.st_mode) && !S_ISLNK(taken.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (rename(from.c_str(), to.c_str()) != 0) {
     host::SetLastErrorFromErrno(errno);
     return FALSE;
   }

@@ -22,8 +22,12 @@ constexpr DWORD OPEN_EXISTING = 3;
 constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
+
 // Opening a file that the media services are reading, for writing or with
 // a share mode that keeps readers out, fails with ERROR_SHARING_VIOLATION.
+// A file that can't be created because its folder is missing fails with
+// ERROR_PATH_NOT_FOUND.
 HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, void* lpSecurityAttributes,
                    DWORD dwCreationDisposition, DWORD dwFlagsAndAttributes, HANDLE hTemplateFile);
 // Writes until all bytes are out or a write fails.
@@ -31,3 +35,8 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
                void* lpOverlapped);
 BOOL CloseHandle(HANDLE hObject);
 BOOL DeleteFileA(LPCSTR lpFileName);
+// Renames a file in one step, within its file system. This host takes
+// MOVEFILE_REPLACE_EXISTING alone: a file of the new name is replaced, when
+// it is a plain file (a folder or a device fails with ERROR_ACCESS_DENIED)
+// that the media services are not reading (ERROR_SHARING_VIOLATION).
+BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -75,6 +76,10 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   kadro_test::TempFolder folder;
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CreateForWriting(folder.Path("missing/frame.bmp")), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateFileA(folder.Path("missing.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+            INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   SetLastError(ERROR_SUCCESS);
@@ -105,6 +110,38 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   EXPECT_NE(GetLastError(), ERROR_SUCCESS);
   EXPECT_EQ(CloseHandle(reading), TRUE);
   EXPECT_EQ(ReadFileBytes(folder.Path("read.bmp")), "abc");
+}
+
+TEST(FileIoTest, MoveFileExReplacesOnlyAPlainFileNobodyReads) {
+  kadro_test::TempFolder folder;
+  folder.MakeFile("new.bmp", "new");
+  folder.MakeFile("old.bmp", "old");
+  EXPECT_EQ(MoveFileExA(folder.Path("new.bmp").c_str(), folder.Path("old.bmp").c_str(), MOVEFILE_REPLACE_EXISTING),
+            TRUE);
+  EXPECT_EQ(folder.Names(), std::vector<std::string>{"old.bmp"});
+  EXPECT_EQ(ReadFileBytes(folder.Path("old.bmp")), "new");
+
+  folder.MakeFolder("folder.bmp");
+  ASSERT_EQ(mkfifo(folder.Path("pipe.bmp").c_str(), 0666), 0);
+  folder.MakeFile("clip.mkv", "video");
+  host::ReadingLease reading(folder.Path("clip.mkv"));
+  const struct {
+    const char* name;
+    DWORD flags;
+    DWORD error;
+  } refused[] = {
+      {"folder.bmp", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {"pipe.bmp", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {"clip.mkv", MOVEFILE_REPLACE_EXISTING, ERROR_SHARING_VIOLATION},
+      {"other.bmp", 0, ERROR_INVALID_PARAMETER},
+  };
+  for (const auto& c : refused) {
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(MoveFileExA(folder.Path("old.bmp").c_str(), folder.Path(c.name).c_str(), c.flags), FALSE) << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"clip.mkv", "folder.bmp", "old.bmp", "pipe.bmp"}));
+  EXPECT_EQ(ReadFileBytes(folder.Path("clip.mkv")), "video");
 }
 
 }  // namespace

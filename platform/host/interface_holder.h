@@ -44,8 +44,10 @@ class InterfaceHolder {
   // Hands the reference held to the caller.
   T* Detach() { return std::exchange(p_, nullptr); }
 
-  // Stores the pointer with a reference of its own in `*pp`.
-  HRESULT CopyTo(T** pp) const {
+  // Stores the pointer with a reference of its own in `*pp`, as T or as an
+  // interface that T derives from.
+  template <class U>
+  HRESULT CopyTo(U** pp) const {
     if (pp == nullptr) return E_POINTER;
     *pp = p_;
     AddRefHeld();

@@ -79,7 +79,7 @@ TEST(InterfaceHolderTest, HandsOutReferencesOfTheirOwn) {
 
   InterfaceHolder<IUnknown> empty;
   EXPECT_EQ(empty.As(IID_IUnknown, &queried), E_POINTER);
-  EXPECT_EQ(empty.CopyTo(nullptr), E_POINTER);
+  EXPECT_EQ(empty.CopyTo(static_cast<IUnknown**>(nullptr)), E_POINTER);
 }
 
 }  // namespace

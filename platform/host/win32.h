@@ -7,6 +7,7 @@
 #include "platform/host/file_io.h"
 #include "platform/host/find_file.h"
 #include "platform/host/host_error.h"
+#include "platform/host/process.h"
 #include "platform/host/text.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;

@@ -15,7 +15,10 @@ Sample Frame(double time, std::vector<BYTE> bytes) {
 }
 
 HRESULT FakeMediaSample::QueryInterface(REFIID riid, void** ppv) {
-  if (riid != IID_IUnknown && riid != IID_IMediaSample) return E_NOINTERFACE;
+  if (riid != IID_IUnknown && riid != IID_IMediaSample) {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
   *ppv = static_cast<IMediaSample*>(this);
   AddRef();
   return S_OK;

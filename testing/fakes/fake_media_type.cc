@@ -13,9 +13,6 @@ namespace {
 class FakeTypeUnknown final : public FakeCom<FakeTypeUnknown, IUnknown> {
  public:
   explicit FakeTypeUnknown(Platform& platform) : FakeCom(platform, "MediaTypeUnknown") {}
-  HRESULT QueryInterface(REFIID riid, void** ppv) override {
-    return riid == IID_IUnknown ? Answer(static_cast<IUnknown*>(this), ppv) : NoInterface(ppv);
-  }
 };
 
 }  // namespace

@@ -55,7 +55,15 @@ class FakeCom : public host::ComObject<Derived, Interfaces...>, protected Fake {
     const std::string what = std::string("QueryInterface(") + interfaceName + ")";
     const HRESULT hr = Call(what);
     if (FAILED(hr) || GivesNothing(what)) return hr;
-    return this->Answer(self, ppv);
+    return Answer(self, ppv);
+  }
+
+  // Hands out `self` as the interface asked for, with a reference.
+  template <class Interface>
+  HRESULT Answer(Interface* self, void** ppv) {
+    *ppv = self;
+    this->AddRef();
+    return S_OK;
   }
 
   HRESULT NoInterface(void** ppv) {

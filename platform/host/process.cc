@@ -1,0 +1,5 @@
+#include "platform/host/process.h"
+
+#include <unistd.h>
+
+DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
