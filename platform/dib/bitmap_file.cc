@@ -98,6 +98,7 @@ void BitmapFile::Close() {
 
 HRESULT BitmapFile::Open(const std::string& path) {
   Close();
+  otherFormat_ = false;
   do {
     fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   } while (fd_ < 0 && errno == EINTR);
@@ -111,6 +112,7 @@ HRESULT BitmapFile::Open(const std::string& path) {
   const size_t size = static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof(start)));
   const HRESULT hr = ReadAt(0, start, size);
   if (FAILED(hr)) return hr;
+  otherFormat_ = size < 2 || start[0] != 'B' || start[1] != 'M';
   return ParseBitmapHeader(start, size, fileSize, &header_);
 }
 

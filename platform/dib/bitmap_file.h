@@ -51,6 +51,9 @@ class BitmapFile {
   // else the verdict of ParseBitmapHeader.
   HRESULT Open(const std::string& path);
   void Close();
+  // The file last opened is a plain file that doesn't begin as a BMP does:
+  // a picture of another format, if it is one.
+  bool OtherFormat() const { return otherFormat_; }
   const BitmapHeader& Header() const { return header_; }
 
   // The stored pixel bytes, `size` of them from the pixel offset.
@@ -64,6 +67,7 @@ class BitmapFile {
   HRESULT ReadAt(uint64_t offset, uint8_t* destination, size_t size) const;
 
   int fd_ = -1;
+  bool otherFormat_ = false;
   BitmapHeader header_;
 };
 

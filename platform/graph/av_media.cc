@@ -5,6 +5,7 @@
 
 #include "media/identifiers.h"
 #include "platform/av/av_error.h"
+#include "platform/av/still_picture.h"
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_grab_stream.h"
@@ -94,11 +95,20 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   error = avformat_find_stream_info(input.get(), nullptr);
   if (error < 0 && input->nb_streams == 0) return HResultFromAVError(error);
   if (NoStreamReadable(*input)) return VFW_E_INVALID_FILE_FORMAT;
-  media->reset(new (std::nothrow) AvMedia(std::move(input)));
+  // A photo's orientation comes with its decoded picture alone.
+  std::optional<Orientation> still;
+  if (IsPictureFormat(*input->iformat)) {
+    FramePtr picture;
+    const HRESULT hr = DecodeStillPicture(path, &picture);
+    if (FAILED(hr)) return hr;
+    still = OrientationOf(DisplayMatrix(*picture));
+  }
+  media->reset(new (std::nothrow) AvMedia(std::move(input), still));
   return *media == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
-AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input) : input_(std::move(input)) {
+AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still)
+    : input_(std::move(input)) {
   for (unsigned i = 0; i < input_->nb_streams; ++i) {
     const AVStream& stream = *input_->streams[i];
     const AVMediaType kind = stream.codecpar->codec_type;
@@ -110,7 +120,8 @@ AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input) : input_(std::move(inpu
     entry.video = kind == AVMEDIA_TYPE_VIDEO;
     entry.subtype = FourccSubtype(Tag(*stream.codecpar));
     if (entry.video) {
-      entry.orientation = OrientationOf(DisplayMatrix(stream));
+      entry.still = still.has_value();
+      entry.orientation = still.value_or(OrientationOf(DisplayMatrix(stream)));
       entry.format = CodedFormat(stream, entry.orientation);
     }
     entry.duration = Duration(*input_, stream);
@@ -127,6 +138,9 @@ LONG AvMedia::StreamCount() const { return static_cast<LONG>(streams_.size()); }
 HRESULT AvMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {
   const Entry* entry = Find(index);
   if (entry == nullptr) return E_INVALIDARG;
+  if (entry->still) {
+    return MediaTypeFromDib({entry->format.bmiHeader.biWidth, entry->format.bmiHeader.biHeight, 24}, type);
+  }
   if (entry->video) return MakeVideoType(entry->subtype, entry->format, type);
   // Nothing here reads audio formats: an audio type carries no format block.
   *type = AM_MEDIA_TYPE{};

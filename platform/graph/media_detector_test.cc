@@ -208,6 +208,55 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
   }
 }
 
+// A still picture of any format is one video stream whose type is the
+// RGB24 DIB it becomes, with the sides it is shown with: a photo's turn
+// comes from its orientation tag. One that doesn't decode fails to open.
+TEST_F(MediaDetectorTest, GivesPicturesAsTheDibsTheyBecome) {
+  const std::string stored = fake::MakeMedia("stored.jpg", "-f lavfi -i testsrc=size=66x42 -frames:v 1");
+  ASSERT_FALSE(stored.empty());
+  const std::string bytes = kadro_test::ReadFileBytes(stored);
+  const struct {
+    std::string path;
+    LONG width, height;
+  } cases[] = {
+      {stored, 66, 42},
+      {fake::MakeMedia("deep.png", "-f lavfi -i testsrc=size=66x42 -frames:v 1 -pix_fmt rgb48be"), 66, 42},
+      {fake::MakeMedia("photo.tif", "-f lavfi -i testsrc=size=66x42 -frames:v 1"), 66, 42},
+      {fake::MakeFile("upright.jpg", fake::WithOrientation(bytes, 6)), 42, 66},
+      {fake::MakeFile("mirrored.jpg", fake::WithOrientation(bytes, 2)), 66, 42},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.path.empty());
+    Recorder recorder;
+    recorder.fetchBytes = true;
+    GrabGraph graph;
+    Build(c.path, 0, &recorder, &graph);
+    LONG streams = 0;
+    ASSERT_EQ(S_OK, graph.det->get_OutputStreams(&streams));
+    EXPECT_EQ(1, streams);
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
+    EXPECT_EQ(MEDIATYPE_Video, type.majortype) << c.path;
+    EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype) << c.path;
+    ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat) << c.path;
+    const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    CoTaskMemFree(type.pbFormat);
+    EXPECT_EQ(c.width, bmi.biWidth) << c.path;
+    EXPECT_EQ(c.height, bmi.biHeight) << c.path;
+    EXPECT_EQ(24, bmi.biBitCount) << c.path;
+    EXPECT_EQ(BI_RGB, bmi.biCompression) << c.path;
+    // A grab of it, as an extraction makes one, gives the one picture.
+    HRESULT waited = E_FAIL;
+    LONG code = 0;
+    RunToEnd(graph, &waited, &code);
+    ASSERT_EQ(1u, recorder.lengths.size()) << c.path;
+    EXPECT_EQ((c.width * 3 + 3) / 4 * 4 * c.height, recorder.lengths[0]) << c.path;
+  }
+  InterfaceHolder<IMediaDet> det;
+  // Its headers alone: a picture cut short still decodes, as the command line decodes it.
+  EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, Open(fake::MakeFile("cut.jpg", bytes.substr(0, 120)), &det));
+}
+
 TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   // B-frames and frame threading hold frames back until the decoder is drained.
   const std::string path =
