@@ -1,8 +1,10 @@
 #include "platform/av/frame_queue.h"
 
+#include <algorithm>
+
 namespace host {
 
-FrameQueue::FrameQueue(size_t capacity) : ready_(capacity) {
+FrameQueue::FrameQueue(size_t capacity) : depth_(capacity), ready_(capacity) {
   for (size_t i = 0; i < capacity; ++i) {
     FramePtr frame(av_frame_alloc());
     if (frame == nullptr) {
@@ -15,9 +17,15 @@ FrameQueue::FrameQueue(size_t capacity) : ready_(capacity) {
   }
 }
 
+void FrameQueue::SetDepth(size_t depth) {
+  std::lock_guard<std::mutex> hold(lock_);
+  depth_ = std::max<size_t>(1, std::min(depth, frames_.size()));
+  changed_.notify_all();
+}
+
 AVFrame* FrameQueue::TakeEmpty() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return closed_ || !empty_.empty(); });
+  changed_.wait(hold, [this] { return closed_ || frames_.size() - empty_.size() < depth_; });
   if (closed_) return nullptr;
   AVFrame* frame = empty_.back();
   empty_.pop_back();

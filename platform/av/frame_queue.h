@@ -1,6 +1,7 @@
 // The decoded frames between the decoding thread and the graph's thread: a
 // fixed set of frames that go round, so nothing is allocated per frame and
-// decoding runs at most `capacity` frames ahead of delivery.
+// decoding runs at most `capacity` frames ahead of delivery, or fewer as the
+// consumer says.
 #pragma once
 
 #include <chrono>
@@ -18,6 +19,9 @@ class FrameQueue {
   // Allocates the frames; Valid() is false when that failed.
   explicit FrameQueue(size_t capacity);
   bool Valid() const { return !frames_.empty(); }
+  // Consumer: at most `depth` (1 to the capacity) frames out of the queue
+  // at a time, decoded, being decoded or being delivered.
+  void SetDepth(size_t depth);
 
   // Producer: an empty frame to decode into, waiting for one to come back;
   // null once the consumer has closed the queue.
@@ -42,6 +46,7 @@ class FrameQueue {
   std::condition_variable changed_;
   std::vector<FramePtr> frames_;
   std::vector<AVFrame*> empty_;
+  size_t depth_;
   struct Ready {
     AVFrame* frame;
     double time;

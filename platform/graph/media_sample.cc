@@ -2,7 +2,6 @@
 
 #include <new>
 
-
 namespace host {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
@@ -18,18 +17,30 @@ MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation
     : size_(static_cast<LONG>(format.ImageSize())),
       dib_(new (std::nothrow) BYTE[format.ImageSize()]()),
       orientation_(orientation),
-      converter_(format) {}
+      converter_(format),
+      bytes_(dib_.get()) {}
 
 void MediaSample::Bind(const AVFrame* frame) {
   frame_ = frame;
+  bytes_ = dib_.get();
   converted_ = false;
+  asked_ = false;
+}
+
+void MediaSample::BindConverted(BYTE* dib, HRESULT conversion) {
+  frame_ = nullptr;
+  bytes_ = dib;
+  conversion_ = conversion;
+  converted_ = true;
+  asked_ = false;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
-  *ppBuffer = dib_.get();
+  asked_ = true;
+  *ppBuffer = bytes_;
   if (frame_ != nullptr && !converted_) {
-    conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
+    conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
     converted_ = true;
   }
   return conversion_;

@@ -21,6 +21,11 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
 
   // The frame that GetPointer converts next; null unbinds it.
   void Bind(const AVFrame* frame);
+  // A frame whose bytes are made already: GetPointer gives `dib` and the
+  // conversion's result.
+  void BindConverted(BYTE* dib, HRESULT conversion);
+  // Whether GetPointer was called since the last Bind.
+  bool Asked() const { return asked_; }
 
   // The DIB bytes; the buffer is given even when the conversion failed.
   HRESULT GetPointer(BYTE** ppBuffer) override;
@@ -37,7 +42,9 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   const Orientation orientation_;
   DibConverter converter_;
   const AVFrame* frame_ = nullptr;
+  BYTE* bytes_;
   bool converted_ = false;
+  bool asked_ = false;
   HRESULT conversion_ = S_OK;
 };
 
