@@ -31,10 +31,14 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
       RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
                 E_NOINTERFACE));
+  // The converted name is freed after the call, so the call is checked
+  // outside RETURN_IF_FAILED_TEXT, which clears the error information first:
+  // here that comes before the call, and the call's reason is reported.
   BSTR imageName = T2BSTR(firstImage);
+  ForgetErrorInfo();
   const HRESULT opened = pDet->put_Filename(imageName);
   SysFreeString(imageName);
-  RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2BSTR(firstImage) )", opened);
+  if (FAILED(opened)) return ReportFailure("FAILED in pDet->put_Filename( T2BSTR(firstImage) )", opened);
   RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType(&mtGroup)", pDet->get_StreamMediaType(&mtGroup));
 
   RETURN_IF_FAILED_TEXT("FAILED in pGroup->SetMediaType(&mtGroup)", pGroup->SetMediaType(&mtGroup));
@@ -63,9 +67,10 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
       RequireInterface(pSourceObj->QueryInterface(IID_IAMTimelineSrc, pSource.put_void()), pSource, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pSourceObj->SetStartStop(0, duration)", pSourceObj->SetStartStop(0, duration));
   BSTR mediaName = T2BSTR(firstImage);
+  ForgetErrorInfo();
   const HRESULT named = pSource->SetMediaName(mediaName);
   SysFreeString(mediaName);
-  RETURN_IF_FAILED_TEXT("FAILED in pSource->SetMediaName( T2BSTR(firstImage))", named);
+  if (FAILED(named)) return ReportFailure("FAILED in pSource->SetMediaName( T2BSTR(firstImage))", named);
   RETURN_IF_FAILED_TEXT("FAILED in pSource->SetDefaultFPS(dFrameRate)", pSource->SetDefaultFPS(dFrameRate));
   RETURN_IF_FAILED_TEXT("FAILED in pTrack->SrcAdd(pSourceObj)", pTrack->SrcAdd(pSourceObj.get()));
   pSourceObj.reset();
