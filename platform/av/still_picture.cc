@@ -25,7 +25,7 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
     return VFW_E_INVALID_FILE_FORMAT;
   }
   std::unique_ptr<AvDecoder> decoder;
-  HRESULT hr = AvDecoder::Open(input.get(), 0, &decoder);
+  HRESULT hr = AvDecoder::Open(input.get(), 0, FrameSeeking::kFromTheStart, &decoder);
   if (FAILED(hr)) return hr == E_OUTOFMEMORY ? hr : VFW_E_INVALID_FILE_FORMAT;
   // One frame is decoded and nothing read after it, so the queue never
   // makes the decoder wait.

@@ -165,14 +165,16 @@ HRESULT AvMedia::BitmapFormat(LONG index, VIDEOINFOHEADER* format) const {
   return S_OK;
 }
 
-HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) {
+HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                                      std::shared_ptr<GraphStream>* stream) {
   VIDEOINFOHEADER format;
   const HRESULT hr = BitmapFormat(index, &format);
   if (FAILED(hr)) return hr;
   if (streaming_) return VFW_E_WRONG_STATE;
   const Entry& entry = *Find(index);
   const HRESULT made =
-      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration, grabber, stream);
+      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration, grabber, seeking,
+                           stream);
   streaming_ = SUCCEEDED(made);
   return made;
 }

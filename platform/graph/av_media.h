@@ -27,7 +27,8 @@ class AvMedia final : public OpenedMedia {
   HRESULT StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const override;
   HRESULT BitmapFormat(LONG index, VIDEOINFOHEADER* format) const override;
   // Once per file: the grab stream reads the file alone from then on.
-  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) override;
+  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                               std::shared_ptr<GraphStream>* stream) override;
 
  private:
   // What the caller may ask about a stream, taken when the file is opened,

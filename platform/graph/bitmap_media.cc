@@ -38,13 +38,14 @@ HRESULT BitmapMedia::BitmapFormat(LONG index, VIDEOINFOHEADER* format) const {
   return S_OK;
 }
 
-HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) {
+HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                                          std::shared_ptr<GraphStream>* stream) {
   if (index != 0) return E_INVALIDARG;
   if (grabbed_ == nullptr) {
     const HRESULT hr = AvMedia::Open(path_, &grabbed_);
     if (FAILED(hr)) return hr;
   }
-  return grabbed_->MakeBitmapGrabStream(0, grabber, stream);
+  return grabbed_->MakeBitmapGrabStream(0, grabber, seeking, stream);
 }
 
 }  // namespace host
