@@ -12,9 +12,12 @@ HRESULT BitmapLoader::Load(const std::string& path, const DibFormat& format, uin
   if (SUCCEEDED(hr)) {
     hr = ReadBitmap(format, frame);
   } else if (file_.OtherFormat()) {
-    hr = ReadPicture(path, format, frame);
+    file_.Close();
+    return ReadPicture(path, format, frame);
   }
   file_.Close();
+  // The sequence's file that fails is named in the failure's reason.
+  if (FAILED(hr) && !file_.Problem().empty()) return FailWithDescription(hr, path + ": " + file_.Problem());
   return hr;
 }
 

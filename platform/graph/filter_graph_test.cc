@@ -7,7 +7,7 @@
 #include "media/media_types.h"
 #include "platform/host/error_info.h"
 #include "platform/host/interface_holder.h"
-#include "platform/host/text.h"
+#include "testing/error_reason.h"
 
 namespace {
 
@@ -28,18 +28,6 @@ class EndingStream final : public host::GraphStream {
   const std::string reason_;
 };
 
-// The calling thread's error information as narrow text; "none" without.
-std::string TakeReason() {
-  InterfaceHolder<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK) return "none";
-  BSTR text = nullptr;
-  EXPECT_EQ(info->GetDescription(&text), S_OK);
-  std::string reason;
-  EXPECT_TRUE(host::WideToPath(text, &reason));
-  SysFreeString(text);
-  return reason;
-}
-
 // Runs a graph over `stream` and waits for it twice, as two waiters would.
 void RunAndWait(HRESULT result, const std::string& reason, HRESULT* waited, std::string* reasons) {
   InterfaceHolder<FilterGraph> graph;
@@ -48,9 +36,9 @@ void RunAndWait(HRESULT result, const std::string& reason, HRESULT* waited, std:
   ASSERT_EQ(graph->Run(), S_OK);
   LONG code = 0;
   *waited = graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code);
-  *reasons = TakeReason();
+  *reasons = kadro_test::TakeReason();
   EXPECT_EQ(graph->WaitForCompletion(0, &code), *waited);
-  *reasons += " / " + TakeReason();
+  *reasons += " / " + kadro_test::TakeReason();
 }
 
 TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {

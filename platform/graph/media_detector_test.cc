@@ -12,6 +12,7 @@
 #include "media/dshow.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
+#include "testing/error_reason.h"
 #include "testing/media_files.h"
 
 namespace {
@@ -106,20 +107,36 @@ class MediaDetectorTest : public testing::Test {
   }
 };
 
+// Each says why in words, naming the file: libavformat's own text where it
+// logged one, else the text of its error.
 TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
+  const std::string moovAtEnd =
+      kadro_test::ReadFileBytes(fake::MakeMedia("end.mp4", "-f lavfi -i testsrc2=size=64x48:rate=30:duration=1"));
+  ASSERT_FALSE(moovAtEnd.empty());
+  const std::string bmp = kadro_test::ReadFileBytes(
+      fake::MakeMedia("whole.bmp", "-f lavfi -i testsrc2=size=64x48 -frames:v 1 -pix_fmt bgr24"));
+  ASSERT_EQ(bmp.size(), 54u + 64 * 48 * 3);
   const struct {
     const char* what;
     std::string path;
     HRESULT expected;
+    std::string reason;
   } cases[] = {
-      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u)},
-      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT},
-      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT},
-      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT},
+      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u), ": No such file or directory"},
+      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT,
+       ": Invalid data found when processing input"},
+      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT, ": Invalid data found when processing input"},
+      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT,
+       ": EBML header parsing failed"},
+      {"index at the end, cut", fake::MakeFile("cut.mp4", moovAtEnd.substr(0, moovAtEnd.size() / 2)),
+       VFW_E_INVALID_FILE_FORMAT, ": moov atom not found"},
+      {"BMP cut", fake::MakeFile("cut.bmp", bmp.substr(0, 1000)), VFW_E_INVALID_FILE_FORMAT,
+       ": the file ends before its picture does (1000 of 9270 bytes)"},
   };
   for (const auto& c : cases) {
     InterfaceHolder<IMediaDet> det;
     EXPECT_EQ(c.expected, Open(c.path, &det)) << c.what;
+    EXPECT_EQ(kadro_test::TakeReason(), c.path + c.reason) << c.what;
     LONG streams = -1;
     EXPECT_TRUE(FAILED(det->get_OutputStreams(&streams))) << c.what;
   }

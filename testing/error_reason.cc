@@ -1,0 +1,24 @@
+#include "testing/error_reason.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
+#include "platform/host/text.h"
+
+namespace kadro_test {
+
+std::string TakeReason() {
+  InterfaceHolder<IErrorInfo> info;
+  const HRESULT taken = GetErrorInfo(0, info.put());
+  if (taken == S_FALSE && !info) return "none";
+  EXPECT_EQ(taken, S_OK);
+  BSTR text = nullptr;
+  EXPECT_EQ(info->GetDescription(&text), S_OK);
+  std::string reason;
+  EXPECT_TRUE(host::WideToPath(text, &reason));
+  SysFreeString(text);
+  return reason;
+}
+
+}  // namespace kadro_test
