@@ -18,12 +18,12 @@ check_eq "audio then video: frames of stream 1" "$(count_frames mixed.mkv)" "$(l
 
 run_kadro missing.mp4 'm%03d.bmp'
 check_eq "missing file status" 1 "$STATUS"
-check_eq "missing file lines" $'Frame extraction from missing.mp4.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x80070002\r' "$OUT"
+check_eq "missing file lines" $'Frame extraction from missing.mp4.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x80070002\r\nmissing.mp4: No such file or directory\r' "$OUT"
 
 printf 'A list of things to do, and no video.\n' > notes.txt
 run_kadro notes.txt 't%03d.bmp'
 check_eq "text file status" 1 "$STATUS"
-check_eq "text file lines" $'Frame extraction from notes.txt.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x8004022f\r' "$OUT"
+check_eq "text file lines" $'Frame extraction from notes.txt.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x8004022f\r\nnotes.txt: Invalid data found when processing input\r' "$OUT"
 
 make_clip whole.ts -f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264
 head -c $(($(stat -c %s whole.ts) / 2)) whole.ts > cut.ts

@@ -1,9 +1,11 @@
 # Shared by the end-to-end tests: each test script sources this file and
-# gets the program under test as $KADRO, a scratch folder as $WORK, and
-# small helpers. A failed check ends the script with a message.
+# gets the program under test as $KADRO, the same program reaching ranges of
+# frames by decoding from the start as $KADRO_FROM_START, a scratch folder
+# as $WORK, and small helpers. A failed check ends the script with a message.
 set -euo pipefail
 
-KADRO=$(realpath "${1:?usage: $0 path/to/kadro}")
+KADRO=$(realpath "${1:?usage: $0 path/to/kadro path/to/kadro_from_start}")
+KADRO_FROM_START=$(realpath "${2:-$1}")
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kadro-e2e.XXXXXX")
 # A kadro that start_kadro left running is ended with the test.
 trap '[ -z "${PID:-}" ] || kill -9 "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT

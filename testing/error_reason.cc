@@ -8,9 +8,11 @@
 
 namespace kadro_test {
 
-std::string TakeErrorReason() {
+std::string TakeReason() {
   InterfaceHolder<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK) return "none";
+  const HRESULT taken = GetErrorInfo(0, info.put());
+  if (taken == S_FALSE && !info) return "none";
+  EXPECT_EQ(taken, S_OK);
   BSTR text = nullptr;
   EXPECT_EQ(info->GetDescription(&text), S_OK);
   std::string reason;

@@ -1,12 +1,13 @@
-// The reason a failed call left as the calling thread's error information.
+// The reason in words that a failed call left as the thread's error
+// information, for tests of the services that leave one.
 #pragma once
 
 #include <string>
 
 namespace kadro_test {
 
-// Takes the thread's error information: its description as narrow text
-// (names as bytes), "none" without one.
-std::string TakeErrorReason();
+// Takes the calling thread's error information and gives its description
+// as narrow text, or "none" when there is none.
+std::string TakeReason();
 
 }  // namespace kadro_test

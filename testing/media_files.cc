@@ -36,4 +36,14 @@ std::string MakeFile(const std::string& name, const std::string& bytes) {
   return Scratch().Path(name);
 }
 
+std::string WithOrientation(const std::string& jpeg, int orientation) {
+  // APP1 of 34 bytes: "Exif", a big-endian TIFF header and one directory
+  // holding the one tag 0x0112, a short.
+  std::string exif("\xff\xe1\x00\x22" "Exif\0\0" "MM\x00\x2a\x00\x00\x00\x08" "\x00\x01"
+                   "\x01\x12\x00\x03\x00\x00\x00\x01\x00?\x00\x00" "\x00\x00\x00\x00",
+                   36);
+  exif[exif.find('?')] = static_cast<char>(orientation);
+  return jpeg.substr(0, 2) + exif + jpeg.substr(2);
+}
+
 }  // namespace fake

@@ -22,4 +22,9 @@ int CountFrames(const std::string& path);
 // Writes `bytes` to <scratch>/<name> and returns its path.
 std::string MakeFile(const std::string& name, const std::string& bytes);
 
+// The bytes of a JPEG file with an Exif orientation tag (1 to 8, as cameras
+// write it: 6 is a photo to be shown a quarter turn clockwise) put in after
+// its start marker.
+std::string WithOrientation(const std::string& jpeg, int orientation);
+
 }  // namespace fake

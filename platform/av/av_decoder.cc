@@ -3,24 +3,45 @@
 #include "platform/av/av_error.h"
 
 namespace host {
+namespace {
 
-HRESULT AvDecoder::Open(AVFormatContext* input, int index, std::unique_ptr<AvDecoder>* decoder) {
-  const AVCodecParameters* parameters = input->streams[index]->codecpar;
+HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
+  const AVCodecParameters* parameters = stream.codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) return HResultFromAVError(AVERROR_DECODER_NOT_FOUND);
   CodecContextPtr context(avcodec_alloc_context3(codec));
-  PacketPtr packet(av_packet_alloc());
-  if (context == nullptr || packet == nullptr) return E_OUTOFMEMORY;
+  if (context == nullptr) return E_OUTOFMEMORY;
   int error = avcodec_parameters_to_context(context.get(), parameters);
   if (error < 0) return HResultFromAVError(error);
-  context->pkt_timebase = input->streams[index]->time_base;
+  context->pkt_timebase = stream.time_base;
   // The library's default is one thread; 0 lets it use every core.
   context->thread_count = 0;
   error = avcodec_open2(context.get(), codec, nullptr);
   if (error < 0) return HResultFromAVError(error);
-  decoder->reset(new AvDecoder(input, index, std::move(context), std::move(packet)));
+  *opened = std::move(context);
   return S_OK;
 }
+
+}  // namespace
+
+HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking, std::unique_ptr<AvDecoder>* decoder) {
+  CodecContextPtr context;
+  const HRESULT hr = OpenCodec(*input->streams[index], &context);
+  if (FAILED(hr)) return hr;
+  PacketPtr packet(av_packet_alloc());
+  if (packet == nullptr) return E_OUTOFMEMORY;
+  decoder->reset(new AvDecoder(input, index, seeking, std::move(context), std::move(packet)));
+  return S_OK;
+}
+
+AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet)
+    : input_(input),
+      index_(index),
+      seeking_(seeking),
+      codec_(std::move(codec)),
+      packet_(std::move(packet)),
+      clock_(*input->streams[index]),
+      seek_(input, index) {}
 
 bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure) {
   for (;;) {
@@ -53,6 +74,17 @@ bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failu
 
 bool AvDecoder::Hand(FrameQueue& queue) {
   const int64_t number = next_++;
+  if (!checked_) {
+    // After a seek: the frames up to the range's first are to come as the
+    // keyframe's window said, else the decode starts again from the start.
+    const size_t at = static_cast<size_t>(number - point_.number);
+    if (spare_->best_effort_timestamp != point_.times[at]) {
+      av_frame_unref(spare_);
+      restart_ = true;
+      return false;
+    }
+    checked_ = at + 1 == point_.times.size();
+  }
   const double time = clock_.Next(*spare_);
   if (number < range_.first) {
     av_frame_unref(spare_);
@@ -63,19 +95,52 @@ bool AvDecoder::Hand(FrameQueue& queue) {
   return number + 1 < range_.stop;
 }
 
+HRESULT AvDecoder::Restart() {
+  restart_ = false;
+  checked_ = true;
+  next_ = 0;
+  clock_ = FrameClock(*input_->streams[index_]);
+  const HRESULT hr = OpenCodec(*input_->streams[index_], &codec_);
+  if (FAILED(hr)) return hr;
+  return seek_.Rewind(packet_.get());
+}
+
+HRESULT AvDecoder::Start() {
+  if (seeking_ != FrameSeeking::kKeyframe || range_.first <= 0) return S_FALSE;
+  const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &point_);
+  next_ = point_.number;
+  checked_ = point_.times.empty();
+  return hr;
+}
+
 void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
   range_ = range;
-  HRESULT result = S_OK;
   if (range_.stop <= range_.first) {
-    queue.Finish(result);
+    queue.Finish(S_OK);
     return;
   }
-  for (;;) {
-    const int read = av_read_frame(input_, packet_.get());
-    if (read < 0) {
-      // The frames read before a read error are still delivered.
-      if (read != AVERROR_EOF) result = HResultFromAVError(read);
-      break;
+  HRESULT hr = Start();
+  while (SUCCEEDED(hr)) {
+    const HRESULT ended = DecodeFrom(queue, hr == S_OK);
+    if (!restart_) {
+      queue.Finish(ended);
+      return;
+    }
+    hr = Restart();
+  }
+  queue.Finish(hr);
+}
+
+HRESULT AvDecoder::DecodeFrom(FrameQueue& queue, bool pending) {
+  HRESULT result = S_OK;
+  for (;; pending = false) {
+    if (!pending) {
+      const int read = av_read_frame(input_, packet_.get());
+      if (read < 0) {
+        // The frames read before a read error are still delivered.
+        if (read != AVERROR_EOF) result = HResultFromAVError(read);
+        break;
+      }
     }
     if (packet_->stream_index != index_) {
       av_packet_unref(packet_.get());
@@ -83,14 +148,13 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
     }
     const bool going = Decode(queue, packet_.get(), &result);
     av_packet_unref(packet_.get());
-    if (!going) {
-      queue.Finish(result);
-      return;
-    }
+    if (!going) return result;
   }
   HRESULT drained = S_OK;
-  Decode(queue, nullptr, &drained);
-  queue.Finish(SUCCEEDED(result) ? drained : result);
+  // A decode from a keyframe that ended before its frames were all there
+  // was not the decode from the start.
+  if (Decode(queue, nullptr, &drained) && !checked_) restart_ = true;
+  return SUCCEEDED(result) ? drained : result;
 }
 
 }  // namespace host

@@ -14,10 +14,10 @@ class FrameClock {
   double Next(const AVFrame& frame);
 
  private:
-  const AVRational timeBase_;
-  const int64_t startTime_;
+  AVRational timeBase_;
+  int64_t startTime_;
   // One frame at the stream's rate; 0 when it has none.
-  const double step_;
+  double step_;
   double previous_;
 };
 

@@ -1,8 +1,8 @@
 #include "platform/dib/bitmap_decoder.h"
 
-#include "platform/av/av_error.h"
-
 #include <cstring>
+
+#include "platform/av/av_error.h"
 
 namespace host {
 
@@ -26,8 +26,7 @@ HRESULT BitmapDecoder::Open() {
   codec_.reset(avcodec_alloc_context3(bmp));
   packet_.reset(av_packet_alloc());
   decoded_.reset(av_frame_alloc());
-  converted_.reset(av_frame_alloc());
-  if (!codec_ || !packet_ || !decoded_ || !converted_) return E_OUTOFMEMORY;
+  if (!codec_ || !packet_ || !decoded_) return E_OUTOFMEMORY;
   const int error = avcodec_open2(codec_.get(), bmp, nullptr);
   if (error < 0) {
     codec_.reset();
@@ -36,13 +35,14 @@ HRESULT BitmapDecoder::Open() {
   return S_OK;
 }
 
-HRESULT BitmapDecoder::Decode(size_t size, const DibFormat& format, uint8_t* frame) {
+HRESULT BitmapDecoder::Decode(size_t size, const AVFrame** picture) {
   if (file_ == nullptr || size + AV_INPUT_BUFFER_PADDING_SIZE > static_cast<size_t>(file_->size)) return E_UNEXPECTED;
   if (!codec_) {
     const HRESULT hr = Open();
     if (FAILED(hr)) return hr;
   }
   av_packet_unref(packet_.get());
+  av_frame_unref(decoded_.get());
   packet_->buf = av_buffer_ref(file_);
   if (packet_->buf == nullptr) return E_OUTOFMEMORY;
   packet_->data = file_->data;
@@ -56,35 +56,7 @@ HRESULT BitmapDecoder::Decode(size_t size, const DibFormat& format, uint8_t* fra
     codec_.reset();
     return error == AVERROR(ENOMEM) ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
   }
-
-  const AVPixelFormat target = format.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-  if (converted_->width != format.width || converted_->height != format.height || converted_->format != target) {
-    av_frame_unref(converted_.get());
-    converted_->width = format.width;
-    converted_->height = format.height;
-    converted_->format = target;
-    // av_frame_get_buffer pads every row, so the scaler never writes past one.
-    if (av_frame_get_buffer(converted_.get(), 0) < 0) {
-      av_frame_unref(converted_.get());
-      return E_OUTOFMEMORY;
-    }
-  }
-  scaler_.reset(sws_getCachedContext(scaler_.release(), decoded_->width, decoded_->height,
-                                     static_cast<AVPixelFormat>(decoded_->format), format.width, format.height, target,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr));
-  if (!scaler_) return VFW_E_UNSUPPORTED_STREAM;
-  const int rows = sws_scale(scaler_.get(), decoded_->data, decoded_->linesize, 0, decoded_->height, converted_->data,
-                             converted_->linesize);
-  av_frame_unref(decoded_.get());
-  if (rows != format.height) return VFW_E_UNSUPPORTED_STREAM;
-
-  const size_t stride = format.Stride();
-  const size_t rowBytes = static_cast<size_t>(format.width) * format.bitCount / 8;
-  for (LONG y = 0; y < format.height; ++y) {
-    uint8_t* row = frame + stride * static_cast<size_t>(format.height - 1 - y);
-    std::memcpy(row, converted_->data[0] + static_cast<ptrdiff_t>(y) * converted_->linesize[0], rowBytes);
-    std::memset(row + rowBytes, 0, stride - rowBytes);
-  }
+  *picture = decoded_.get();
   return S_OK;
 }
 

@@ -1,21 +1,50 @@
 #include "platform/dib/bitmap_loader.h"
 
+#include <new>
+
+#include "platform/av/still_picture.h"
+#include "platform/host/error_info.h"
+
 namespace host {
 
 HRESULT BitmapLoader::Load(const std::string& path, const DibFormat& format, uint8_t* frame) {
   HRESULT hr = file_.Open(path);
-  if (SUCCEEDED(hr)) hr = Read(format, frame);
+  if (SUCCEEDED(hr)) {
+    hr = ReadBitmap(format, frame);
+  } else if (file_.OtherFormat()) {
+    file_.Close();
+    return ReadPicture(path, format, frame);
+  }
   file_.Close();
+  // The sequence's file that fails is named in the failure's reason.
+  if (FAILED(hr) && !file_.Problem().empty()) return FailWithDescription(hr, path + ": " + file_.Problem());
   return hr;
 }
 
-HRESULT BitmapLoader::Read(const DibFormat& format, uint8_t* frame) {
+HRESULT BitmapLoader::ReadBitmap(const DibFormat& format, uint8_t* frame) {
   if (file_.Header().StoredAs(format)) return file_.ReadPixels(frame, format.ImageSize());
   const size_t size = file_.WholeSize();
   uint8_t* bytes = decoder_.FileBuffer(size);
   if (bytes == nullptr) return E_OUTOFMEMORY;
-  const HRESULT hr = file_.ReadWhole(bytes);
-  return FAILED(hr) ? hr : decoder_.Decode(size, format, frame);
+  HRESULT hr = file_.ReadWhole(bytes);
+  const AVFrame* picture = nullptr;
+  if (SUCCEEDED(hr)) hr = decoder_.Decode(size, &picture);
+  return SUCCEEDED(hr) ? Convert(*picture, format, frame) : hr;
+}
+
+HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& format, uint8_t* frame) {
+  const HRESULT hr = DecodeStillPicture(path, &picture_);
+  if (hr == VFW_E_INVALID_FILE_FORMAT) return FailWithDescription(hr, path + ": not a picture that decodes");
+  return SUCCEEDED(hr) ? Convert(*picture_, format, frame) : hr;
+}
+
+HRESULT BitmapLoader::Convert(const AVFrame& picture, const DibFormat& format, uint8_t* frame) {
+  if (converter_ == nullptr || !(converting_ == format)) {
+    converter_.reset(new (std::nothrow) DibConverter(format));
+    if (converter_ == nullptr) return E_OUTOFMEMORY;
+    converting_ = format;
+  }
+  return converter_->Convert(picture, OrientationOf(DisplayMatrix(picture)), frame);
 }
 
 }  // namespace host

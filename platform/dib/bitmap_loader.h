@@ -1,12 +1,16 @@
-// Turns BMP files into frames of one DIB format. A file that is already a
-// bottom-up uncompressed picture of that size and depth is copied as it is;
-// any other is decoded and converted.
+// Turns picture files into frames of one DIB format. A BMP file that is
+// already a bottom-up uncompressed picture of that size and depth is copied
+// as it is; any other BMP is decoded, and a file of any other format that
+// libavcodec decodes is read as the ffmpeg command line reads it; both are
+// then turned upright where the picture says so, converted and scaled.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/dib/bitmap_decoder.h"
 #include "platform/dib/bitmap_file.h"
+#include "platform/dib/dib_converter.h"
 
 namespace host {
 
@@ -17,10 +21,15 @@ class BitmapLoader {
   HRESULT Load(const std::string& path, const DibFormat& format, uint8_t* frame);
 
  private:
-  HRESULT Read(const DibFormat& format, uint8_t* frame);
+  HRESULT ReadBitmap(const DibFormat& format, uint8_t* frame);
+  HRESULT ReadPicture(const std::string& path, const DibFormat& format, uint8_t* frame);
+  HRESULT Convert(const AVFrame& picture, const DibFormat& format, uint8_t* frame);
 
   BitmapFile file_;
   BitmapDecoder decoder_;
+  FramePtr picture_;
+  std::unique_ptr<DibConverter> converter_;
+  DibFormat converting_;
 };
 
 }  // namespace host

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/bitmap_bytes.h"
+#include "testing/media_files.h"
 #include "testing/temp_folder.h"
 
 namespace host {
@@ -84,6 +85,56 @@ TEST_F(BitmapLoaderTest, RefusesWhatItCannotRead) {
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   // The loader is still fine after a refusal.
   EXPECT_EQ(Load(fake::BitmapBytes(3, 2, 24, kBottomUp24), {3, 2, 24}), kBottomUp24);
+}
+
+// Pictures of the other formats that libavcodec decodes: lossless ones in
+// their exact colour, whatever their depth.
+TEST_F(BitmapLoaderTest, ReadsPicturesOfOtherFormats) {
+  const struct {
+    const char* name;
+    const char* options;
+  } cases[] = {
+      {"solid.png", ""},           {"solid16.png", "-pix_fmt rgb48be"}, {"alpha.png", "-pix_fmt rgba"},
+      {"solid.tif", ""},           {"solid.tga", ""},                   {"lossless.webp", "-c:v libwebp -lossless 1"},
+      {"named.bmp.png", ""},  // a name's extension says nothing: the bytes do
+  };
+  const std::vector<uint8_t> solid = {0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0, 0, 0,
+                                      0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0, 0, 0};
+  for (const auto& c : cases) {
+    const std::string path =
+        fake::MakeMedia(c.name, std::string("-f lavfi -i color=c=0x102030:s=3x2,format=rgb24 -frames:v 1 ") + c.options);
+    ASSERT_FALSE(path.empty()) << c.name;
+    std::vector<uint8_t> frame(solid.size(), 0xEE);
+    EXPECT_EQ(S_OK, loader_.Load(path, {3, 2, 24}, frame.data())) << c.name;
+    EXPECT_EQ(solid, frame) << c.name;
+  }
+}
+
+// A photo is shown as its orientation tag says: red left, blue right,
+// turned a quarter clockwise, is red on top.
+TEST_F(BitmapLoaderTest, TurnsPhotosAsTheirOrientationSays) {
+  const std::string stored = fake::MakeMedia(
+      "stored.jpg", "-filter_complex \"color=c=red:s=8x8[l];color=c=blue:s=8x8[r];[l][r]hstack\" -frames:v 1");
+  ASSERT_FALSE(stored.empty());
+  const std::string turned = fake::MakeFile("turned.jpg", fake::WithOrientation(kadro_test::ReadFileBytes(stored), 6));
+  std::vector<uint8_t> frame(DibFormat{8, 16, 24}.ImageSize());
+  ASSERT_EQ(S_OK, loader_.Load(turned, {8, 16, 24}, frame.data()));
+  const uint8_t* top = &frame[frame.size() - 3 * 4];  // a pixel of the last row in memory
+  const uint8_t* bottom = &frame[3 * 4];
+  EXPECT_GT(top[2], 200);
+  EXPECT_LT(top[0], 60);
+  EXPECT_GT(bottom[0], 200);
+  EXPECT_LT(bottom[2], 60);
+}
+
+TEST_F(BitmapLoaderTest, RefusesFilesThatAreNoPicture) {
+  const std::string video =
+      fake::MakeMedia("clip.jpg.mp4", "-f lavfi -i testsrc2=size=32x24:rate=25:duration=0.2 -c:v libx264");
+  ASSERT_FALSE(video.empty());
+  std::vector<uint8_t> frame(DibFormat{32, 24, 24}.ImageSize());
+  for (const std::string& path : {video, fake::MakeFile("notes.png", "Not a picture.\n"), fake::MakeFile("empty.jpg", "")}) {
+    EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, loader_.Load(path, {32, 24, 24}, frame.data())) << path;
+  }
 }
 
 }  // namespace

@@ -48,8 +48,9 @@ HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
   if (FAILED(hr)) return hr;
   const size_t rowBytes = static_cast<size_t>(format_.width) * format_.bitCount / 8;
   for (LONG y = 0; y < format_.height; ++y) {
-    std::memcpy(dib + stride * (format_.height - 1 - y), aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y,
-                rowBytes);
+    BYTE* row = dib + stride * (format_.height - 1 - y);
+    std::memcpy(row, aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y, rowBytes);
+    std::memset(row + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
   }
   return S_OK;
 }

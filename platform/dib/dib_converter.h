@@ -21,8 +21,8 @@ class DibConverter {
   explicit DibConverter(const DibFormat& format);
 
   // Writes `frame` into `dib` (format.ImageSize() bytes), turned as
-  // `orientation` says, then scaled to the DIB's size where it differs.
-  // The padding bytes of the rows are not touched.
+  // `orientation` says, then scaled to the DIB's size where it differs;
+  // the rows' padding bytes are zeroed.
   HRESULT Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib);
 
  private:

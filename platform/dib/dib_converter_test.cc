@@ -49,8 +49,8 @@ std::vector<uint8_t> ReferenceRows(const AVFrame& frame) {
 
 // At widths that are no multiple of 16 a scaler writing straight into the
 // DIB leaves black columns or writes past the rows; at the others it does
-// write straight into the DIB, bottom row last.
-TEST(DibConverterTest, WritesEveryRowBottomUpAndLeavesThePaddingAlone) {
+// write straight into the DIB, bottom row last. The padding is zeroed.
+TEST(DibConverterTest, WritesEveryRowBottomUpAndZeroesThePadding) {
   const struct {
     int width;
     int height;
@@ -64,7 +64,7 @@ TEST(DibConverterTest, WritesEveryRowBottomUpAndLeavesThePaddingAlone) {
     const std::vector<uint8_t> expected = ReferenceRows(*frame);
     const host::DibFormat format{size.width, size.height, 24};
     host::DibConverter converter(format);
-    std::vector<BYTE> dib(format.ImageSize(), 0);
+    std::vector<BYTE> dib(format.ImageSize(), 0xEE);
     ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data())) << size.width;
     const size_t stride = format.Stride();
     const size_t rowBytes = static_cast<size_t>(size.width) * 3;

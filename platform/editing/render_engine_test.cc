@@ -194,7 +194,7 @@ TEST_F(RenderEngineTest, AnOutputThatIsOneOfTheImagesIsRefusedBeforeItIsWritten)
   for (const std::string name : {"/img002.bmp", "/./img003.bmp", "/linked.avi"}) {
     LONG code = 0;
     EXPECT_EQ(RenderToFile(folder_ + name, &code), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) << name;
-    EXPECT_EQ(kadro_test::TakeErrorReason(), folder_ + name + ": the output is one of the images being read");
+    EXPECT_EQ(kadro_test::TakeReason(), folder_ + name + ": the output is one of the images being read");
   }
   EXPECT_EQ(kadro_test::ReadFileBytes(folder_ + "/img002.bmp"), before);
   EXPECT_EQ(scratch_.Names(), (std::vector<std::string>{"img000.bmp", "img001.bmp", "img002.bmp", "img003.bmp",
@@ -214,7 +214,7 @@ TEST_F(RenderEngineTest, ASequenceThatRunsOutBeforeTheSourceEndsIsRefused) {
             S_OK);
   ASSERT_EQ(engine_->SetTimelineObject(timeline_.get()), S_OK);
   EXPECT_EQ(engine_->ConnectFrontEnd(), HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES));
-  EXPECT_EQ(kadro_test::TakeErrorReason(), folder_ + "/img000.bmp: 3 images numbered on from this one, 5 wanted");
+  EXPECT_EQ(kadro_test::TakeReason(), folder_ + "/img000.bmp: 3 images numbered on from this one, 5 wanted");
   InterfaceHolder<IGraphBuilder> graph;
   EXPECT_EQ(engine_->GetFilterGraph(graph.put()), VFW_E_WRONG_STATE);
 }

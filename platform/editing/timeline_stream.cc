@@ -4,23 +4,9 @@
 #include <cmath>
 
 #include "platform/dib/bitmap_loader.h"
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
 
 namespace host {
 namespace {
-
-// A picture of the sequence that can't be read ends the stream with a
-// reason that names it: the loader's own where it gave one.
-HRESULT CantRead(const std::string& image, HRESULT hr) {
-  InterfaceHolder<IErrorInfo> given;
-  if (GetErrorInfo(0, given.put()) == S_OK && given) {
-    SetErrorInfo(0, given.get());
-    return hr;
-  }
-  return FailWithDescription(hr, image + (hr == VFW_E_INVALID_FILE_FORMAT ? ": not a BMP file that can be read, or cut short"
-                                                                          : ": the file can't be read"));
-}
 
 // One connected group while the stream runs.
 struct Rendering {
@@ -77,9 +63,8 @@ HRESULT Prepare(Rendering& rendering, BitmapLoader& loader) {
   if (image == nullptr) {
     std::fill(rendering.frame.begin(), rendering.frame.end(), uint8_t{0});
   } else {
-    SetErrorInfo(0, nullptr);
     const HRESULT hr = loader.Load(*image, rendering.plan->format, rendering.frame.data());
-    if (FAILED(hr)) return CantRead(*image, hr);
+    if (FAILED(hr)) return hr;
   }
   rendering.loaded = true;
   rendering.shown = image;

@@ -14,10 +14,11 @@ constexpr size_t kQueuedFrames = 4;
 // How often a graph waiting for its decoder looks for a shutdown.
 constexpr std::chrono::milliseconds kStopPoll(50);
 
-// The frames the container lists, else as many as its duration holds at
-// its frame rate; 0 when it tells neither.
-LONGLONG CountFrames(const AVStream& stream, REFERENCE_TIME duration) {
-  if (stream.nb_frames > 0) return stream.nb_frames;
+// The frames the container's index lists, else as many as its duration
+// holds at its frame rate; 0 when it tells neither.
+LONGLONG CountFrames(AVStream& stream, REFERENCE_TIME duration) {
+  const int64_t indexed = KeyframeSeek::IndexedFrames(stream);
+  if (indexed >= 0) return indexed;
   const AVRational rate = StreamFrameRate(stream);
   return rate.num > 0 ? std::llround(static_cast<double>(duration) * av_q2d(rate) / 1e7) : 0;
 }
@@ -26,9 +27,9 @@ LONGLONG CountFrames(const AVStream& stream, REFERENCE_TIME duration) {
 
 HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
                              const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
-                             std::shared_ptr<GraphStream>* stream) {
+                             FrameSeeking seeking, std::shared_ptr<GraphStream>* stream) {
   std::unique_ptr<AvDecoder> decoder;
-  const HRESULT hr = AvDecoder::Open(input.get(), index, &decoder);
+  const HRESULT hr = AvDecoder::Open(input.get(), index, seeking, &decoder);
   if (FAILED(hr)) return hr;
   // Only this stream's packets are read from now on.
   for (unsigned i = 0; i < input->nb_streams; ++i) {

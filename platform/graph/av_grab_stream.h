@@ -22,7 +22,7 @@ class AvGrabStream final : public GraphStream {
   // upright as `orientation` says.
   static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
                         const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
-                        std::shared_ptr<GraphStream>* stream);
+                        FrameSeeking seeking, std::shared_ptr<GraphStream>* stream);
 
   REFERENCE_TIME Duration() override { return duration_; }
   bool CountsFrames() const override { return true; }

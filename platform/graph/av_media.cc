@@ -5,9 +5,12 @@
 
 #include "media/identifiers.h"
 #include "platform/av/av_error.h"
+#include "platform/av/av_log_capture.h"
+#include "platform/av/still_picture.h"
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_grab_stream.h"
+#include "platform/host/error_info.h"
 #include "platform/host/reading_lease.h"
 
 namespace host {
@@ -80,25 +83,48 @@ bool NoStreamReadable(const AVFormatContext& input) {
   return any;
 }
 
+// A file that can't be opened fails with the reason that libavformat
+// logged, else the text of its error.
+HRESULT Refuse(const std::string& path, int error, const AvLogCapture& log) {
+  std::string reason = log.LastError();
+  if (reason.empty()) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    reason = text;
+  }
+  return FailWithDescription(HResultFromAVError(error), path + ": " + reason);
+}
+
 }  // namespace
 
 HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
-  AVFormatContext* opened = nullptr;
+  AVFormatContext* opened = avformat_alloc_context();
+  if (opened == nullptr) return E_OUTOFMEMORY;
+  const AvLogCapture log(opened);
   int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
-  if (error < 0) return HResultFromAVError(error);
+  if (error < 0) return Refuse(path, error, log);
   // The file stays held for reading as long as any stream reads it.
   auto lease = std::make_shared<ReadingLease>(path);
   std::shared_ptr<AVFormatContext> input(opened, [lease](AVFormatContext* context) { InputFormatDeleter()(context); });
   // Streams whose parameters stay unknown are still listed, as the command
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
-  if (error < 0 && input->nb_streams == 0) return HResultFromAVError(error);
-  if (NoStreamReadable(*input)) return VFW_E_INVALID_FILE_FORMAT;
-  media->reset(new (std::nothrow) AvMedia(std::move(input)));
+  if (error < 0 && input->nb_streams == 0) return Refuse(path, error, log);
+  if (NoStreamReadable(*input)) return FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
+  // A photo's orientation comes with its decoded picture alone.
+  std::optional<Orientation> still;
+  if (IsPictureFormat(*input->iformat)) {
+    FramePtr picture;
+    const HRESULT hr = DecodeStillPicture(path, &picture);
+    if (FAILED(hr)) return hr;
+    still = OrientationOf(DisplayMatrix(*picture));
+  }
+  media->reset(new (std::nothrow) AvMedia(std::move(input), still));
   return *media == nullptr ? E_OUTOFMEMORY : S_OK;
 }
 
-AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input) : input_(std::move(input)) {
+AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still)
+    : input_(std::move(input)) {
   for (unsigned i = 0; i < input_->nb_streams; ++i) {
     const AVStream& stream = *input_->streams[i];
     const AVMediaType kind = stream.codecpar->codec_type;
@@ -110,7 +136,8 @@ AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input) : input_(std::move(inpu
     entry.video = kind == AVMEDIA_TYPE_VIDEO;
     entry.subtype = FourccSubtype(Tag(*stream.codecpar));
     if (entry.video) {
-      entry.orientation = OrientationOf(DisplayMatrix(stream));
+      entry.still = still.has_value();
+      entry.orientation = still.value_or(OrientationOf(DisplayMatrix(stream)));
       entry.format = CodedFormat(stream, entry.orientation);
     }
     entry.duration = Duration(*input_, stream);
@@ -127,6 +154,9 @@ LONG AvMedia::StreamCount() const { return static_cast<LONG>(streams_.size()); }
 HRESULT AvMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {
   const Entry* entry = Find(index);
   if (entry == nullptr) return E_INVALIDARG;
+  if (entry->still) {
+    return MediaTypeFromDib({entry->format.bmiHeader.biWidth, entry->format.bmiHeader.biHeight, 24}, type);
+  }
   if (entry->video) return MakeVideoType(entry->subtype, entry->format, type);
   // Nothing here reads audio formats: an audio type carries no format block.
   *type = AM_MEDIA_TYPE{};
@@ -151,14 +181,16 @@ HRESULT AvMedia::BitmapFormat(LONG index, VIDEOINFOHEADER* format) const {
   return S_OK;
 }
 
-HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) {
+HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                                      std::shared_ptr<GraphStream>* stream) {
   VIDEOINFOHEADER format;
   const HRESULT hr = BitmapFormat(index, &format);
   if (FAILED(hr)) return hr;
   if (streaming_) return VFW_E_WRONG_STATE;
   const Entry& entry = *Find(index);
   const HRESULT made =
-      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration, grabber, stream);
+      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration, grabber, seeking,
+                           stream);
   streaming_ = SUCCEEDED(made);
   return made;
 }

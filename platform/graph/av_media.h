@@ -1,9 +1,13 @@
 // A media file opened with libavformat (mp4, mkv, avi, mov, webm, ts,
 // mpg...): its audio and video streams in the file's order, the pictures
-// of a video stream upright as its display matrix has them shown.
+// of a video stream upright as its display matrix has them shown. A still
+// picture of any format but BMP (JPEG, PNG, TIFF, ...) is one video stream
+// whose type is the uncompressed RGB24 DIB it becomes, upright as the
+// picture itself says (a photo's orientation).
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,15 +19,16 @@ namespace host {
 
 class AvMedia final : public OpenedMedia {
  public:
-  // A missing file fails with 0x80070002, a file that is no media with
-  // VFW_E_INVALID_FILE_FORMAT.
+  // A missing file fails with 0x80070002, a file that is no media, or a
+  // picture that doesn't decode, with VFW_E_INVALID_FILE_FORMAT.
   static HRESULT Open(const std::string& path, std::unique_ptr<OpenedMedia>* media);
 
   LONG StreamCount() const override;
   HRESULT StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const override;
   HRESULT BitmapFormat(LONG index, VIDEOINFOHEADER* format) const override;
   // Once per file: the grab stream reads the file alone from then on.
-  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) override;
+  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                               std::shared_ptr<GraphStream>* stream) override;
 
  private:
   // What the caller may ask about a stream, taken when the file is opened,
@@ -31,6 +36,7 @@ class AvMedia final : public OpenedMedia {
   struct Entry {
     int index;
     bool video;
+    bool still;
     GUID subtype;
     // Of the picture as shown: the sides swap for a quarter turn.
     VIDEOINFOHEADER format;
@@ -38,7 +44,8 @@ class AvMedia final : public OpenedMedia {
     REFERENCE_TIME duration;
   };
 
-  explicit AvMedia(std::shared_ptr<AVFormatContext> input);
+  // `still` is the orientation of a still picture, none for other media.
+  AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still);
   const Entry* Find(LONG index) const;
 
   std::shared_ptr<AVFormatContext> input_;

@@ -7,6 +7,7 @@
 
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_media.h"
+#include "platform/host/error_info.h"
 
 namespace host {
 
@@ -22,7 +23,7 @@ bool BitmapMedia::Recognizes(const std::string& path) {
 HRESULT BitmapMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
   BitmapFile file;
   const HRESULT hr = file.Open(path);
-  if (FAILED(hr)) return hr;
+  if (FAILED(hr)) return FailWithDescription(hr, path + ": " + file.Problem());
   media->reset(new (std::nothrow) BitmapMedia(path, file.Header()));
   return *media == nullptr ? E_OUTOFMEMORY : S_OK;
 }
@@ -38,13 +39,14 @@ HRESULT BitmapMedia::BitmapFormat(LONG index, VIDEOINFOHEADER* format) const {
   return S_OK;
 }
 
-HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) {
+HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                                          std::shared_ptr<GraphStream>* stream) {
   if (index != 0) return E_INVALIDARG;
   if (grabbed_ == nullptr) {
     const HRESULT hr = AvMedia::Open(path_, &grabbed_);
     if (FAILED(hr)) return hr;
   }
-  return grabbed_->MakeBitmapGrabStream(0, grabber, stream);
+  return grabbed_->MakeBitmapGrabStream(0, grabber, seeking, stream);
 }
 
 }  // namespace host

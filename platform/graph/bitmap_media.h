@@ -26,7 +26,8 @@ class BitmapMedia final : public OpenedMedia {
   HRESULT StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const override;
   HRESULT BitmapFormat(LONG index, VIDEOINFOHEADER* format) const override;
   // A bitmap grab of the picture is libavformat's, as for any other file.
-  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) override;
+  HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                               std::shared_ptr<GraphStream>* stream) override;
 
  private:
   BitmapMedia(std::string path, const BitmapHeader& header) : path_(std::move(path)), header_(header) {}

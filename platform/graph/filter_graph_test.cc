@@ -36,9 +36,9 @@ void RunAndWait(HRESULT result, const std::string& reason, HRESULT* waited, std:
   ASSERT_EQ(graph->Run(), S_OK);
   LONG code = 0;
   *waited = graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code);
-  *reasons = kadro_test::TakeErrorReason();
+  *reasons = kadro_test::TakeReason();
   EXPECT_EQ(graph->WaitForCompletion(0, &code), *waited);
-  *reasons += " / " + kadro_test::TakeErrorReason();
+  *reasons += " / " + kadro_test::TakeReason();
 }
 
 TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {

@@ -62,7 +62,7 @@ HRESULT MediaDetector::EnterBitmapGrabMode(double SeekTime) {
   graph_.Attach(FilterGraph::Create());
   grabber_.Attach(SampleGrabber::Create(format, graph_.get()));
   std::shared_ptr<GraphStream> stream;
-  hr = grabber_ ? media_->MakeBitmapGrabStream(current_, grabber_.get(), &stream) : E_OUTOFMEMORY;
+  hr = grabber_ ? media_->MakeBitmapGrabStream(current_, grabber_.get(), seeking_, &stream) : E_OUTOFMEMORY;
   if (SUCCEEDED(hr)) hr = graph_->SetStream(std::move(stream));
   if (SUCCEEDED(hr) && SeekTime > 0.0) {
     LONGLONG start = std::llround(SeekTime * 1e7);

@@ -16,7 +16,8 @@ namespace host {
 
 class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
  public:
-  static MediaDetector* Create() { return new MediaDetector(); }
+  // `seeking`: how its graphs reach a range of frames.
+  static MediaDetector* Create(FrameSeeking seeking = FrameSeeking::kKeyframe) { return new MediaDetector(seeking); }
 
 
   HRESULT get_OutputStreams(LONG* pVal) override;
@@ -29,7 +30,7 @@ class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
 
  private:
   friend ComObject;
-  MediaDetector() = default;
+  explicit MediaDetector(FrameSeeking seeking) : seeking_(seeking) {}
   ~MediaDetector() override { Close(); }
 
   // Stops the graph, joins its thread and lets it go.
@@ -37,6 +38,7 @@ class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
   // Drops the graph, then the file.
   void Close();
 
+  const FrameSeeking seeking_;
   std::unique_ptr<OpenedMedia> media_;
   LONG current_ = 0;
   InterfaceHolder<FilterGraph> graph_;

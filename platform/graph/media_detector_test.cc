@@ -12,6 +12,7 @@
 #include "media/dshow.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
+#include "testing/error_reason.h"
 #include "testing/media_files.h"
 
 namespace {
@@ -106,20 +107,36 @@ class MediaDetectorTest : public testing::Test {
   }
 };
 
+// Each says why in words, naming the file: libavformat's own text where it
+// logged one, else the text of its error.
 TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
+  const std::string moovAtEnd =
+      kadro_test::ReadFileBytes(fake::MakeMedia("end.mp4", "-f lavfi -i testsrc2=size=64x48:rate=30:duration=1"));
+  ASSERT_FALSE(moovAtEnd.empty());
+  const std::string bmp = kadro_test::ReadFileBytes(
+      fake::MakeMedia("whole.bmp", "-f lavfi -i testsrc2=size=64x48 -frames:v 1 -pix_fmt bgr24"));
+  ASSERT_EQ(bmp.size(), 54u + 64 * 48 * 3);
   const struct {
     const char* what;
     std::string path;
     HRESULT expected;
+    std::string reason;
   } cases[] = {
-      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u)},
-      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT},
-      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT},
-      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT},
+      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u), ": No such file or directory"},
+      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT,
+       ": Invalid data found when processing input"},
+      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT, ": Invalid data found when processing input"},
+      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT,
+       ": EBML header parsing failed"},
+      {"index at the end, cut", fake::MakeFile("cut.mp4", moovAtEnd.substr(0, moovAtEnd.size() / 2)),
+       VFW_E_INVALID_FILE_FORMAT, ": moov atom not found"},
+      {"BMP cut", fake::MakeFile("cut.bmp", bmp.substr(0, 1000)), VFW_E_INVALID_FILE_FORMAT,
+       ": the file ends before its picture does (1000 of 9270 bytes)"},
   };
   for (const auto& c : cases) {
     InterfaceHolder<IMediaDet> det;
     EXPECT_EQ(c.expected, Open(c.path, &det)) << c.what;
+    EXPECT_EQ(kadro_test::TakeReason(), c.path + c.reason) << c.what;
     LONG streams = -1;
     EXPECT_TRUE(FAILED(det->get_OutputStreams(&streams))) << c.what;
   }
@@ -206,6 +223,55 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
     ASSERT_EQ(5u, recorder.lengths.size()) << c.rotate;
     EXPECT_EQ(static_cast<LONG>(grabbed.biSizeImage), recorder.lengths[0]) << c.rotate;
   }
+}
+
+// A still picture of any format is one video stream whose type is the
+// RGB24 DIB it becomes, with the sides it is shown with: a photo's turn
+// comes from its orientation tag. One that doesn't decode fails to open.
+TEST_F(MediaDetectorTest, GivesPicturesAsTheDibsTheyBecome) {
+  const std::string stored = fake::MakeMedia("stored.jpg", "-f lavfi -i testsrc=size=66x42 -frames:v 1");
+  ASSERT_FALSE(stored.empty());
+  const std::string bytes = kadro_test::ReadFileBytes(stored);
+  const struct {
+    std::string path;
+    LONG width, height;
+  } cases[] = {
+      {stored, 66, 42},
+      {fake::MakeMedia("deep.png", "-f lavfi -i testsrc=size=66x42 -frames:v 1 -pix_fmt rgb48be"), 66, 42},
+      {fake::MakeMedia("photo.tif", "-f lavfi -i testsrc=size=66x42 -frames:v 1"), 66, 42},
+      {fake::MakeFile("upright.jpg", fake::WithOrientation(bytes, 6)), 42, 66},
+      {fake::MakeFile("mirrored.jpg", fake::WithOrientation(bytes, 2)), 66, 42},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.path.empty());
+    Recorder recorder;
+    recorder.fetchBytes = true;
+    GrabGraph graph;
+    Build(c.path, 0, &recorder, &graph);
+    LONG streams = 0;
+    ASSERT_EQ(S_OK, graph.det->get_OutputStreams(&streams));
+    EXPECT_EQ(1, streams);
+    AM_MEDIA_TYPE type{};
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
+    EXPECT_EQ(MEDIATYPE_Video, type.majortype) << c.path;
+    EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype) << c.path;
+    ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat) << c.path;
+    const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
+    CoTaskMemFree(type.pbFormat);
+    EXPECT_EQ(c.width, bmi.biWidth) << c.path;
+    EXPECT_EQ(c.height, bmi.biHeight) << c.path;
+    EXPECT_EQ(24, bmi.biBitCount) << c.path;
+    EXPECT_EQ(BI_RGB, bmi.biCompression) << c.path;
+    // A grab of it, as an extraction makes one, gives the one picture.
+    HRESULT waited = E_FAIL;
+    LONG code = 0;
+    RunToEnd(graph, &waited, &code);
+    ASSERT_EQ(1u, recorder.lengths.size()) << c.path;
+    EXPECT_EQ((c.width * 3 + 3) / 4 * 4 * c.height, recorder.lengths[0]) << c.path;
+  }
+  InterfaceHolder<IMediaDet> det;
+  // Its headers alone: a picture cut short still decodes, as the command line decodes it.
+  EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, Open(fake::MakeFile("cut.jpg", bytes.substr(0, 120)), &det));
 }
 
 TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {

@@ -32,7 +32,7 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   ~MediaSample() override = default;
 
   const LONG size_;
-  // Zeroed once: the converter never writes the rows' padding.
+  // Zeroed: black until a frame is converted into it.
   const std::unique_ptr<BYTE[]> dib_;
   const Orientation orientation_;
   DibConverter converter_;

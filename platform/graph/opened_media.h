@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "media/media_types.h"
+#include "platform/av/keyframe_seek.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/sample_grabber.h"
 
@@ -23,8 +24,10 @@ class OpenedMedia {
   // fails for a stream that has no pictures.
   virtual HRESULT BitmapFormat(LONG index, VIDEOINFOHEADER* format) const = 0;
   // The graph's work for a bitmap grab of stream `index`: every frame, in
-  // BitmapFormat's format, to `grabber`.
-  virtual HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, std::shared_ptr<GraphStream>* stream) = 0;
+  // BitmapFormat's format, to `grabber`; a range of frames reached as
+  // `seeking` says.
+  virtual HRESULT MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameSeeking seeking,
+                                       std::shared_ptr<GraphStream>* stream) = 0;
 };
 
 }  // namespace host

@@ -1,0 +1,16 @@
+// Kadro as the end-to-end tests hold it up against: the same program, but
+// its graphs reach the start of a range of frames by decoding every frame
+// from the stream's start, never by seeking to a keyframe.
+#include "frontend/kadro_main.h"
+#include "media/identifiers.h"
+#include "platform/graph/media_detector.h"
+#include "platform/host/com_library.h"
+#include "platform/host/text.h"
+#include "platform/services.h"
+
+int main(int argc, char** argv) {
+  host::UseUserLocale();
+  host::RegisterMediaServices();
+  host::RegisterClass(CLSID_MediaDet, host::FactoryOf<host::MediaDetector>(host::FrameSeeking::kFromTheStart));
+  return KadroMain(argc, argv);
+}
