@@ -19,7 +19,12 @@ struct NumberedName {
 };
 
 bool SplitAtLastDigits(std::string_view name, NumberedName* split) {
-  size_t end = name.size();
+  // The number of p001.jp2 is 001: the extension counts only when the rest
+  // of the name has no digits (clip.001).
+  const size_t dot = name.rfind('.');
+  size_t end = dot == std::string_view::npos ? name.size() : dot;
+  while (end > 0 && !IsDigit(name[end - 1])) --end;
+  if (end == 0) end = name.size();
   while (end > 0 && !IsDigit(name[end - 1])) --end;
   if (end == 0) return false;
   size_t begin = end;
