@@ -3,8 +3,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <new>
-
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_media.h"
 #include "platform/host/error_info.h"
@@ -24,8 +22,8 @@ HRESULT BitmapMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>*
   BitmapFile file;
   const HRESULT hr = file.Open(path);
   if (FAILED(hr)) return FailWithDescription(hr, path + ": " + file.Problem());
-  media->reset(new (std::nothrow) BitmapMedia(path, file.Header()));
-  return *media == nullptr ? E_OUTOFMEMORY : S_OK;
+  media->reset(new BitmapMedia(path, file.Header()));
+  return S_OK;
 }
 
 HRESULT BitmapMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {

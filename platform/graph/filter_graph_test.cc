@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <new>
 #include <string>
 
 #include "media/media_types.h"
@@ -26,6 +29,31 @@ class EndingStream final : public host::GraphStream {
  private:
   const HRESULT result_;
   const std::string reason_;
+};
+
+// A stream that cannot have the memory it needs.
+class OutOfMemoryStream final : public host::GraphStream {
+ public:
+  REFERENCE_TIME Duration() override { return 0; }
+  HRESULT Stream(host::GraphRun&) override { throw std::bad_alloc(); }
+};
+
+// A stream that returns once `go` is ready; `threadEnded` is ready once
+// the thread that ran it is over.
+class WaitingStream final : public host::GraphStream {
+ public:
+  WaitingStream(std::shared_future<void> go, std::promise<void>* threadEnded)
+      : go_(std::move(go)), threadEnded_(threadEnded) {}
+  REFERENCE_TIME Duration() override { return 0; }
+  HRESULT Stream(host::GraphRun&) override {
+    threadEnded_->set_value_at_thread_exit();
+    go_.wait();
+    return S_OK;
+  }
+
+ private:
+  const std::shared_future<void> go_;
+  std::promise<void>* const threadEnded_;
 };
 
 // Runs a graph over `stream` and waits for it twice, as two waiters would.
@@ -61,6 +89,32 @@ TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {
     EXPECT_EQ(waited, c.result);
     EXPECT_EQ(reasons, c.reasons);
   }
+}
+
+TEST(FilterGraphTest, AStreamOutOfMemoryFailsTheGraphWithEOutOfMemory) {
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  ASSERT_EQ(graph->SetStream(std::make_shared<OutOfMemoryStream>()), S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  LONG code = 0;
+  EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), E_OUTOFMEMORY);
+  EXPECT_EQ(code, EC_ERRORABORT);
+}
+
+TEST(FilterGraphTest, AGraphWhoseLastReferenceGoesOnItsOwnThreadEndsThere) {
+  std::promise<void> go;
+  std::promise<void> threadEnded;
+  std::future<void> ended = threadEnded.get_future();
+  {
+    InterfaceHolder<FilterGraph> graph;
+    graph.Attach(FilterGraph::Create());
+    ASSERT_EQ(graph->SetStream(std::make_shared<WaitingStream>(go.get_future().share(), &threadEnded)), S_OK);
+    ASSERT_EQ(graph->Run(), S_OK);
+  }
+  // Only the running thread holds the graph now: it lets it go at its end,
+  // where waiting for itself would never end or abort the run.
+  go.set_value();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

@@ -53,6 +53,31 @@ class Recorder final : public ISampleGrabberCB {
   std::atomic<bool> inCall_{false};
 };
 
+// Takes the only reference to a detector and lets it go from its first
+// frame, on the graph's thread, once the test has let go of the rest.
+class ReleasingCallback final : public ISampleGrabberCB {
+ public:
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT SampleCB(double, IMediaSample*) override {
+    if (det) {
+      threadEnded.set_value_at_thread_exit();
+      alone.get_future().wait();
+      det.reset();
+    }
+    return S_OK;
+  }
+  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
+
+  InterfaceHolder<IMediaDet> det;
+  std::promise<void> alone;
+  std::promise<void> threadEnded;  // ready once the graph's thread is over
+};
+
 // A detector in bitmap-grab mode with its grabber and graph.
 struct GrabGraph {
   InterfaceHolder<IMediaDet> det;
@@ -83,7 +108,7 @@ class MediaDetectorTest : public testing::Test {
 
   // Grab mode on stream `stream` of `path`, frames to `recorder`, the
   // graph found as the driver finds it: through the grabber's filter.
-  static void Build(const std::string& path, LONG stream, Recorder* recorder, GrabGraph* graph) {
+  static void Build(const std::string& path, LONG stream, ISampleGrabberCB* recorder, GrabGraph* graph) {
     ASSERT_EQ(S_OK, Open(path, &graph->det));
     ASSERT_EQ(S_OK, graph->det->put_CurrentStream(stream));
     ASSERT_EQ(S_OK, graph->det->EnterBitmapGrabMode(0.0));
@@ -435,6 +460,24 @@ TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   recorder.released = true;
   EXPECT_FALSE(recorder.calledAfterRelease);
   EXPECT_LT(recorder.times.size(), 30u);
+}
+
+// The grabber's callback can hold the detector, which owns the graph: its
+// last release on the graph's thread stops the graph from there.
+TEST_F(MediaDetectorTest, ADetectorReleasedLastByItsCallbackEndsItsGraphOnTheGraphsThread) {
+  const std::string path =
+      fake::MakeMedia("range.mkv", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  ReleasingCallback callback;
+  std::future<void> ended = callback.threadEnded.get_future();
+  {
+    GrabGraph graph;
+    Build(path, 0, &callback, &graph);
+    callback.det = std::move(graph.det);
+    ASSERT_EQ(S_OK, graph.control->Run());
+  }
+  callback.alone.set_value();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace
