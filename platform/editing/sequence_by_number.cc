@@ -56,8 +56,8 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
   NumberedName pattern;
   const bool numbered = SplitAtLastDigits(firstName, &pattern);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + (numbered ? "*" : firstName)).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  const FindHandle search(FindFirstFileA((folder + (numbered ? "*" : firstName)).c_str(), &found));
+  if (!search.Valid()) return HRESULT_FROM_WIN32(GetLastError());
   std::vector<Candidate> candidates;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -74,8 +74,7 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
     if (!std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
     const size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
     candidates.push_back({std::string(name), pattern.prefix.size() + zeros, digits.size() - zeros});
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
 
   const auto before = [](const Candidate& a, const Candidate& b) {
     if (a.Number() != b.Number()) return NumberLess(a.Number(), b.Number());

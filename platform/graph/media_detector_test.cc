@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/media_type.h"
 #include "media/dshow.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
@@ -178,23 +179,22 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
   ASSERT_EQ(2, streams);
 
-  AM_MEDIA_TYPE type{};
-  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));  // stream 0 until set
-  EXPECT_EQ(MEDIATYPE_Audio, type.majortype);
-  EXPECT_EQ(0u, type.cbFormat);
+  MediaTypeHolder audio;
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(audio.get()));  // stream 0 until set
+  EXPECT_EQ(MEDIATYPE_Audio, audio->majortype);
+  EXPECT_EQ(0u, audio->cbFormat);
   EXPECT_EQ(VFW_E_TYPE_NOT_ACCEPTED, det->EnterBitmapGrabMode(0.0));
 
   ASSERT_EQ(S_OK, det->put_CurrentStream(1));
-  type = AM_MEDIA_TYPE{};
-  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));
-  EXPECT_EQ(MEDIATYPE_Video, type.majortype);
-  EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
-  ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
-  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+  MediaTypeHolder video;
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(video.get()));
+  EXPECT_EQ(MEDIATYPE_Video, video->majortype);
+  EXPECT_EQ(FORMAT_VideoInfo, video->formattype);
+  ASSERT_EQ(sizeof(VIDEOINFOHEADER), video->cbFormat);
+  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(video->pbFormat);
   EXPECT_EQ(322, info->bmiHeader.biWidth);
   EXPECT_EQ(240, info->bmiHeader.biHeight);
   EXPECT_EQ(400000, info->AvgTimePerFrame);
-  CoTaskMemFree(type.pbFormat);
 
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(2));
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(-1));
@@ -231,15 +231,14 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
     recorder.fetchBytes = true;
     GrabGraph graph;
     Build(path, 0, &recorder, &graph);
-    AM_MEDIA_TYPE type{};
-    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
-    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
+    MediaTypeHolder stored;
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(stored.get()));
+    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(stored->pbFormat)->bmiHeader;
     EXPECT_EQ(c.width, coded.biWidth) << c.rotate;
     EXPECT_EQ(c.height, coded.biHeight) << c.rotate;
-    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
-    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
+    MediaTypeHolder connected;
+    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(connected.get()));
+    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(connected->pbFormat)->bmiHeader;
     EXPECT_EQ(c.width, grabbed.biWidth) << c.rotate;
     EXPECT_EQ(c.height, grabbed.biHeight) << c.rotate;
     HRESULT waited = E_FAIL;
@@ -276,13 +275,13 @@ TEST_F(MediaDetectorTest, GivesPicturesAsTheDibsTheyBecome) {
     LONG streams = 0;
     ASSERT_EQ(S_OK, graph.det->get_OutputStreams(&streams));
     EXPECT_EQ(1, streams);
-    AM_MEDIA_TYPE type{};
+    MediaTypeHolder held;
+    AM_MEDIA_TYPE& type = *held;
     ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
     EXPECT_EQ(MEDIATYPE_Video, type.majortype) << c.path;
     EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype) << c.path;
     ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat) << c.path;
     const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
     EXPECT_EQ(c.width, bmi.biWidth) << c.path;
     EXPECT_EQ(c.height, bmi.biHeight) << c.path;
     EXPECT_EQ(24, bmi.biBitCount) << c.path;
@@ -308,14 +307,14 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   GrabGraph graph;
   Build(path, 0, &recorder, &graph);
 
-  AM_MEDIA_TYPE type{};
+  MediaTypeHolder held;
+  AM_MEDIA_TYPE& type = *held;
   ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
   EXPECT_EQ(MEDIATYPE_Video, type.majortype);
   EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
   EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
   ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
   const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-  CoTaskMemFree(type.pbFormat);
   EXPECT_EQ(642, bmi.biWidth);
   EXPECT_EQ(360, bmi.biHeight);
   EXPECT_EQ(24, bmi.biBitCount);
