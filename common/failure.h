@@ -9,17 +9,17 @@
 // hands its HRESULT back.
 HRESULT ReportFailure(const char* callText, HRESULT hr);
 
-// Clears the thread's error information, so that what a failure reports is
-// what the call that failed left.
+// Clears the thread's error information: what a call left that did not
+// fail is no reason for a later failure.
 void ForgetErrorInfo();
 
 // Evaluates the call once; on failure prints its lines and returns its
 // HRESULT from the enclosing function.
 #define RETURN_IF_FAILED_TEXT(callText, call)                           \
   do {                                                                  \
-    ForgetErrorInfo();                                                  \
     const HRESULT hrCheck_ = (call);                                    \
     if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_);   \
+    ForgetErrorInfo();                                                  \
   } while (0)
 
 // Evaluates the call once; on failure returns its HRESULT from the enclosing

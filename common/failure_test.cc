@@ -70,8 +70,27 @@ HRESULT StepWithReason(const char* reason) {
   return 42;
 }
 
-// The reason is the failing call's own: one that an earlier call left is
-// not printed under a later failure.
+// As the jobs check a call whose result they keep before freeing its
+// arguments.
+HRESULT StepKeepingTheResult(const char* reason) {
+  const HRESULT hr = FailsWithReason(reason);
+  RETURN_IF_FAILED_TEXT("FAILED in Step", hr);
+  return 42;
+}
+
+HRESULT SucceedsLeavingAReason() {
+  host::FailWithDescription(E_FAIL, "a reason that a call left although it succeeded");
+  return S_OK;
+}
+
+HRESULT TwoSteps() {
+  RETURN_IF_FAILED_TEXT("FAILED in First", SucceedsLeavingAReason());
+  RETURN_IF_FAILED_TEXT("FAILED in Step", FailsWithReason(nullptr));
+  return 42;
+}
+
+// The reason is the failing call's own: one that an earlier call left
+// although it succeeded is not printed under a later failure.
 TEST(FailureTest, PrintsTheReasonThatTheFailedCallLeftOnALineOfItsOwn) {
   kadro_test::TempFolder folder;
   {
@@ -80,9 +99,13 @@ TEST(FailureTest, PrintsTheReasonThatTheFailedCallLeftOnALineOfItsOwn) {
     EXPECT_EQ(capture.Finish(), "FAILED in Step! hr=0x80004005\r\nclip.mp4: moov atom not found\r\n");
   }
   {
-    host::FailWithDescription(E_FAIL, "an earlier call's reason");
     kadro_test::StdoutCapture capture(folder.Path("stdout"));
-    EXPECT_EQ(StepWithReason(nullptr), E_FAIL);
+    EXPECT_EQ(StepKeepingTheResult("img.txt: no stream of it can be read"), E_FAIL);
+    EXPECT_EQ(capture.Finish(), "FAILED in Step! hr=0x80004005\r\nimg.txt: no stream of it can be read\r\n");
+  }
+  {
+    kadro_test::StdoutCapture capture(folder.Path("stdout"));
+    EXPECT_EQ(TwoSteps(), E_FAIL);
     EXPECT_EQ(capture.Finish(), "FAILED in Step! hr=0x80004005\r\n");
   }
   {

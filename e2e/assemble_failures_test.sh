@@ -1,5 +1,5 @@
 # Assembly runs that cannot work: each prints a clear line, fails, and
-# leaves no AVI behind.
+# leaves no AVI behind, nor destroys one made before.
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 source "$here/assemble_lib.sh"
@@ -12,27 +12,80 @@ check_failed "-framerate 0" "frame rate 0" out.avi
 # The first match is no picture.
 echo "not a picture" >img.txt
 run_kadro 'img*' out.avi
-check_failed "a text file first" "FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f" out.avi
+check_failed "a text file first" $'FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f\r\nimg.txt: Invalid data found when processing input\r' out.avi
 rm img.txt
 
 # Named as a picture, but text: libavformat would open it as an image of unknown size.
 mkdir fake
 echo "not a picture" >fake/f0.bmp
 run_kadro 'fake/f*.bmp' out.avi
-check_failed "a text file named .bmp" "FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f" out.avi
+check_failed "a text file named .bmp" $'FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f\r\nfake/f0.bmp: no stream of it can be read\r' out.avi
 
 # A BMP whose header claims a picture wider than any the services take.
 mkdir absurd
 cp img000.bmp absurd/a0.bmp
 printf '\x41\x9c\x00\x00' | dd of=absurd/a0.bmp bs=1 seek=18 conv=notrunc status=none  # 40001 pixels wide
 run_kadro 'absurd/a*.bmp' out.avi
-check_failed "an absurd first image" "FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f" out.avi
+check_failed "an absurd first image" \
+  $'FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f\r\nabsurd/a0.bmp: a picture of 40001 x 48 pixels, larger than can be read\r' out.avi
 
 run_kadro 'img*.bmp' missing/out.avi
 check_failed "a folder that doesn't exist" \
-  "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070002" missing
+  "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
 
-# A picture cut short in the middle of the sequence ends the graph on its error.
+# A picture cut short in the middle of the sequence ends the graph on its
+# error, naming it; the AVI of an earlier run stays as it was.
+make_bmps 'img%03d.bmp' 3 64x48 bgr24
+run_kadro 'img*.bmp' earlier.avi
+cp earlier.avi out.avi
+make_bmps 'img%03d.bmp' 8 64x48 bgr24
 head -c 1000 img000.bmp >img005.bmp
 run_kadro 'img*.bmp' out.avi
-check_failed "a damaged image mid-way" "FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x8004022f" out.avi
+check_eq "status with a damaged image mid-way" 1 "$STATUS"
+check_eq "lines with a damaged image mid-way" \
+  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x8004022f\r\nimg005.bmp: the file ends before its picture does (1000 of 9270 bytes)\r' \
+  "$OUT"
+cmp -s earlier.avi out.avi || fail "a failed run changed the AVI of an earlier one"
+check_eq "files beside the sequence after a failed run" "earlier.avi out.avi" "$(ls ./*.avi | xargs -n1 basename | xargs)"
+
+# The output is one of the sequence's images, by its name or another.
+mkdir eq
+make_bmps 'eq/x.avi%d.bmp' 4 64x48 bgr24
+ln eq/x.avi1.bmp eq/linked.avi
+cp eq/x.avi1.bmp x.avi1.before
+cp eq/x.avi2.bmp x.avi2.before
+for output in eq/x.avi2.bmp eq/linked.avi; do
+  run_kadro 'eq/x.avi*.bmp' "$output"
+  check_eq "status with $output as output" 1 "$STATUS"
+  check_eq "lines with $output as output" \
+    $'FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070020\r\n'"$output: the output is one of the images being read"$'\r' \
+    "$OUT"
+done
+cmp -s eq/x.avi1.bmp x.avi1.before || fail "an image linked as the output was changed"
+cmp -s eq/x.avi2.bmp x.avi2.before || fail "an image named as the output was changed"
+
+# Matches that the numbered sequence from the first does not hold: a stray
+# copy that sorts first, a folder among the matches, names in hex or
+# padded on the right. Nothing is made of them.
+mkdir stray
+make_bmps 'stray/s%04d.bmp' 10 64x48 bgr24
+cp stray/s0003.bmp 'stray/s0000 (2).bmp'
+mkdir dirs
+make_bmps 'dirs/d%d.bmp' 5 64x48 bgr24
+mkdir dirs/d5.bmp
+make_clip twenty.mp4 -f lavfi -i testsrc=size=64x48:rate=30 -frames:v 20
+mkdir hex padded
+run_kadro twenty.mp4 'hex/f%x.bmp'
+run_kadro twenty.mp4 'padded/f%-3d.bmp'
+while IFS='|' read -r input first numbered; do
+  run_kadro "$input" out.avi
+  check_eq "status for $input" 1 "$STATUS"
+  check_eq "lines for $input" \
+    $'FAILED in pRenderEngine->ConnectFrontEnd()! hr=0x80070012\r\n'"$first: $numbered"$'\r' "$OUT"
+  cmp -s earlier.avi out.avi || fail "$input changed the AVI of an earlier run"
+done <<'CASES'
+stray/s*.bmp|stray/s0000 (2).bmp|1 image numbered on from this one, 11 wanted
+dirs/d*.bmp|dirs/d0.bmp|5 images numbered on from this one, 6 wanted
+hex/f%x.bmp|hex/f0.bmp|14 images numbered on from this one, 20 wanted
+padded/f%-3d.bmp|padded/f0  .bmp|10 images numbered on from this one, 20 wanted
+CASES

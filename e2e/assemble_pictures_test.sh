@@ -2,7 +2,8 @@
 # named by a wildcard) are assembled as the ffmpeg command line decodes
 # them: the AVI's frames equal its bgr24 decode of the same pictures, byte
 # for byte, for JPEG (full-range YUV, 4:2:0 and 4:2:2, and turned by its
-# orientation tag), PNG (8 and 16 bits, with alpha), TIFF, WebP and TGA.
+# orientation tag), PNG (8 and 16 bits, with alpha), TIFF (also grey), WebP
+# and TGA.
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 source "$here/assemble_lib.sh"
@@ -23,6 +24,7 @@ cases=(
   "png16 p%03d.png 67,45 -pix_fmt rgb48be"
   "alpha p%03d.png 67,45 -pix_fmt rgba"
   "tiff p%03d.tif 67,45"
+  "gray p%03d.tif 67,45 -pix_fmt gray"
   "webp p%03d.webp 67,45 -c:v libwebp"
   "tga p%03d.tga 67,45"
   "turned t%03d.jpg 45,67 orientation=6"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/conversion.h"
 #include "common/failure.h"
@@ -31,13 +32,10 @@ HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
   LONG Streams = 0;
   RETURN_IF_FAILED_TEXT("FAILED in pDet->get_OutputStreams( &Streams )", pDet->get_OutputStreams(&Streams));
   for (LONG i = 0; i < Streams && !*found; ++i) {
-    AM_MEDIA_TYPE Type;
-    std::memset(&Type, 0, sizeof Type);
+    MediaTypeHolder Type;
     RETURN_IF_FAILED_TEXT("FAILED in pDet->put_CurrentStream( i )", pDet->put_CurrentStream(i));
-    const HRESULT hr = pDet->get_StreamMediaType(&Type);
-    *found = SUCCEEDED(hr) && Type.majortype == MEDIATYPE_Video;
-    FreeMediaType(Type);
-    RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType( &Type )", hr);
+    RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType( &Type )", pDet->get_StreamMediaType(Type.get()));
+    *found = Type->majortype == MEDIATYPE_Video;
   }
   return S_OK;
 }
@@ -46,13 +44,12 @@ HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
 // settings. The format block must hold a VIDEOINFOHEADER.
 HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR outPattern, LONG start, LONG end,
                      double dFrameRate) {
-  AM_MEDIA_TYPE mt;
-  std::memset(&mt, 0, sizeof mt);
-  HRESULT hr = pGrabber->GetConnectedMediaType(&mt);
-  if (SUCCEEDED(hr) && (mt.pbFormat == nullptr || mt.cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
+  MediaTypeHolder mt;
+  HRESULT hr = pGrabber->GetConnectedMediaType(mt.get());
+  if (SUCCEEDED(hr) && (mt->pbFormat == nullptr || mt->cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
   if (SUCCEEDED(hr)) {
     VIDEOINFOHEADER format;
-    std::memcpy(&format, mt.pbFormat, sizeof format);  // the block need not be aligned for it
+    std::memcpy(&format, mt->pbFormat, sizeof format);  // the block need not be aligned for it
     callback.width = format.bmiHeader.biWidth;
     callback.height = format.bmiHeader.biHeight;
     callback.bitCount = format.bmiHeader.biBitCount;
@@ -61,7 +58,6 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
     callback.end = end;
     callback.dFrameRate = dFrameRate;
   }
-  FreeMediaType(mt);
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )", hr);
   return S_OK;
 }
@@ -179,8 +175,19 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
   // Read only now: every platform object, the graph's threads with them, is gone.
-  if (callback.framesNotWritten == 0) return hr;
-  std::printf("Frame files not written: %d, the first %s! hr=0x%x\r\n", callback.framesNotWritten,
-              callback.firstFailedName, static_cast<unsigned>(callback.firstWriteError));
-  return FAILED(hr) ? hr : callback.firstWriteError;
+  HRESULT result = hr;
+  if (callback.framesNotWritten > 0) {
+    const std::string text = "Frame files not written: " + std::to_string(callback.framesNotWritten) +
+                             ", the first " + callback.firstFailedName;
+    SetErrorInfo(0, callback.firstFailureReason.get());
+    ReportFailure(text.c_str(), callback.firstWriteError);
+    if (SUCCEEDED(result)) result = callback.firstWriteError;
+  }
+  // Written, but not the frames of an undamaged file: the run fails.
+  if (callback.framesDamaged > 0) {
+    std::printf("Frame files written from damaged data: %d, the first %s\r\n", callback.framesDamaged,
+                callback.firstDamagedName);
+    if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  }
+  return result;
 }

@@ -40,9 +40,12 @@ void FrameQueue::Push(AVFrame* frame, double time) {
 }
 
 void FrameQueue::Finish(HRESULT result) {
+  InterfaceHolder<IErrorInfo> reason;
+  if (FAILED(result)) GetErrorInfo(0, reason.put());
   std::lock_guard<std::mutex> hold(lock_);
   finished_ = true;
   result_ = result;
+  reason_ = std::move(reason);
   changed_.notify_all();
 }
 
@@ -72,6 +75,7 @@ void FrameQueue::Close() {
 
 HRESULT FrameQueue::Result() const {
   std::lock_guard<std::mutex> hold(lock_);
+  if (FAILED(result_)) SetErrorInfo(0, reason_.get());
   return result_;
 }
 

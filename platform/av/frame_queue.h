@@ -11,6 +11,8 @@
 
 #include "platform/av/ffmpeg.h"
 #include "platform/host/com_base.h"
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -28,7 +30,9 @@ class FrameQueue {
   AVFrame* TakeEmpty();
   // Producer: hands a decoded frame on, with its time in seconds.
   void Push(AVFrame* frame, double time);
-  // Producer: no more frames; `result` tells how the decoding ended.
+  // Producer: no more frames; `result` tells how the decoding ended, and
+  // the reason of a failure that the producer's thread was left with goes
+  // with it.
   void Finish(HRESULT result);
 
   enum class Popped { kFrame, kTimedOut, kEnded };
@@ -39,6 +43,8 @@ class FrameQueue {
   void Recycle(AVFrame* frame);
   // Consumer: stops the producer, whose TakeEmpty gives null from now on.
   void Close();
+  // The producer's result; the reason of its failure is left on the
+  // calling thread, whatever that thread did since the last frame.
   HRESULT Result() const;
 
  private:
@@ -58,6 +64,7 @@ class FrameQueue {
   bool finished_ = false;
   bool closed_ = false;
   HRESULT result_ = S_OK;
+  InterfaceHolder<IErrorInfo> reason_;
 };
 
 }  // namespace host

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #include "platform/host/host_error.h"
 
@@ -43,8 +44,13 @@ bool BitmapHeader::StoredAs(const DibFormat& format) const {
          bitCount == format.bitCount;
 }
 
-HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, BitmapHeader* header) {
-  if (size < 18 || bytes[0] != 'B' || bytes[1] != 'M') return VFW_E_INVALID_FILE_FORMAT;
+HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, BitmapHeader* header,
+                          std::string* problem) {
+  const auto refuse = [problem](std::string why) {
+    *problem = std::move(why);
+    return VFW_E_INVALID_FILE_FORMAT;
+  };
+  if (size < 18 || bytes[0] != 'B' || bytes[1] != 'M') return refuse("not a BMP file");
   const DWORD infoSize = U32(bytes + 14);
   switch (infoSize) {
     case 12:
@@ -54,9 +60,9 @@ HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, 
     case 64:
     case 108:
     case 124: break;
-    default: return VFW_E_INVALID_FILE_FORMAT;
+    default: return refuse("a BMP header of no known kind (" + std::to_string(infoSize) + " bytes)");
   }
-  if (size < 14 + infoSize) return VFW_E_INVALID_FILE_FORMAT;
+  if (size < 14 + infoSize) return refuse("the file ends inside its BMP header");
 
   BitmapHeader read;
   int64_t height;
@@ -70,61 +76,77 @@ HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, 
     read.bitCount = U16(bytes + 28);
     read.compression = U32(bytes + 30);
   }
-  if (read.width <= 0 || read.width > kMaxDibSide || height == 0 || height < -kMaxDibSide || height > kMaxDibSide)
-    return VFW_E_INVALID_FILE_FORMAT;
+  const std::string picture = "a picture of " + std::to_string(read.width) + " x " + std::to_string(height) + " pixels";
+  if (read.width <= 0 || height == 0) return refuse(picture + ", which no picture can be");
+  if (read.width > kMaxDibSide || height < -kMaxDibSide || height > kMaxDibSide) {
+    return refuse(picture + ", larger than can be read");
+  }
   read.topDown = height < 0;
   read.height = static_cast<LONG>(read.topDown ? -height : height);
-  if (!KnownDepth(read.bitCount, read.compression, infoSize) || !IsSupportedDib(read.Dib()))
-    return VFW_E_INVALID_FILE_FORMAT;
+  if (!KnownDepth(read.bitCount, read.compression, infoSize)) {
+    return refuse("a BMP of " + std::to_string(read.bitCount) + " bits per pixel in compression " +
+                  std::to_string(read.compression) + ", which can't be read");
+  }
+  if (!IsSupportedDib(read.Dib())) return refuse(picture + ", larger than can be read");
 
   // A 40-byte header keeps its colour masks just after it.
   const uint64_t headersEnd = 14 + infoSize + (read.compression == BI_BITFIELDS && infoSize == 40 ? 12 : 0);
   read.pixelOffset = U32(bytes + 10);
   read.fileSize = fileSize;
-  if (read.pixelOffset < headersEnd || read.pixelOffset >= fileSize) return VFW_E_INVALID_FILE_FORMAT;
+  if (read.pixelOffset < headersEnd || read.pixelOffset >= fileSize) {
+    return refuse("the pixels would start at byte " + std::to_string(read.pixelOffset) + " of " +
+                  std::to_string(fileSize));
+  }
   const bool runLength = read.compression == BI_RLE8 || read.compression == BI_RLE4;
-  if (!runLength && read.pixelOffset + read.StoredStride() * static_cast<uint64_t>(read.height) > fileSize)
-    return VFW_E_INVALID_FILE_FORMAT;
+  const uint64_t end = read.pixelOffset + read.StoredStride() * static_cast<uint64_t>(read.height);
+  if (!runLength && end > fileSize) {
+    return refuse("the file ends before its picture does (" + std::to_string(fileSize) + " of " +
+                  std::to_string(end) + " bytes)");
+  }
   *header = read;
   return S_OK;
 }
 
-BitmapFile::~BitmapFile() { Close(); }
-
-void BitmapFile::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void BitmapFile::Close() { fd_.Close(); }
 
 HRESULT BitmapFile::Open(const std::string& path) {
   Close();
   otherFormat_ = false;
-  do {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return HResultFromErrno(errno);
+  problem_.clear();
+  fd_ = FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!fd_.Valid()) return HostProblem(errno);
   struct stat status;
-  if (fstat(fd_, &status) != 0) return HResultFromErrno(errno);
-  if (S_ISDIR(status.st_mode)) return HResultFromErrno(EISDIR);
-  if (!S_ISREG(status.st_mode)) return VFW_E_INVALID_FILE_FORMAT;
+  if (fstat(fd_.get(), &status) != 0) return HostProblem(errno);
+  if (S_ISDIR(status.st_mode)) return HostProblem(EISDIR);
+  if (!S_ISREG(status.st_mode)) {
+    problem_ = "not a file";
+    return VFW_E_INVALID_FILE_FORMAT;
+  }
   const uint64_t fileSize = static_cast<uint64_t>(status.st_size);
   uint8_t start[kBitmapHeaderBytes];
   const size_t size = static_cast<size_t>(std::min<uint64_t>(fileSize, sizeof(start)));
   const HRESULT hr = ReadAt(0, start, size);
   if (FAILED(hr)) return hr;
   otherFormat_ = size < 2 || start[0] != 'B' || start[1] != 'M';
-  return ParseBitmapHeader(start, size, fileSize, &header_);
+  return ParseBitmapHeader(start, size, fileSize, &header_, &problem_);
+}
+
+HRESULT BitmapFile::HostProblem(int error) const {
+  problem_ = std::strerror(error);
+  return HResultFromErrno(error);
 }
 
 HRESULT BitmapFile::ReadAt(uint64_t offset, uint8_t* destination, size_t size) const {
-  if (fd_ < 0) return E_UNEXPECTED;
+  if (!fd_.Valid()) return E_UNEXPECTED;
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = pread(fd_, destination + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t n = pread(fd_.get(), destination + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return HResultFromErrno(errno);
-    // The file got shorter than its header says.
-    if (n == 0) return VFW_E_INVALID_FILE_FORMAT;
+    if (n < 0) return HostProblem(errno);
+    if (n == 0) {
+      problem_ = "the file got shorter than its header says";
+      return VFW_E_INVALID_FILE_FORMAT;
+    }
     done += static_cast<size_t>(n);
   }
   return S_OK;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dib/dib_format.h"
+#include "platform/host/file_descriptor.h"
 
 namespace host {
 
@@ -36,8 +37,10 @@ constexpr size_t kBitmapHeaderBytes = 14 + 124 + 12;
 // Checks the file and information headers at the start of a file of
 // `fileSize` bytes (`size` of them given). A damaged or unknown header,
 // a zero size, a side above kMaxDibSide, an image above kMaxDibImageSize or
-// pixel data past the end of the file: VFW_E_INVALID_FILE_FORMAT.
-HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, BitmapHeader* header);
+// pixel data past the end of the file: VFW_E_INVALID_FILE_FORMAT, and
+// `problem` says which in words.
+HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, BitmapHeader* header,
+                          std::string* problem);
 
 // An open BMP file whose header has been checked.
 class BitmapFile {
@@ -45,7 +48,6 @@ class BitmapFile {
   BitmapFile() = default;
   BitmapFile(const BitmapFile&) = delete;
   BitmapFile& operator=(const BitmapFile&) = delete;
-  ~BitmapFile();
 
   // Opens and checks a file: the host's error when it can't be opened,
   // else the verdict of ParseBitmapHeader.
@@ -55,6 +57,9 @@ class BitmapFile {
   // a picture of another format, if it is one.
   bool OtherFormat() const { return otherFormat_; }
   const BitmapHeader& Header() const { return header_; }
+  // What the last failure was, in words ("not a BMP file", or the host's
+  // text of its error).
+  const std::string& Problem() const { return problem_; }
 
   // The stored pixel bytes, `size` of them from the pixel offset.
   HRESULT ReadPixels(uint8_t* destination, size_t size) const;
@@ -65,9 +70,12 @@ class BitmapFile {
 
  private:
   HRESULT ReadAt(uint64_t offset, uint8_t* destination, size_t size) const;
+  // The host's error as an HRESULT, its text the problem.
+  HRESULT HostProblem(int error) const;
 
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool otherFormat_ = false;
+  mutable std::string problem_;
   BitmapHeader header_;
 };
 

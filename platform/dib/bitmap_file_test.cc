@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "testing/bitmap_bytes.h"
@@ -24,8 +25,10 @@ std::vector<uint8_t> Headers(int32_t width, int32_t height, uint16_t bits, uint3
                            {}, compression);
 }
 
-HRESULT Parse(const std::vector<uint8_t>& b, BitmapHeader* header) {
-  return ParseBitmapHeader(b.data(), std::min(b.size(), kBitmapHeaderBytes), b.size(), header);
+HRESULT Parse(const std::vector<uint8_t>& b, BitmapHeader* header, std::string* problem = nullptr) {
+  std::string said;
+  return ParseBitmapHeader(b.data(), std::min(b.size(), kBitmapHeaderBytes), b.size(), header,
+                           problem == nullptr ? &said : problem);
 }
 
 TEST(BitmapHeaderTest, ReadsSizeDepthAndRowOrder) {
@@ -82,30 +85,38 @@ TEST(BitmapHeaderTest, RefusesDamagedAndAbsurdHeaders) {
   struct Case {
     const char* what;
     std::vector<uint8_t> bytes;
+    std::string problem;
   } cases[] = {
-      {"no BM", with(good, 0, 0x4D42 << 8)},
-      {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
-      {"unknown header size", with(good, 14, 41)},
-      {"zero width", Headers(0, 4, 24)},
-      {"negative width", Headers(-4, 4, 24)},
-      {"zero height", Headers(4, 0, 24)},
-      {"too wide", Headers(32769, 1, 24)},
-      {"too tall", Headers(1, 32769, 24)},
-      {"too tall top-down", Headers(1, -32769, 24)},
-      {"most negative height", Headers(1, INT32_MIN, 24)},
-      {"image above 1 GiB", Headers(32768, 10923, 8, BI_RLE8)},
-      {"odd depth", Headers(4, 4, 7)},
-      {"no depth", Headers(4, 4, 0)},
-      {"JPEG inside", Headers(4, 4, 24, 4)},
-      {"run lengths of 24 bits", Headers(4, 4, 24, BI_RLE8)},
-      {"masks on 24 bits", Headers(4, 4, 24, BI_BITFIELDS)},
-      {"pixels inside the headers", with(good, 10, 40)},
-      {"pixels past the end", with(good, 10, static_cast<uint32_t>(good.size()))},
-      {"rows cut short", Headers(4, 4, 24, BI_RGB, -1)},
+      {"no BM", with(good, 0, 0x4D42 << 8), "not a BMP file"},
+      {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 40), "the file ends inside its BMP header"},
+      {"unknown header size", with(good, 14, 41), "a BMP header of no known kind (41 bytes)"},
+      {"zero width", Headers(0, 4, 24), "a picture of 0 x 4 pixels, which no picture can be"},
+      {"negative width", Headers(-4, 4, 24), "a picture of -4 x 4 pixels, which no picture can be"},
+      {"zero height", Headers(4, 0, 24), "a picture of 4 x 0 pixels, which no picture can be"},
+      {"too wide", Headers(32769, 1, 24), "a picture of 32769 x 1 pixels, larger than can be read"},
+      {"too tall", Headers(1, 32769, 24), "a picture of 1 x 32769 pixels, larger than can be read"},
+      {"too tall top-down", Headers(1, -32769, 24), "a picture of 1 x -32769 pixels, larger than can be read"},
+      {"most negative height", Headers(1, INT32_MIN, 24),
+       "a picture of 1 x -2147483648 pixels, larger than can be read"},
+      {"image above 1 GiB", Headers(32768, 10923, 8, BI_RLE8),
+       "a picture of 32768 x 10923 pixels, larger than can be read"},
+      {"odd depth", Headers(4, 4, 7), "a BMP of 7 bits per pixel in compression 0, which can't be read"},
+      {"no depth", Headers(4, 4, 0), "a BMP of 0 bits per pixel in compression 0, which can't be read"},
+      {"JPEG inside", Headers(4, 4, 24, 4), "a BMP of 24 bits per pixel in compression 4, which can't be read"},
+      {"run lengths of 24 bits", Headers(4, 4, 24, BI_RLE8),
+       "a BMP of 24 bits per pixel in compression 1, which can't be read"},
+      {"masks on 24 bits", Headers(4, 4, 24, BI_BITFIELDS),
+       "a BMP of 24 bits per pixel in compression 3, which can't be read"},
+      {"pixels inside the headers", with(good, 10, 40), "the pixels would start at byte 40 of 102"},
+      {"pixels past the end", with(good, 10, static_cast<uint32_t>(good.size())),
+       "the pixels would start at byte 102 of 102"},
+      {"rows cut short", Headers(4, 4, 24, BI_RGB, -1), "the file ends before its picture does (101 of 102 bytes)"},
   };
   for (const Case& c : cases) {
     BitmapHeader header;
-    EXPECT_EQ(Parse(c.bytes, &header), VFW_E_INVALID_FILE_FORMAT) << c.what;
+    std::string problem;
+    EXPECT_EQ(Parse(c.bytes, &header, &problem), VFW_E_INVALID_FILE_FORMAT) << c.what;
+    EXPECT_EQ(problem, c.problem) << c.what;
   }
 }
 
@@ -119,9 +130,13 @@ TEST(BitmapFileTest, OpensFilesAndReportsHostErrors) {
 
   BitmapFile file;
   EXPECT_EQ(file.Open(dir + "/missing.bmp"), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(file.Problem(), "No such file or directory");
   EXPECT_EQ(file.Open(dir), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+  EXPECT_EQ(file.Problem(), "Is a directory");
   EXPECT_EQ(file.Open(dir + "/text.bmp"), VFW_E_INVALID_FILE_FORMAT);
+  EXPECT_EQ(file.Problem(), "not a BMP file");
   ASSERT_EQ(file.Open(dir + "/a.bmp"), S_OK);
+  EXPECT_EQ(file.Problem(), "");
   std::vector<uint8_t> pixels(16);
   ASSERT_EQ(file.ReadPixels(pixels.data(), pixels.size()), S_OK);
   EXPECT_EQ(pixels, std::vector<uint8_t>(bmp.begin() + 54, bmp.end()));

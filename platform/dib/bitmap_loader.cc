@@ -1,7 +1,5 @@
 #include "platform/dib/bitmap_loader.h"
 
-#include <new>
-
 #include "platform/av/still_picture.h"
 #include "platform/host/error_info.h"
 
@@ -12,9 +10,12 @@ HRESULT BitmapLoader::Load(const std::string& path, const DibFormat& format, uin
   if (SUCCEEDED(hr)) {
     hr = ReadBitmap(format, frame);
   } else if (file_.OtherFormat()) {
-    hr = ReadPicture(path, format, frame);
+    file_.Close();
+    return ReadPicture(path, format, frame);
   }
   file_.Close();
+  // The sequence's file that fails is named in the failure's reason.
+  if (FAILED(hr) && !file_.Problem().empty()) return FailWithDescription(hr, path + ": " + file_.Problem());
   return hr;
 }
 
@@ -37,8 +38,7 @@ HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& form
 
 HRESULT BitmapLoader::Convert(const AVFrame& picture, const DibFormat& format, uint8_t* frame) {
   if (converter_ == nullptr || !(converting_ == format)) {
-    converter_.reset(new (std::nothrow) DibConverter(format));
-    if (converter_ == nullptr) return E_OUTOFMEMORY;
+    converter_.reset(new DibConverter(format));
     converting_ = format;
   }
   return converter_->Convert(picture, OrientationOf(DisplayMatrix(picture)), frame);

@@ -1,6 +1,5 @@
 #include "platform/editing/avi_writer.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,15 +23,10 @@ constexpr size_t kWritePiece = 1024 * 1024;
 }  // namespace
 
 HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* writer) {
-  int fd;
-  do {
-    fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return HResultFromErrno(errno);
-  // Only a file of its own is ever removed, never a device named as output.
-  struct stat status;
-  const bool removable = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-  writer->reset(new AviWriter(path, fd, removable));
+  std::unique_ptr<PendingFile> file;
+  const HRESULT hr = PendingFile::Create(path, &file);
+  if (FAILED(hr)) return hr;
+  writer->reset(new AviWriter(std::move(file)));
   return S_OK;
 }
 
@@ -56,7 +50,7 @@ int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {
   auto* self = static_cast<AviWriter*>(opaque);
   int done = 0;
   while (done < size) {
-    const ssize_t n = write(self->fd_, bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
+    const ssize_t n = write(self->file_->Descriptor(), bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : ENOSPC;
@@ -72,29 +66,27 @@ int64_t AviWriter::SeekOut(void* opaque, int64_t offset, int whence) {
   const auto* self = static_cast<const AviWriter*>(opaque);
   if (whence == AVSEEK_SIZE) {
     struct stat status;
-    return fstat(self->fd_, &status) == 0 ? static_cast<int64_t>(status.st_size) : AVERROR(errno);
+    return fstat(self->file_->Descriptor(), &status) == 0 ? static_cast<int64_t>(status.st_size) : AVERROR(errno);
   }
-  const off_t at = lseek(self->fd_, static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
+  const off_t at = lseek(self->file_->Descriptor(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
   return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
 }
 
 HRESULT AviWriter::Begin() {
   if (!connected_) return VFW_E_NOT_CONNECTED;
-  if (fd_ < 0 || muxer_) return VFW_E_WRONG_STATE;
+  if (file_->Descriptor() < 0 || muxer_) return VFW_E_WRONG_STATE;
   AVFormatContext* context = nullptr;
   int error = avformat_alloc_output_context2(&context, nullptr, "avi", nullptr);
   if (error < 0) return HResultFromAVError(error);
   muxer_.reset(context);
   auto* buffer = static_cast<uint8_t*>(av_malloc(kHeaderBufferSize));
-  if (buffer != nullptr) io_ = avio_alloc_context(buffer, kHeaderBufferSize, 1, this, nullptr, WriteOut, SeekOut);
+  if (buffer != nullptr) io_.reset(avio_alloc_context(buffer, kHeaderBufferSize, 1, this, nullptr, WriteOut, SeekOut));
+  if (io_ == nullptr) av_free(buffer);
   packet_.reset(av_packet_alloc());
   AVStream* stream = avformat_new_stream(context, nullptr);
-  if (io_ == nullptr || !packet_ || stream == nullptr) {
-    if (io_ == nullptr) av_free(buffer);
-    return E_OUTOFMEMORY;
-  }
+  if (io_ == nullptr || !packet_ || stream == nullptr) return E_OUTOFMEMORY;
   io_->direct = 1;
-  context->pb = io_;
+  context->pb = io_.get();
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
 
   AVCodecParameters* parameters = stream->codecpar;
@@ -138,32 +130,22 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
   if (!muxer_) return VFW_E_WRONG_STATE;
   const int error = av_write_trailer(muxer_.get());
   FreeMuxer();
-  HRESULT hr = error < 0 || writeError_ != 0 ? Failure(error) : S_OK;
-  // The descriptor is gone after close whatever it returns.
-  if (close(fd_) != 0 && errno != EINTR && SUCCEEDED(hr)) hr = HResultFromErrno(errno);
-  fd_ = -1;
-  if (FAILED(hr)) Remove();
-  return hr;
+  const HRESULT hr = error < 0 || writeError_ != 0 ? Failure(error) : S_OK;
+  if (FAILED(hr)) {
+    file_->Drop();
+    return hr;
+  }
+  return file_->Publish();
 }
 
 void AviWriter::FreeMuxer() {
-  // The muxer must not close an I/O context that isn't its own.
-  if (muxer_) muxer_->pb = nullptr;
   muxer_.reset();
-  if (io_ != nullptr) av_freep(&io_->buffer);
-  avio_context_free(&io_);
+  io_.reset();
 }
 
 void AviWriter::Abort() {
   FreeMuxer();
-  if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
-  Remove();
-}
-
-void AviWriter::Remove() {
-  if (removable_) unlink(path_.c_str());
+  file_->Drop();
 }
 
 }  // namespace host

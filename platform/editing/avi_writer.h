@@ -1,7 +1,9 @@
 // The AVI multiplexer's work over libavformat: uncompressed DIB frames in
 // one video stream at the group's rate, with the OpenDML index that keeps
-// files past 1 GiB readable. The file is created at once; one that is not
-// finished (the stream failed, stopped or never ran) is removed.
+// files past 1 GiB readable. The file is opened at once and appears under
+// its name when it is finished: one that is not (the stream failed or
+// never ran, the process was killed) leaves nothing, and a file that had
+// the name stays as it was.
 #pragma once
 
 #include <memory>
@@ -9,12 +11,14 @@
 
 #include "platform/av/ffmpeg.h"
 #include "platform/graph/renderer.h"
+#include "platform/host/pending_file.h"
 
 namespace host {
 
 class AviWriter final : public Renderer {
  public:
-  // Creates (or empties) the file; the host's error when it can't.
+  // Opens the file for writing; the host's error when the name can't be
+  // written (see PendingFile).
   static HRESULT Create(const std::string& path, std::shared_ptr<AviWriter>* writer);
   ~AviWriter() override;
 
@@ -25,23 +29,21 @@ class AviWriter final : public Renderer {
   void Abort() override;
 
  private:
-  AviWriter(std::string path, int fd, bool removable) : path_(std::move(path)), fd_(fd), removable_(removable) {}
+  explicit AviWriter(std::unique_ptr<PendingFile> file) : file_(std::move(file)) {}
 
   static int WriteOut(void* opaque, uint8_t* bytes, int size);
   static int64_t SeekOut(void* opaque, int64_t offset, int whence);
   // The failure behind a libavformat error: the file's own error first.
   HRESULT Failure(int error) const;
   void FreeMuxer();
-  void Remove();
 
-  const std::string path_;
-  int fd_;
-  const bool removable_;
+  std::unique_ptr<PendingFile> file_;
   int writeError_ = 0;  // errno of the first failed write
   bool connected_ = false;
   DibFormat format_;
   AVRational rate_{0, 1};
-  AVIOContext* io_ = nullptr;
+  // The muxer writes through io_, and goes first.
+  IoContextPtr io_;
   OutputFormatPtr muxer_;
   PacketPtr packet_;
   int64_t frames_ = 0;

@@ -79,23 +79,34 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
   }
 }
 
-TEST_F(AviWriterTest, LeavesNoFileBehindUnlessFinished) {
+// Only a finished file takes the name; until then, and after a failed or
+// stopped stream, a file that had it stays as it was.
+TEST_F(AviWriterTest, TakesItsNameOnlyWhenFinished) {
   const DibFormat format{4, 4, 24};
   const auto frames = Frames(format, 1);
+  folder_.MakeFile("out.avi", "an earlier run's");
   std::shared_ptr<AviWriter> writer;
   ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
-  EXPECT_TRUE(Exists(path_));  // created at once
   writer.reset();
-  EXPECT_FALSE(Exists(path_));
+  EXPECT_EQ(kadro_test::ReadFileBytes(path_), "an earlier run's");
 
   ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
   ASSERT_EQ(writer->Connect(format, 30), S_OK);
   ASSERT_EQ(writer->Begin(), S_OK);
   ASSERT_EQ(writer->Deliver(frames[0].data(), 0), S_OK);
   writer->Abort();
-  EXPECT_FALSE(Exists(path_));
+  EXPECT_EQ(kadro_test::ReadFileBytes(path_), "an earlier run's");
 
-  EXPECT_EQ(AviWriter::Create(folder_.Path("missing/out.avi"), &writer), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
+  ASSERT_EQ(writer->Connect(format, 30), S_OK);
+  ASSERT_EQ(writer->Begin(), S_OK);
+  ASSERT_EQ(writer->Deliver(frames[0].data(), 0), S_OK);
+  EXPECT_EQ(kadro_test::ReadFileBytes(path_), "an earlier run's");
+  ASSERT_EQ(writer->End(0), S_OK);
+  EXPECT_EQ(kadro_test::ReadFileBytes(path_).substr(0, 4), "RIFF");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{"out.avi"});
+
+  EXPECT_EQ(AviWriter::Create(folder_.Path("missing/out.avi"), &writer), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_FALSE(Exists(folder_.Path("missing")));
 }
 

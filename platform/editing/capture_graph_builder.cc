@@ -4,6 +4,7 @@
 
 #include "platform/editing/avi_mux.h"
 #include "platform/editing/group_output_pin.h"
+#include "platform/host/error_info.h"
 #include "platform/host/text.h"
 
 namespace host {
@@ -28,6 +29,9 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
   if (path.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   std::shared_ptr<AviWriter> writer;
   const HRESULT hr = AviWriter::Create(path, &writer);
+  if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
+    return FailWithDescription(hr, path + ": the output is one of the images being read");
+  }
   if (FAILED(hr)) return hr;
   *ppf = AviMux::Create(graph_.get(), std::move(writer));
   return S_OK;

@@ -4,19 +4,40 @@
 #include <cmath>
 
 #include "platform/editing/sequence_by_number.h"
+#include "platform/host/error_info.h"
 
 namespace host {
+namespace {
+
+// The number of images a source shows: up to the one of the group's last
+// frame within the source, which ends at its stop or the group's end.
+size_t ImagesShown(const GroupPlan& group, const SourcePlan& source) {
+  const double limit = static_cast<double>(std::min(source.stop, group.end));
+  if (limit <= static_cast<double>(source.start)) return 0;
+  auto last = static_cast<int64_t>(std::ceil(limit * group.fps / 10000000.0));
+  while (last > 0 && group.FrameTime(last) >= limit) --last;
+  while (group.FrameTime(last + 1) < limit) ++last;
+  const double time = group.FrameTime(last);
+  if (time < static_cast<double>(source.start)) return 0;
+  return static_cast<size_t>(source.IndexAt(time)) + 1;
+}
+
+std::string Images(size_t count) { return std::to_string(count) + (count == 1 ? " image" : " images"); }
+
+}  // namespace
+
+double SourcePlan::IndexAt(double time) const {
+  // The slack keeps k / rate x rate at k, whatever the rounding.
+  return std::floor((time - static_cast<double>(start)) / 10000000.0 * fps + 1e-6);
+}
 
 const std::string* GroupPlan::ImageAt(int64_t k) const {
   const double time = FrameTime(k);
   for (auto track = tracks.rbegin(); track != tracks.rend(); ++track) {
     for (const SourcePlan& source : *track) {
       if (time < static_cast<double>(source.start) || time >= static_cast<double>(source.stop)) continue;
-      // The slack keeps k / rate x rate at k, whatever the rounding.
-      const double position = (time - static_cast<double>(source.start)) / 10000000.0 * source.fps;
-      const double index = std::floor(position + 1e-6);
       const double last = static_cast<double>(source.images.size() - 1);
-      return &source.images[static_cast<size_t>(std::min(index, last))];
+      return &source.images[static_cast<size_t>(std::min(source.IndexAt(time), last))];
     }
   }
   return nullptr;
@@ -35,6 +56,14 @@ HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan) {
       planned.fps = source.defaultFps > 0 ? source.defaultFps : model.outputFps;
       const HRESULT hr = SequenceByNumber(source.mediaName, &planned.images);
       if (FAILED(hr)) return hr;
+      // Never the last image again for the frames that have none.
+      const size_t shown = std::max<size_t>(ImagesShown(made, planned), 1);
+      if (planned.images.size() < shown) {
+        return FailWithDescription(HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES),
+                                   source.mediaName + ": " + Images(planned.images.size()) +
+                                       " numbered on from this one, " + std::to_string(shown) + " wanted");
+      }
+      planned.images.resize(shown);
     }
   }
   *plan = std::move(made);

@@ -1,7 +1,6 @@
 // What a group's output shows and when: frame k at k / rate while it lies
 // before the group's end; at time t a source shows the image at index
-// floor((t - its start) x its rate) of its sequence, the last one once the
-// sequence has run out.
+// floor((t - its start) x its rate) of its sequence.
 #pragma once
 
 #include <string>
@@ -16,6 +15,9 @@ struct SourcePlan {
   REFERENCE_TIME stop = 0;
   double fps = 0;
   std::vector<std::string> images;
+
+  // The index of the image shown at `time` (100 ns units, unrounded).
+  double IndexAt(double time) const;
 };
 
 struct GroupPlan {
@@ -32,9 +34,13 @@ struct GroupPlan {
   const std::string* ImageAt(int64_t k) const;
 };
 
-// Resolves every source's numbered sequence. A group without a media type
-// is refused with VFW_E_TYPE_NOT_ACCEPTED, a source without a name with
-// E_INVALIDARG, a sequence that can't be read with the host's error.
+// Resolves every source's numbered sequence to the images its frames show,
+// from the first image on, one for each of its frames at its own rate. A
+// group without a media type is refused with VFW_E_TYPE_NOT_ACCEPTED, a
+// source without a name with E_INVALIDARG, a sequence that can't be read
+// with the host's error, and one that runs out before the source ends with
+// HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES), its reason naming the first
+// image and both counts.
 HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan);
 
 }  // namespace host

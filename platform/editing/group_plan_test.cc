@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/temp_folder.h"
+
 namespace host {
 namespace {
 
@@ -85,6 +87,39 @@ TEST(GroupPlanTest, RefusesAGroupWithoutMediaTypeOrASourceWithoutName) {
   EXPECT_EQ(PlanGroup(model, &plan), E_INVALIDARG);
   model.tracks[0].sources[0].mediaName = "/nonexistent-folder/img001.bmp";
   EXPECT_EQ(PlanGroup(model, &plan), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+}
+
+// From the first image on, the sequence gives one image for each frame
+// that the source shows, or the plan fails: never the last image again.
+TEST(GroupPlanTest, TakesAsManyImagesAsTheSourceShowsOrFails) {
+  kadro_test::TempFolder folder;
+  for (int i = 0; i < 6; ++i) folder.MakeFile("img" + std::to_string(i) + ".bmp");
+  const struct {
+    const char* what;
+    REFERENCE_TIME stop;
+    double sourceFps;
+    HRESULT hr;
+    size_t images;
+  } cases[] = {
+      {"4 of 6", 4000000, 10, S_OK, 4},
+      {"all 6", 6000000, 10, S_OK, 6},
+      {"a stop that isn't on a frame", 5999999, 10, S_OK, 6},
+      {"half the group's rate", 8000000, 5, S_OK, 4},
+      {"7 of 6", 7000000, 10, HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES), 0},
+      {"11 of 6 at twice the group's rate", 6000000, 20, HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES), 0},
+  };
+  for (const auto& c : cases) {
+    GroupModel model;
+    model.hasMediaType = true;
+    model.format = {8, 8, 24};
+    model.outputFps = 10;
+    model.tracks.push_back(TrackModel{{SourceModel{0, c.stop, folder.Path("img0.bmp"), c.sourceFps}}});
+    GroupPlan plan;
+    EXPECT_EQ(PlanGroup(model, &plan), c.hr) << c.what;
+    if (SUCCEEDED(c.hr)) {
+      EXPECT_EQ(plan.tracks[0][0].images.size(), c.images) << c.what;
+    }
+  }
 }
 
 }  // namespace

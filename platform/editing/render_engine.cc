@@ -27,10 +27,16 @@ HRESULT RenderEngine::ConnectFrontEnd() {
   ScrapIt();
   std::vector<TimelineStream::Group> groups;
   std::vector<InterfaceHolder<GroupOutputPin>> pins;
+  std::vector<std::unique_ptr<ReadingLease>> reading;
   for (const GroupModel& model : timeline_->Groups()) {
     GroupPlan plan;
     const HRESULT hr = PlanGroup(model, &plan);
     if (FAILED(hr)) return hr;
+    for (const std::vector<SourcePlan>& track : plan.tracks) {
+      for (const SourcePlan& source : track) {
+        for (const std::string& image : source.images) reading.push_back(std::make_unique<ReadingLease>(image));
+      }
+    }
     auto output = std::make_shared<GroupOutput>(plan.format, plan.fps);
     pins.emplace_back().Attach(GroupOutputPin::Create(output));
     groups.push_back({std::move(plan), std::move(output)});
@@ -41,6 +47,7 @@ HRESULT RenderEngine::ConnectFrontEnd() {
   if (FAILED(hr)) return hr;
   graph_ = std::move(graph);
   pins_ = std::move(pins);
+  reading_ = std::move(reading);
   return S_OK;
 }
 
@@ -75,6 +82,7 @@ HRESULT RenderEngine::ScrapIt() {
   if (graph_) graph_->Shutdown();
   graph_.reset();
   pins_.clear();
+  reading_.clear();
   return S_OK;
 }
 

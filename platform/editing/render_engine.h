@@ -3,12 +3,14 @@
 // output pin per group, to be rendered into a file or onto the screen.
 #pragma once
 
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "media/editing_services.h"
 #include "platform/graph/renderer.h"
 #include "platform/host/com_object.h"
+#include "platform/host/reading_lease.h"
 #include "platform/host/interface_holder.h"
 
 namespace host {
@@ -32,7 +34,7 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
   // screen; fails when there is no display to show it on.
   HRESULT RenderOutputPins() override;
   // Reads the timeline and builds the graph: each group's sources resolved
-  // to their numbered sequences, one output pin per group.
+  // to their numbered sequences (see PlanGroup), one output pin per group.
   HRESULT ConnectFrontEnd() override;
 
  private:
@@ -44,6 +46,9 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
   InterfaceHolder<Timeline> timeline_;
   InterfaceHolder<FilterGraph> graph_;
   std::vector<InterfaceHolder<GroupOutputPin>> pins_;
+  // The sources' images, held for reading from ConnectFrontEnd to ScrapIt:
+  // no output file can be written over one of them.
+  std::vector<std::unique_ptr<ReadingLease>> reading_;
 };
 
 }  // namespace host

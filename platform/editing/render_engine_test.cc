@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/media_type.h"
 #include "media/identifiers.h"
@@ -11,7 +12,9 @@
 #include "platform/editing/timeline.h"
 #include "platform/host/com_library.h"
 #include "platform/host/interface_holder.h"
+#include "platform/host/reading_lease.h"
 #include "testing/bitmap_bytes.h"
+#include "testing/error_reason.h"
 #include "testing/recording_renderer.h"
 #include "testing/temp_folder.h"
 
@@ -58,10 +61,9 @@ class RenderEngineTest : public testing::Test {
     InterfaceHolder<IAMTimelineSrc> source;
     ASSERT_EQ(timeline_->CreateEmptyNode(groupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
     ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineGroup, group.put_void()), S_OK);
-    AM_MEDIA_TYPE mt{};
-    ASSERT_EQ(MediaTypeFromDib(format, &mt), S_OK);
-    ASSERT_EQ(group->SetMediaType(&mt), S_OK);
-    FreeMediaType(mt);
+    MediaTypeHolder mt;
+    ASSERT_EQ(MediaTypeFromDib(format, mt.get()), S_OK);
+    ASSERT_EQ(group->SetMediaType(mt.get()), S_OK);
     ASSERT_EQ(group->SetOutputFPS(fps), S_OK);
     ASSERT_EQ(timeline_->AddGroup(groupObj.get()), S_OK);
     ASSERT_EQ(timeline_->CreateEmptyNode(trackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
@@ -72,9 +74,8 @@ class RenderEngineTest : public testing::Test {
     ASSERT_EQ(sourceObj->QueryInterface(IID_IAMTimelineSrc, source.put_void()), S_OK);
     ASSERT_EQ(sourceObj->SetStartStop(0, static_cast<REFERENCE_TIME>(count * 10000000.0 / fps)), S_OK);
     const std::wstring name(folder_.begin(), folder_.end());
-    BSTR first = SysAllocString((name + L"/img000.bmp").c_str());
-    ASSERT_EQ(source->SetMediaName(first), S_OK);
-    SysFreeString(first);
+    const BstrHolder first(SysAllocString((name + L"/img000.bmp").c_str()));
+    ASSERT_EQ(source->SetMediaName(first.get()), S_OK);
     ASSERT_EQ(source->SetDefaultFPS(fps), S_OK);
     ASSERT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
   }
@@ -179,7 +180,41 @@ TEST_F(RenderEngineTest, AFolderThatDoesntExistFailsWhenTheFileIsNamed) {
   const DibFormat format{6, 4, 24};
   Prepare(format, 1, 15);
   LONG code = 0;
-  EXPECT_EQ(RenderToFile(folder_ + "/no/out.avi", &code), HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(RenderToFile(folder_ + "/no/out.avi", &code), HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
+}
+
+// An output that is one of the images, by any name, would destroy it.
+TEST_F(RenderEngineTest, AnOutputThatIsOneOfTheImagesIsRefusedBeforeItIsWritten) {
+  const DibFormat format{6, 4, 24};
+  Prepare(format, 4, 15);
+  ASSERT_EQ(link((folder_ + "/img002.bmp").c_str(), (folder_ + "/linked.avi").c_str()), 0);
+  const std::string before = kadro_test::ReadFileBytes(folder_ + "/img002.bmp");
+  for (const std::string name : {"/img002.bmp", "/./img003.bmp", "/linked.avi"}) {
+    LONG code = 0;
+    EXPECT_EQ(RenderToFile(folder_ + name, &code), HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) << name;
+    EXPECT_EQ(kadro_test::TakeReason(), folder_ + name + ": the output is one of the images being read");
+  }
+  EXPECT_EQ(kadro_test::ReadFileBytes(folder_ + "/img002.bmp"), before);
+  EXPECT_EQ(scratch_.Names(), (std::vector<std::string>{"img000.bmp", "img001.bmp", "img002.bmp", "img003.bmp",
+                                                         "linked.avi"}));
+  // Once the engine lets go of its graph, the images are files like others.
+  EXPECT_EQ(engine_->ScrapIt(), S_OK);
+  EXPECT_FALSE(IsHeldForReading(folder_ + "/img002.bmp"));
+}
+
+// Fewer images numbered on from the first than the source has frames: no
+// output at all, rather than the last image repeated.
+TEST_F(RenderEngineTest, ASequenceThatRunsOutBeforeTheSourceEndsIsRefused) {
+  const DibFormat format{6, 4, 24};
+  MakeImages(format, 3);
+  BuildTimeline(format, 5, 15);
+  ASSERT_EQ(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine, engine_.put_void()),
+            S_OK);
+  ASSERT_EQ(engine_->SetTimelineObject(timeline_.get()), S_OK);
+  EXPECT_EQ(engine_->ConnectFrontEnd(), HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES));
+  EXPECT_EQ(kadro_test::TakeReason(), folder_ + "/img000.bmp: 3 images numbered on from this one, 5 wanted");
+  InterfaceHolder<IGraphBuilder> graph;
+  EXPECT_EQ(engine_->GetFilterGraph(graph.put()), VFW_E_WRONG_STATE);
 }
 
 TEST_F(RenderEngineTest, RefusesCallsOutOfOrder) {

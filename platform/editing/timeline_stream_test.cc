@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/bitmap_bytes.h"
+#include "testing/error_reason.h"
 #include "testing/recording_renderer.h"
 #include "testing/temp_folder.h"
 
@@ -58,6 +59,8 @@ TEST_F(TimelineStreamTest, AnImageThatCantBeReadAbortsTheOutput) {
   LONG code = 0;
   EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 3000000, {{SourcePlan{0, 3000000, 10, images}}}}, sink, &code),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
+  // The loader's reason, naming the image.
+  EXPECT_EQ(kadro_test::TakeReason().rfind(folder_.Path("missing.bmp") + ": ", 0), 0u);
   EXPECT_EQ(code, EC_ERRORABORT);
   EXPECT_EQ(sink->firstBytes, std::vector<int>{1});
   EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "Abort"}));

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
-#include <new>
+#include <cstdio>
+#include <stop_token>
+#include <string>
 #include <thread>
 
 namespace host {
@@ -63,6 +65,13 @@ LONGLONG CountFrames(AVStream& stream, REFERENCE_TIME duration) {
   return rate.num > 0 ? std::llround(static_cast<double>(duration) * av_q2d(rate) / 1e7) : 0;
 }
 
+// What a frame lost to damaged data says, for the reason of its sample.
+std::string LostFrameReason(const char* name, double time) {
+  char at[32];
+  std::snprintf(at, sizeof at, "%.3f", time);
+  return std::string(name) + ": the frame at " + at + " s could not be decoded";
+}
+
 }  // namespace
 
 HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
@@ -75,9 +84,8 @@ HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, 
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
-  stream->reset(new (std::nothrow) AvGrabStream(std::move(input), index, dib, orientation, duration, grabber,
-                                                std::move(decoder)));
-  return *stream == nullptr ? E_OUTOFMEMORY : S_OK;
+  stream->reset(new AvGrabStream(std::move(input), index, dib, orientation, duration, grabber, std::move(decoder)));
+  return S_OK;
 }
 
 AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
@@ -98,17 +106,23 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   InterfaceHolder<MediaSample> sample;
   sample.Attach(MediaSample::Create(dib_, orientation_));
   const std::unique_ptr<ConvertAhead> ahead = ConvertAhead::Create({dib_.biWidth, dib_.biHeight, 24}, orientation_);
-  if (!queue.Valid() || !sample || ahead == nullptr) return E_OUTOFMEMORY;
+  if (!queue.Valid()) return E_OUTOFMEMORY;
   const PlayRange range = run.Range();
   FrameRange frames;
   if (range.frames) {
     frames.first = range.start;
     if (range.stopSet) frames.stop = range.stop;
   }
-  std::thread decoding([this, &queue, frames] { decoder_->Run(queue, frames); });
-  const HRESULT hr = Deliver(run, range, queue, sample.get(), *ahead);
-  queue.Close();
-  decoding.join();
+  HRESULT hr;
+  {
+    // The thread's end, on any way out of here, closes the queue first: a
+    // decoder that waits for room returns then.
+    std::jthread decoding([this, &queue, frames](std::stop_token stop) {
+      const std::stop_callback close(stop, [&queue] { queue.Close(); });
+      decoder_->Run(queue, frames);
+    });
+    hr = Deliver(run, range, queue, sample.get(), *ahead);
+  }
   decoder_.reset();
   return hr;
 }
@@ -128,12 +142,12 @@ HRESULT AvGrabStream::Deliver(GraphRun& run, const PlayRange& range, FrameQueue&
     const HRESULT converted = current.ahead ? ahead.Finish(&dib) : S_OK;
     current.ahead = false;
     // While frames are all wanted, the one after this one is taken first
-    // and its bytes made while this one is delivered.
+    // and its bytes made while this one is delivered; a lost frame has none.
     const bool writing = wanted >= kWantedInARow;
     Taken following;
     if (writing) {
       next = Take(run, queue, &following);
-      if (next == Next::kFrame) {
+      if (next == Next::kFrame && !IsLostFrame(*following.frame)) {
         ahead.Start(following.frame);
         following.ahead = true;
       }
@@ -142,14 +156,15 @@ HRESULT AvGrabStream::Deliver(GraphRun& run, const PlayRange& range, FrameQueue&
     bool more = !stops || at < range.stop;
     if (more && (range.frames || range.start <= 0 || at >= range.start)) {
       if (dib != nullptr) {
-        sample->BindConverted(dib, converted);
+        sample->BindConverted(current.frame, dib, converted);
       } else {
-        sample->Bind(current.frame);
+        sample->Bind(current.frame,
+                     IsLostFrame(*current.frame) ? LostFrameReason(input_->url, current.time) : std::string());
       }
       more = grabber_->Deliver(current.time, sample);
       // Frames being skipped are converted only when asked for again.
       wanted = sample->Asked() ? wanted + 1 : 0;
-      sample->Bind(nullptr);
+      sample->Bind(nullptr, std::string());
       run.ReportPosition(range.frames ? ++number : std::max<REFERENCE_TIME>(at, 0));
     }
     GiveBack(queue, ahead, current);

@@ -1,14 +1,15 @@
 #include "platform/graph/av_media.h"
 
 #include <climits>
-#include <new>
 
 #include "media/identifiers.h"
 #include "platform/av/av_error.h"
+#include "platform/av/av_log_capture.h"
 #include "platform/av/still_picture.h"
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_grab_stream.h"
+#include "platform/host/error_info.h"
 #include "platform/host/reading_lease.h"
 
 namespace host {
@@ -84,17 +85,19 @@ bool NoStreamReadable(const AVFormatContext& input) {
 }  // namespace
 
 HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
-  AVFormatContext* opened = nullptr;
+  AVFormatContext* opened = avformat_alloc_context();
+  if (opened == nullptr) return E_OUTOFMEMORY;
+  const AvLogCapture log(opened);
   int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
-  if (error < 0) return HResultFromAVError(error);
+  if (error < 0) return FailWithAVError(error, path, log.LastError());
   // The file stays held for reading as long as any stream reads it.
   auto lease = std::make_shared<ReadingLease>(path);
   std::shared_ptr<AVFormatContext> input(opened, [lease](AVFormatContext* context) { InputFormatDeleter()(context); });
   // Streams whose parameters stay unknown are still listed, as the command
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
-  if (error < 0 && input->nb_streams == 0) return HResultFromAVError(error);
-  if (NoStreamReadable(*input)) return VFW_E_INVALID_FILE_FORMAT;
+  if (error < 0 && input->nb_streams == 0) return FailWithAVError(error, path, log.LastError());
+  if (NoStreamReadable(*input)) return FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
   // A photo's orientation comes with its decoded picture alone.
   std::optional<Orientation> still;
   if (IsPictureFormat(*input->iformat)) {
@@ -103,8 +106,8 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
     if (FAILED(hr)) return hr;
     still = OrientationOf(DisplayMatrix(*picture));
   }
-  media->reset(new (std::nothrow) AvMedia(std::move(input), still));
-  return *media == nullptr ? E_OUTOFMEMORY : S_OK;
+  media->reset(new AvMedia(std::move(input), still));
+  return S_OK;
 }
 
 AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still)

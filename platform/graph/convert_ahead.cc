@@ -1,12 +1,9 @@
 #include "platform/graph/convert_ahead.h"
 
-#include <new>
-
 namespace host {
 
 std::unique_ptr<ConvertAhead> ConvertAhead::Create(const DibFormat& format, const Orientation& orientation) {
-  std::unique_ptr<ConvertAhead> ahead(new (std::nothrow) ConvertAhead(format, orientation));
-  if (ahead == nullptr || ahead->buffers_[0] == nullptr || ahead->buffers_[1] == nullptr) return nullptr;
+  std::unique_ptr<ConvertAhead> ahead(new ConvertAhead(format, orientation));
   ahead->worker_ = std::thread([raw = ahead.get()] { raw->Work(); });
   return ahead;
 }
@@ -14,8 +11,7 @@ std::unique_ptr<ConvertAhead> ConvertAhead::Create(const DibFormat& format, cons
 ConvertAhead::ConvertAhead(const DibFormat& format, const Orientation& orientation)
     : size_(format.ImageSize()),
       orientation_(orientation),
-      buffers_{std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[size_]()),
-               std::unique_ptr<BYTE[]>(new (std::nothrow) BYTE[size_]())},
+      buffers_{std::unique_ptr<BYTE[]>(new BYTE[size_]()), std::unique_ptr<BYTE[]>(new BYTE[size_]())},
       converter_(format) {}
 
 ConvertAhead::~ConvertAhead() {

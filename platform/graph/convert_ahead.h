@@ -16,7 +16,6 @@ namespace host {
 
 class ConvertAhead {
  public:
-  // Null when the buffers can't be had.
   static std::unique_ptr<ConvertAhead> Create(const DibFormat& format, const Orientation& orientation);
   // Waits for a conversion under way.
   ~ConvertAhead();

@@ -44,8 +44,9 @@ class GraphRun {
 // The work of a running graph. Stream runs on the graph's own thread and
 // returns S_OK when the stream has ended, S_FALSE when the viewer ended it
 // early, or the failure that stopped it, with its reason left as the
-// thread's error information where there is one. It must not hold a reference to
-// the graph (the graph joins its thread when it goes away).
+// thread's error information where there is one. It must not hold a
+// reference to the graph: a running graph keeps itself alive until its
+// stream returns, and its owner stops it with Shutdown.
 class GraphStream {
  public:
   virtual ~GraphStream() = default;
@@ -68,10 +69,10 @@ class FilterGraph final
   // Gives the graph its work; refused once it runs.
   HRESULT SetStream(std::shared_ptr<GraphStream> stream);
   std::shared_ptr<GraphStream> Stream() const;
-  // Asks the streaming thread to stop and waits for it. The owner of the
-  // graph calls it on teardown; Run fails afterwards.
+  // Asks the streaming thread to stop and waits for it, unless called on
+  // that thread, which ends on its own. The owner of the graph calls it on
+  // teardown; Run fails afterwards.
   void Shutdown();
-
 
   // IMediaControl
   HRESULT Run() override;
@@ -97,7 +98,7 @@ class FilterGraph final
   mutable std::mutex lock_;
   std::condition_variable ended_;
   std::shared_ptr<GraphStream> stream_;
-  std::thread thread_;
+  std::jthread thread_;
   bool running_ = false;
   bool finished_ = false;
   bool shutDown_ = false;

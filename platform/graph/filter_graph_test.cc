@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <new>
 #include <string>
 
 #include "media/media_types.h"
 #include "platform/host/error_info.h"
 #include "platform/host/interface_holder.h"
-#include "platform/host/text.h"
+#include "testing/error_reason.h"
 
 namespace {
 
@@ -28,17 +31,30 @@ class EndingStream final : public host::GraphStream {
   const std::string reason_;
 };
 
-// The calling thread's error information as narrow text; "none" without.
-std::string TakeReason() {
-  InterfaceHolder<IErrorInfo> info;
-  if (GetErrorInfo(0, info.put()) != S_OK) return "none";
-  BSTR text = nullptr;
-  EXPECT_EQ(info->GetDescription(&text), S_OK);
-  std::string reason;
-  EXPECT_TRUE(host::WideToPath(text, &reason));
-  SysFreeString(text);
-  return reason;
-}
+// A stream that cannot have the memory it needs.
+class OutOfMemoryStream final : public host::GraphStream {
+ public:
+  REFERENCE_TIME Duration() override { return 0; }
+  HRESULT Stream(host::GraphRun&) override { throw std::bad_alloc(); }
+};
+
+// A stream that returns once `go` is ready; `threadEnded` is ready once
+// the thread that ran it is over.
+class WaitingStream final : public host::GraphStream {
+ public:
+  WaitingStream(std::shared_future<void> go, std::promise<void>* threadEnded)
+      : go_(std::move(go)), threadEnded_(threadEnded) {}
+  REFERENCE_TIME Duration() override { return 0; }
+  HRESULT Stream(host::GraphRun&) override {
+    threadEnded_->set_value_at_thread_exit();
+    go_.wait();
+    return S_OK;
+  }
+
+ private:
+  const std::shared_future<void> go_;
+  std::promise<void>* const threadEnded_;
+};
 
 // Runs a graph over `stream` and waits for it twice, as two waiters would.
 void RunAndWait(HRESULT result, const std::string& reason, HRESULT* waited, std::string* reasons) {
@@ -48,9 +64,9 @@ void RunAndWait(HRESULT result, const std::string& reason, HRESULT* waited, std:
   ASSERT_EQ(graph->Run(), S_OK);
   LONG code = 0;
   *waited = graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code);
-  *reasons = TakeReason();
+  *reasons = kadro_test::TakeReason();
   EXPECT_EQ(graph->WaitForCompletion(0, &code), *waited);
-  *reasons += " / " + TakeReason();
+  *reasons += " / " + kadro_test::TakeReason();
 }
 
 TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {
@@ -73,6 +89,32 @@ TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {
     EXPECT_EQ(waited, c.result);
     EXPECT_EQ(reasons, c.reasons);
   }
+}
+
+TEST(FilterGraphTest, AStreamOutOfMemoryFailsTheGraphWithEOutOfMemory) {
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  ASSERT_EQ(graph->SetStream(std::make_shared<OutOfMemoryStream>()), S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  LONG code = 0;
+  EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), E_OUTOFMEMORY);
+  EXPECT_EQ(code, EC_ERRORABORT);
+}
+
+TEST(FilterGraphTest, AGraphWhoseLastReferenceGoesOnItsOwnThreadEndsThere) {
+  std::promise<void> go;
+  std::promise<void> threadEnded;
+  std::future<void> ended = threadEnded.get_future();
+  {
+    InterfaceHolder<FilterGraph> graph;
+    graph.Attach(FilterGraph::Create());
+    ASSERT_EQ(graph->SetStream(std::make_shared<WaitingStream>(go.get_future().share(), &threadEnded)), S_OK);
+    ASSERT_EQ(graph->Run(), S_OK);
+  }
+  // Only the running thread holds the graph now: it lets it go at its end,
+  // where waiting for itself would never end or abort the run.
+  go.set_value();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

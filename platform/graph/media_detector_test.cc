@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -9,9 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "common/media_type.h"
 #include "media/dshow.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
+#include "testing/error_reason.h"
 #include "testing/media_files.h"
 
 namespace {
@@ -28,7 +31,7 @@ class Recorder final : public ISampleGrabberCB {
     if (released) calledAfterRelease = true;
     if (fetchBytes) {
       BYTE* bytes = nullptr;
-      pSample->GetPointer(&bytes);
+      pointers.push_back(pSample->GetPointer(&bytes));
     }
     times.push_back(SampleTime);
     lengths.push_back(pSample->GetActualDataLength());
@@ -43,6 +46,7 @@ class Recorder final : public ISampleGrabberCB {
   std::chrono::milliseconds delay{0};  // a slow writer
   std::vector<double> times;
   std::vector<LONG> lengths;
+  std::vector<HRESULT> pointers;  // what GetPointer said, when asked
   std::promise<void> underWay;  // the fifth frame has come
   std::atomic<bool> overlapped{false};
   std::atomic<bool> released{false};
@@ -50,6 +54,31 @@ class Recorder final : public ISampleGrabberCB {
 
  private:
   std::atomic<bool> inCall_{false};
+};
+
+// Takes the only reference to a detector and lets it go from its first
+// frame, on the graph's thread, once the test has let go of the rest.
+class ReleasingCallback final : public ISampleGrabberCB {
+ public:
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT SampleCB(double, IMediaSample*) override {
+    if (det) {
+      threadEnded.set_value_at_thread_exit();
+      alone.get_future().wait();
+      det.reset();
+    }
+    return S_OK;
+  }
+  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
+
+  InterfaceHolder<IMediaDet> det;
+  std::promise<void> alone;
+  std::promise<void> threadEnded;  // ready once the graph's thread is over
 };
 
 // A detector in bitmap-grab mode with its grabber and graph.
@@ -82,7 +111,7 @@ class MediaDetectorTest : public testing::Test {
 
   // Grab mode on stream `stream` of `path`, frames to `recorder`, the
   // graph found as the driver finds it: through the grabber's filter.
-  static void Build(const std::string& path, LONG stream, Recorder* recorder, GrabGraph* graph) {
+  static void Build(const std::string& path, LONG stream, ISampleGrabberCB* recorder, GrabGraph* graph) {
     ASSERT_EQ(S_OK, Open(path, &graph->det));
     ASSERT_EQ(S_OK, graph->det->put_CurrentStream(stream));
     ASSERT_EQ(S_OK, graph->det->EnterBitmapGrabMode(0.0));
@@ -106,20 +135,36 @@ class MediaDetectorTest : public testing::Test {
   }
 };
 
+// Each says why in words, naming the file: libavformat's own text where it
+// logged one, else the text of its error.
 TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
+  const std::string moovAtEnd =
+      kadro_test::ReadFileBytes(fake::MakeMedia("end.mp4", "-f lavfi -i testsrc2=size=64x48:rate=30:duration=1"));
+  ASSERT_FALSE(moovAtEnd.empty());
+  const std::string bmp = kadro_test::ReadFileBytes(
+      fake::MakeMedia("whole.bmp", "-f lavfi -i testsrc2=size=64x48 -frames:v 1 -pix_fmt bgr24"));
+  ASSERT_EQ(bmp.size(), 54u + 64 * 48 * 3);
   const struct {
     const char* what;
     std::string path;
     HRESULT expected;
+    std::string reason;
   } cases[] = {
-      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u)},
-      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT},
-      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT},
-      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT},
+      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u), ": No such file or directory"},
+      {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT,
+       ": Invalid data found when processing input"},
+      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT, ": Invalid data found when processing input"},
+      {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT,
+       ": EBML header parsing failed"},
+      {"index at the end, cut", fake::MakeFile("cut.mp4", moovAtEnd.substr(0, moovAtEnd.size() / 2)),
+       VFW_E_INVALID_FILE_FORMAT, ": moov atom not found"},
+      {"BMP cut", fake::MakeFile("cut.bmp", bmp.substr(0, 1000)), VFW_E_INVALID_FILE_FORMAT,
+       ": the file ends before its picture does (1000 of 9270 bytes)"},
   };
   for (const auto& c : cases) {
     InterfaceHolder<IMediaDet> det;
     EXPECT_EQ(c.expected, Open(c.path, &det)) << c.what;
+    EXPECT_EQ(kadro_test::TakeReason(), c.path + c.reason) << c.what;
     LONG streams = -1;
     EXPECT_TRUE(FAILED(det->get_OutputStreams(&streams))) << c.what;
   }
@@ -136,23 +181,22 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
   ASSERT_EQ(2, streams);
 
-  AM_MEDIA_TYPE type{};
-  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));  // stream 0 until set
-  EXPECT_EQ(MEDIATYPE_Audio, type.majortype);
-  EXPECT_EQ(0u, type.cbFormat);
+  MediaTypeHolder audio;
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(audio.get()));  // stream 0 until set
+  EXPECT_EQ(MEDIATYPE_Audio, audio->majortype);
+  EXPECT_EQ(0u, audio->cbFormat);
   EXPECT_EQ(VFW_E_TYPE_NOT_ACCEPTED, det->EnterBitmapGrabMode(0.0));
 
   ASSERT_EQ(S_OK, det->put_CurrentStream(1));
-  type = AM_MEDIA_TYPE{};
-  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));
-  EXPECT_EQ(MEDIATYPE_Video, type.majortype);
-  EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
-  ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
-  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+  MediaTypeHolder video;
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(video.get()));
+  EXPECT_EQ(MEDIATYPE_Video, video->majortype);
+  EXPECT_EQ(FORMAT_VideoInfo, video->formattype);
+  ASSERT_EQ(sizeof(VIDEOINFOHEADER), video->cbFormat);
+  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(video->pbFormat);
   EXPECT_EQ(322, info->bmiHeader.biWidth);
   EXPECT_EQ(240, info->bmiHeader.biHeight);
   EXPECT_EQ(400000, info->AvgTimePerFrame);
-  CoTaskMemFree(type.pbFormat);
 
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(2));
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(-1));
@@ -189,15 +233,14 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
     recorder.fetchBytes = true;
     GrabGraph graph;
     Build(path, 0, &recorder, &graph);
-    AM_MEDIA_TYPE type{};
-    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
-    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
+    MediaTypeHolder stored;
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(stored.get()));
+    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(stored->pbFormat)->bmiHeader;
     EXPECT_EQ(c.width, coded.biWidth) << c.rotate;
     EXPECT_EQ(c.height, coded.biHeight) << c.rotate;
-    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
-    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
+    MediaTypeHolder connected;
+    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(connected.get()));
+    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(connected->pbFormat)->bmiHeader;
     EXPECT_EQ(c.width, grabbed.biWidth) << c.rotate;
     EXPECT_EQ(c.height, grabbed.biHeight) << c.rotate;
     HRESULT waited = E_FAIL;
@@ -234,13 +277,13 @@ TEST_F(MediaDetectorTest, GivesPicturesAsTheDibsTheyBecome) {
     LONG streams = 0;
     ASSERT_EQ(S_OK, graph.det->get_OutputStreams(&streams));
     EXPECT_EQ(1, streams);
-    AM_MEDIA_TYPE type{};
+    MediaTypeHolder held;
+    AM_MEDIA_TYPE& type = *held;
     ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
     EXPECT_EQ(MEDIATYPE_Video, type.majortype) << c.path;
     EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype) << c.path;
     ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat) << c.path;
     const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
     EXPECT_EQ(c.width, bmi.biWidth) << c.path;
     EXPECT_EQ(c.height, bmi.biHeight) << c.path;
     EXPECT_EQ(24, bmi.biBitCount) << c.path;
@@ -266,14 +309,14 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   GrabGraph graph;
   Build(path, 0, &recorder, &graph);
 
-  AM_MEDIA_TYPE type{};
+  MediaTypeHolder held;
+  AM_MEDIA_TYPE& type = *held;
   ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
   EXPECT_EQ(MEDIATYPE_Video, type.majortype);
   EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
   EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
   ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
   const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-  CoTaskMemFree(type.pbFormat);
   EXPECT_EQ(642, bmi.biWidth);
   EXPECT_EQ(360, bmi.biHeight);
   EXPECT_EQ(24, bmi.biBitCount);
@@ -303,10 +346,13 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   EXPECT_NEAR(89.0 / 30.0 * 1e7, static_cast<double>(now), 1.0);
 }
 
-// Damaged files end or go on as the command line's own decoder does: every
-// frame that ffprobe decodes is delivered, nothing crashes or hangs. The
-// transport stream also starts its clock well above 0.
-TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
+// Damaged files keep every frame's number: the sample numbered n is the
+// source's frame n (its time n / 30 s), and a frame lost to the damage
+// comes as a sample without bytes. A file that ends before its container
+// says so fails after its last frame, saying why; the transport stream,
+// which says nothing of its length, does not. Its clock starts well above
+// 0, and two of them joined start it again: the times go on.
+TEST_F(MediaDetectorTest, DamagedFilesKeepEveryFrameInItsPlace) {
   const std::string clip = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264";
   const std::string ts = kadro_test::ReadFileBytes(fake::MakeMedia("whole.ts", clip));
   const std::string mp4 = kadro_test::ReadFileBytes(fake::MakeMedia("whole.mp4", clip + " -movflags +faststart"));
@@ -316,31 +362,51 @@ TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
     std::fill_n(bytes.begin() + bytes.size() / 2, 3000, 'Z');
     return bytes;
   };
+  const HRESULT lost = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
   const struct {
     std::string name;
     std::string bytes;
+    HRESULT waited;
+    std::string reason;  // after the file's name
+    bool losesFrames;
   } cases[] = {
-      {"whole.ts", ts},
-      {"cut.ts", ts.substr(0, ts.size() / 2)},
-      {"cut.mp4", mp4.substr(0, mp4.size() / 2)},
-      {"cut.mkv", mkv.substr(0, mkv.size() / 3)},
-      {"garbage.ts", withGarbage(ts)},
-      {"garbage.mp4", withGarbage(mp4)},
+      {"whole.ts", ts, S_OK, "", false},
+      {"joined.ts", ts + ts, S_OK, "", false},
+      {"cut.ts", ts.substr(0, ts.size() / 2), S_OK, "", true},  // its last frame cut short
+      {"cut.mp4", mp4.substr(0, mp4.size() / 2), VFW_E_FILE_TOO_SHORT, ": the file ends before its index does", true},
+      {"cut.mkv", mkv.substr(0, mkv.size() / 3), VFW_E_FILE_TOO_SHORT, ": File ended prematurely", true},
+      {"garbage.ts", withGarbage(ts), S_OK, "", true},
+      {"garbage.mp4", withGarbage(mp4), S_OK, "", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string path = fake::MakeFile(c.name, c.bytes);
-    const int expected = fake::CountFrames(path);
-    ASSERT_GT(expected, 0) << c.name;
     Recorder recorder;
+    recorder.fetchBytes = true;
     GrabGraph graph;
     Build(path, 0, &recorder, &graph);
     HRESULT waited = E_FAIL;
     LONG code = 0;
     RunToEnd(graph, &waited, &code);
-    EXPECT_EQ(S_OK, waited) << c.name;
-    EXPECT_EQ(EC_COMPLETE, code) << c.name;
-    ASSERT_EQ(static_cast<size_t>(expected), recorder.times.size()) << c.name;
-    EXPECT_EQ(0.0, recorder.times[0]) << c.name;
+    EXPECT_EQ(c.waited, waited);
+    const std::string reason = kadro_test::TakeReason();
+    if (c.reason.empty()) {
+      EXPECT_EQ("none", reason);
+    } else {
+      EXPECT_EQ(path + c.reason, reason.substr(0, path.size() + c.reason.size()));
+    }
+    const size_t whole = c.name == "joined.ts" ? 120 : 60;
+    if (SUCCEEDED(c.waited) && c.name != "cut.ts") {
+      EXPECT_EQ(whole, recorder.times.size());
+    } else {
+      EXPECT_GT(recorder.times.size(), 10u);
+      EXPECT_LT(recorder.times.size(), whole);
+    }
+    for (size_t i = 0; i < recorder.times.size(); ++i) {
+      ASSERT_NEAR(static_cast<double>(i) / 30.0, recorder.times[i], 1e-3) << "sample " << i;
+    }
+    const size_t without = std::count(recorder.pointers.begin(), recorder.pointers.end(), lost);
+    EXPECT_EQ(c.losesFrames, without > 0) << without << " lost";
   }
 }
 
@@ -418,6 +484,24 @@ TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   recorder.released = true;
   EXPECT_FALSE(recorder.calledAfterRelease);
   EXPECT_LT(recorder.times.size(), 30u);
+}
+
+// The grabber's callback can hold the detector, which owns the graph: its
+// last release on the graph's thread stops the graph from there.
+TEST_F(MediaDetectorTest, ADetectorReleasedLastByItsCallbackEndsItsGraphOnTheGraphsThread) {
+  const std::string path =
+      fake::MakeMedia("range.mkv", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  ReleasingCallback callback;
+  std::future<void> ended = callback.threadEnded.get_future();
+  {
+    GrabGraph graph;
+    Build(path, 0, &callback, &graph);
+    callback.det = std::move(graph.det);
+    ASSERT_EQ(S_OK, graph.control->Run());
+  }
+  callback.alone.set_value();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

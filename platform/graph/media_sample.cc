@@ -1,34 +1,34 @@
 #include "platform/graph/media_sample.h"
 
-#include <new>
+#include "platform/av/frame_ledger.h"
+#include "platform/host/error_info.h"
 
 namespace host {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
-  MediaSample* sample = new (std::nothrow) MediaSample({format.biWidth, format.biHeight, 24}, orientation);
-  if (sample != nullptr && sample->dib_ == nullptr) {
-    sample->Release();
-    return nullptr;
-  }
-  return sample;
+  return new MediaSample({format.biWidth, format.biHeight, 24}, orientation);
 }
 
 MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
     : size_(static_cast<LONG>(format.ImageSize())),
-      dib_(new (std::nothrow) BYTE[format.ImageSize()]()),
+      dib_(new BYTE[format.ImageSize()]()),
       orientation_(orientation),
       converter_(format),
       bytes_(dib_.get()) {}
 
-void MediaSample::Bind(const AVFrame* frame) {
-  frame_ = frame;
+void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
+  lost_ = frame != nullptr && IsLostFrame(*frame);
+  frame_ = lost_ ? nullptr : frame;
+  reason_ = lost_ ? reason : std::string();
   bytes_ = dib_.get();
   converted_ = false;
   asked_ = false;
 }
 
-void MediaSample::BindConverted(BYTE* dib, HRESULT conversion) {
-  frame_ = nullptr;
+void MediaSample::BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion) {
+  lost_ = false;
+  frame_ = frame;
+  reason_.clear();
   bytes_ = dib;
   conversion_ = conversion;
   converted_ = true;
@@ -39,11 +39,14 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
   asked_ = true;
   *ppBuffer = bytes_;
-  if (frame_ != nullptr && !converted_) {
+  if (lost_) return FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  if (frame_ == nullptr) return conversion_;
+  if (!converted_) {
     conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
     converted_ = true;
   }
-  return conversion_;
+  const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
+  return SUCCEEDED(conversion_) && concealed ? S_FALSE : conversion_;
 }
 
 LONG MediaSample::GetActualDataLength() { return size_; }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "media/filter_graph.h"
 #include "platform/dib/dib_converter.h"
@@ -15,19 +16,20 @@ namespace host {
 class MediaSample final : public ComObject<MediaSample, IMediaSample> {
  public:
   // A new sample with one reference, for DIBs of `format` (RGB24) of
-  // frames to be turned as `orientation` says; null when the buffer can't
-  // be had.
+  // frames to be turned as `orientation` says.
   static MediaSample* Create(const BITMAPINFOHEADER& format, const Orientation& orientation);
 
-  // The frame that GetPointer converts next; null unbinds it.
-  void Bind(const AVFrame* frame);
+  // The frame that GetPointer converts next; null unbinds it. A lost frame
+  // (IsLostFrame) has no bytes: GetPointer fails for it, with `reason`.
+  void Bind(const AVFrame* frame, const std::string& reason);
   // A frame whose bytes are made already: GetPointer gives `dib` and the
   // conversion's result.
-  void BindConverted(BYTE* dib, HRESULT conversion);
+  void BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion);
   // Whether GetPointer was called since the last Bind.
   bool Asked() const { return asked_; }
 
   // The DIB bytes; the buffer is given even when the conversion failed.
+  // S_FALSE for a frame decoded from damaged data.
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
@@ -42,7 +44,10 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   const Orientation orientation_;
   DibConverter converter_;
   const AVFrame* frame_ = nullptr;
+  // Where GetPointer's bytes are: dib_, or a buffer converted ahead.
   BYTE* bytes_;
+  bool lost_ = false;
+  std::string reason_;
   bool converted_ = false;
   bool asked_ = false;
   HRESULT conversion_ = S_OK;

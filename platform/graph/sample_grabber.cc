@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
 
 #include "media/identifiers.h"
+#include "platform/host/error_info.h"
 #include "platform/dib/video_format.h"
 
 namespace host {
@@ -17,7 +17,7 @@ constexpr wchar_t kFilterName[] = L"Sample Grabber";
 }  // namespace
 
 SampleGrabber* SampleGrabber::Create(const VIDEOINFOHEADER& format, FilterGraph* graph) {
-  return new (std::nothrow) SampleGrabber(format, graph);
+  return new SampleGrabber(format, graph);
 }
 
 void SampleGrabber::LeaveGraph() {
@@ -43,6 +43,8 @@ bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
       sample->GetPointer(&buffer);
       callback->BufferCB(sampleTime, buffer, sample->GetActualDataLength());
     }
+    // What the sample's calls left is the callback's, not the stream's.
+    SetErrorInfo(0, nullptr);
   }
   return !oneShot;
 }

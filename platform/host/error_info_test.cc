@@ -6,50 +6,39 @@
 #include <thread>
 
 #include "platform/host/interface_holder.h"
+#include "testing/error_reason.h"
 #include "testing/utf8_locale.h"
 
 namespace {
 
 using ErrorInfoTest = kadro_test::Utf8LocaleTest;
 
-// The calling thread's error information as its description; "none"
-// without one.
-std::wstring TakeDescription() {
-  InterfaceHolder<IErrorInfo> info;
-  const HRESULT hr = GetErrorInfo(0, info.put());
-  if (hr == S_FALSE && !info) return L"none";
-  EXPECT_EQ(hr, S_OK);
-  BSTR text = nullptr;
-  EXPECT_EQ(info->GetDescription(&text), S_OK);
-  std::wstring description(text, SysStringLen(text));
-  SysFreeString(text);
-  return description;
-}
+using kadro_test::TakeReason;
 
 TEST_F(ErrorInfoTest, AFailureLeavesItsDescriptionForItsCallerOnce) {
-  EXPECT_EQ(TakeDescription(), L"none");
+  EXPECT_EQ(TakeReason(), "none");
   EXPECT_EQ(host::FailWithDescription(E_FAIL, "clip.mp4: moov atom not found"), E_FAIL);
-  EXPECT_EQ(TakeDescription(), L"clip.mp4: moov atom not found");
-  EXPECT_EQ(TakeDescription(), L"none");
+  EXPECT_EQ(TakeReason(), "clip.mp4: moov atom not found");
+  EXPECT_EQ(TakeReason(), "none");
 
   // The later failure's description replaces the earlier one; null clears.
   host::FailWithDescription(E_FAIL, "first");
   host::FailWithDescription(E_FAIL, "second");
-  EXPECT_EQ(TakeDescription(), L"second");
+  EXPECT_EQ(TakeReason(), "second");
   host::FailWithDescription(E_FAIL, "gone");
   EXPECT_EQ(SetErrorInfo(0, nullptr), S_OK);
-  EXPECT_EQ(TakeDescription(), L"none");
+  EXPECT_EQ(TakeReason(), "none");
 }
 
 TEST_F(ErrorInfoTest, EachThreadHasItsOwn) {
   host::FailWithDescription(E_FAIL, "here");
-  std::wstring there;
+  std::string there;
   std::thread([&] {
-    there = TakeDescription();
+    there = TakeReason();
     host::FailWithDescription(E_FAIL, "left on the other thread");
   }).join();
-  EXPECT_EQ(there, L"none");
-  EXPECT_EQ(TakeDescription(), L"here");
+  EXPECT_EQ(there, "none");
+  EXPECT_EQ(TakeReason(), "here");
 }
 
 TEST_F(ErrorInfoTest, AnObjectGoesFromThreadToThreadWithItsReference) {
@@ -59,9 +48,7 @@ TEST_F(ErrorInfoTest, AnObjectGoesFromThreadToThreadWithItsReference) {
   std::thread([&] { SetErrorInfo(0, info.get()); }).join();  // that thread's copy goes with the thread
   ASSERT_EQ(SetErrorInfo(0, info.get()), S_OK);
   info.reset();
-  const std::wstring description = TakeDescription();
-  EXPECT_EQ(description.size(), 17u);
-  EXPECT_EQ(description.substr(4), L".mp4: damaged");
+  EXPECT_EQ(TakeReason(), "caf\xE9.mp4: damaged");
 }
 
 TEST_F(ErrorInfoTest, ReservedArgumentsAndNullPointersAreRefused) {

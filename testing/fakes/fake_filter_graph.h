@@ -21,7 +21,6 @@ class FakeFilterGraph final
     : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaSeeking> {
  public:
   explicit FakeFilterGraph(Platform& platform) : FakeCom(platform, "Graph") {}
-  ~FakeFilterGraph() override { Join(); }
 
   // The grabber must stay until the delivery is over (see Join).
   void Feed(FakeSampleGrabber* grabber) { grabber_ = grabber; }
@@ -41,7 +40,7 @@ class FakeFilterGraph final
   void Deliver();
 
   FakeSampleGrabber* grabber_ = nullptr;
-  std::thread delivery_;
+  std::jthread delivery_;  // joined, at the latest, when the graph goes
   size_t abortsGiven_ = 0;
   REFERENCE_TIME position_ = 0;
   bool frames_ = false;
