@@ -8,6 +8,7 @@
 #include "common/failure.h"
 #include "common/frame_rate.h"
 #include "common/graph_wait.h"
+#include "common/interruption.h"
 #include "common/media_type.h"
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
@@ -22,6 +23,7 @@ const GraphWaitTexts kExtractionWait = {
     "FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
     "FAILED in pEvent->WaitForCompletion( INFINITE, &EventCode )",
     nullptr,
+    "FAILED in pControl->Stop( )",
 };
 
 // Makes the first video stream the detector's current stream; *found tells
@@ -112,6 +114,7 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
                       double dFrameRate) {
   InterfaceHolder<IMediaDet> pDet;
+  InterfaceHolder<IMediaEventSink> pSink;
   InterfaceHolder<ISampleGrabber> pGrabber;
   InterfaceHolder<ISampleGrabberCB> pCB;
   InterfaceHolder<IBaseFilter> pFilter;
@@ -154,6 +157,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   // queried from it below holds a reference of its own.
   pGraph->Release();
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+  // Without a sink a lasting write failure can't end the graph: the frames
+  // after it are only not written.
+  pGraph->QueryInterface(IID_IMediaEventSink, pSink.put_void());
+  callback.pSink = pSink.get();
 
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
@@ -165,8 +172,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
-  std::printf("Frame extraction complete.\r\n");
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
+  // Complete only with every chosen frame written.
+  if (callback.framesNotWritten == 0 && !Interrupted()) std::printf("Frame extraction complete.\r\n");
   return S_OK;
 }
 
@@ -177,10 +185,17 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   GrabberCallback callback;
   std::printf("Frame extraction from %s.\r\n", pVideoName);
-  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
+  HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
   // Read only now: every platform object, the graph's threads with them, is gone.
-  if (callback.framesNotWritten == 0) return hr;
-  std::printf("Frame files not written: %d, the first %s! hr=0x%x\r\n", callback.framesNotWritten,
-              callback.firstFailedName, static_cast<unsigned>(callback.firstWriteError));
-  return FAILED(hr) ? hr : callback.firstWriteError;
+  if (callback.framesNotWritten != 0) {
+    std::printf("Frame files not written: %d, the first %s! hr=0x%x\r\n", callback.framesNotWritten,
+                callback.firstFailedName, static_cast<unsigned>(callback.firstWriteError));
+    if (SUCCEEDED(hr)) hr = callback.firstWriteError;
+  }
+  if (Interrupted()) {
+    std::printf("Interrupted: %d frame %s kept.\r\n", callback.framesWritten,
+                callback.framesWritten == 1 ? "file" : "files");
+    if (SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+  }
+  return hr;
 }

@@ -16,6 +16,7 @@ HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
 }
 
 HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
+  if (gaveUp) return S_OK;
   if (IsWanted(SampleTime)) {
     WriteFrame(pSample);
     lastSampleTime = SampleTime;
@@ -45,8 +46,17 @@ void GrabberCallback::WriteFrame(IMediaSample* pSample) {
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, frameNumber);
   if (SUCCEEDED(hr)) hr = WriteBitmapFile(name, width, height, bitCount, pBuffer, pSample->GetActualDataLength());
-  if (FAILED(hr) && framesNotWritten++ == 0) {
+  if (SUCCEEDED(hr)) {
+    ++framesWritten;
+    return;
+  }
+  if (framesNotWritten++ == 0) {
     std::memcpy(firstFailedName, name, sizeof name);
     firstWriteError = hr;
+  }
+  // No use decoding on for frames that can't be written either.
+  if (IsLastingWriteFailure(hr)) {
+    gaveUp = true;
+    if (pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
   }
 }

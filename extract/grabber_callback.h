@@ -25,6 +25,9 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG width = 0;
   LONG height = 0;
   DWORD bitCount = 0;
+  // The graph's, to end it at a write failure that the next frame would
+  // meet too; null: such a failure only ends the writing.
+  IMediaEventSink* pSink = nullptr;
 
   // The number of the frame being delivered, and the SampleTime of the last
   // frame chosen for writing: one extraction per object, so each starts
@@ -32,11 +35,14 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG frameNumber = 0;
   double lastSampleTime = -1000.0;
 
-  // Frames chosen but not written, the first one's name and error: the
-  // host's, or the sample's when it had no bytes to give.
+  // Frames written; frames chosen but not written, the first one's name
+  // and error: the host's, or the sample's when it had no bytes to give.
+  // After a lasting failure no frame is tried.
+  LONG framesWritten = 0;
   LONG framesNotWritten = 0;
   char firstFailedName[MAX_PATH] = {};
   HRESULT firstWriteError = S_OK;
+  bool gaveUp = false;
 
  private:
   bool IsWanted(double SampleTime) const;
