@@ -1,7 +1,5 @@
 #include "assemble/bitmaps_to_video.h"
 
-#include <cstring>
-
 #include "assemble/render_timeline.h"
 #include "assemble/source_duration.h"
 #include "assemble/timeline_assembly.h"
@@ -29,9 +27,6 @@ HRESULT BitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double
   // Nested inside the entry point's; the matching CoUninitialize ends a
   // completed run (RenderTimeline).
   CoInitialize(nullptr);
-  AM_MEDIA_TYPE mtGroup;
-  std::memset(&mtGroup, 0, sizeof mtGroup);
-  const HRESULT hr = AssembleAndRender(firstImage, outAvi, duration, dFrameRate, mtGroup);
-  FreeMediaType(mtGroup);
-  return hr;
+  MediaTypeHolder mtGroup;
+  return AssembleAndRender(firstImage, outAvi, duration, dFrameRate, *mtGroup);
 }

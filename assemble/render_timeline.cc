@@ -35,16 +35,11 @@ HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outA
                 pBuilder, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT(kGetFilterGraphText, RequireInterface(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
   RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetFiltergraph(pGraph)", pBuilder->SetFiltergraph(pGraph.get()));
-  // Checked outside RETURN_IF_FAILED_TEXT, as the image's name is
-  // (timeline_assembly.cc): the reason the call leaves is reported.
-  BSTR aviName = T2BSTR(outAvi);
-  ForgetErrorInfo();
-  const HRESULT named =
-      RequireInterface(pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, aviName, pMux.put(), nullptr), pMux, E_POINTER);
-  SysFreeString(aviName);
-  if (FAILED(named)) {
-    return ReportFailure("FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)", named);
-  }
+  const BstrHolder aviName(T2BSTR(outAvi));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)",
+      RequireInterface(pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, aviName.get(), pMux.put(), nullptr), pMux,
+                       E_POINTER));
   LONG NumGroups = 0;
   RETURN_IF_FAILED_TEXT("FAILED in pTL->GetGroupCount(&NumGroups)", pTL->GetGroupCount(&NumGroups));
   for (LONG i = 0; i < NumGroups; ++i) {

@@ -31,14 +31,8 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
       RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
                 E_NOINTERFACE));
-  // The converted name is freed after the call, so the call is checked
-  // outside RETURN_IF_FAILED_TEXT, which clears the error information first:
-  // here that comes before the call, and the call's reason is reported.
-  BSTR imageName = T2BSTR(firstImage);
-  ForgetErrorInfo();
-  const HRESULT opened = pDet->put_Filename(imageName);
-  SysFreeString(imageName);
-  if (FAILED(opened)) return ReportFailure("FAILED in pDet->put_Filename( T2BSTR(firstImage) )", opened);
+  const BstrHolder imageName(T2BSTR(firstImage));
+  RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2BSTR(firstImage) )", pDet->put_Filename(imageName.get()));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType(&mtGroup)", pDet->get_StreamMediaType(&mtGroup));
 
   RETURN_IF_FAILED_TEXT("FAILED in pGroup->SetMediaType(&mtGroup)", pGroup->SetMediaType(&mtGroup));
@@ -66,11 +60,8 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
       "FAILED in pSourceObj->QueryInterface(IID_IAMTimelineSrc, (void **)&pSource)",
       RequireInterface(pSourceObj->QueryInterface(IID_IAMTimelineSrc, pSource.put_void()), pSource, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pSourceObj->SetStartStop(0, duration)", pSourceObj->SetStartStop(0, duration));
-  BSTR mediaName = T2BSTR(firstImage);
-  ForgetErrorInfo();
-  const HRESULT named = pSource->SetMediaName(mediaName);
-  SysFreeString(mediaName);
-  if (FAILED(named)) return ReportFailure("FAILED in pSource->SetMediaName( T2BSTR(firstImage))", named);
+  const BstrHolder mediaName(T2BSTR(firstImage));
+  RETURN_IF_FAILED_TEXT("FAILED in pSource->SetMediaName( T2BSTR(firstImage))", pSource->SetMediaName(mediaName.get()));
   RETURN_IF_FAILED_TEXT("FAILED in pSource->SetDefaultFPS(dFrameRate)", pSource->SetDefaultFPS(dFrameRate));
   RETURN_IF_FAILED_TEXT("FAILED in pTrack->SrcAdd(pSourceObj)", pTrack->SrcAdd(pSourceObj.get()));
   pSourceObj.reset();

@@ -24,13 +24,12 @@ TEST_F(ConversionTest, UtfEightNamesComeBackAsTheSameBytes) {
   ASSERT_TRUE(host::WideToPath(wide, &path));
   EXPECT_EQ(path, "shots/" + std::string(kUtf8Name));
 
-  BSTR text = T2BSTR(name.c_str());
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(SysStringLen(text), wideName.size());
-  EXPECT_EQ(std::wstring(text), wideName);
-  ASSERT_TRUE(host::WideToPath(text, &path));
+  const BstrHolder text(T2BSTR(name.c_str()));
+  ASSERT_NE(text.get(), nullptr);
+  EXPECT_EQ(SysStringLen(text.get()), wideName.size());
+  EXPECT_EQ(std::wstring(text.get()), wideName);
+  ASSERT_TRUE(host::WideToPath(text.get(), &path));
   EXPECT_EQ(path, "shots/" + std::string(kUtf8Name));
-  SysFreeString(text);
 }
 
 TEST_F(ConversionTest, NullStaysNullAndOtherBytesComeBackAsThemselves) {
@@ -44,12 +43,11 @@ TEST_F(ConversionTest, NullStaysNullAndOtherBytesComeBackAsThemselves) {
   EXPECT_EQ(std::wstring(wide).size(), 3u);
   ASSERT_TRUE(host::WideToPath(wide, &path));
   EXPECT_EQ(path, latin1);
-  BSTR text = T2BSTR(latin1);
-  ASSERT_NE(text, nullptr);
-  EXPECT_EQ(SysStringLen(text), 3u);
-  ASSERT_TRUE(host::WideToPath(text, &path));
+  const BstrHolder text(T2BSTR(latin1));
+  ASSERT_NE(text.get(), nullptr);
+  EXPECT_EQ(SysStringLen(text.get()), 3u);
+  ASSERT_TRUE(host::WideToPath(text.get(), &path));
   EXPECT_EQ(path, latin1);
-  SysFreeString(text);
 
   T2W empty("");
   EXPECT_EQ(std::wstring(empty), L"");

@@ -13,9 +13,10 @@ namespace {
 std::string TakeReason() {
   InterfaceHolder<IErrorInfo> info;
   if (GetErrorInfo(0, info.put()) != S_OK || !info) return std::string();
-  BSTR description = nullptr;
+  BstrHolder text;
   std::string reason;
-  if (SUCCEEDED(info->GetDescription(&description)) && description != nullptr && description[0] != 0) {
+  const BSTR description = SUCCEEDED(info->GetDescription(text.put())) ? text.get() : nullptr;
+  if (description != nullptr && description[0] != 0) {
     const int bytes = WideCharToMultiByte(CP_ACP, 0, description, -1, nullptr, 0, nullptr, nullptr);
     if (bytes > 1) {
       reason.resize(static_cast<size_t>(bytes));
@@ -26,7 +27,6 @@ std::string TakeReason() {
       }
     }
   }
-  SysFreeString(description);
   return reason;
 }
 

@@ -33,13 +33,10 @@ HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
   LONG Streams = 0;
   RETURN_IF_FAILED_TEXT("FAILED in pDet->get_OutputStreams( &Streams )", pDet->get_OutputStreams(&Streams));
   for (LONG i = 0; i < Streams && !*found; ++i) {
-    AM_MEDIA_TYPE Type;
-    std::memset(&Type, 0, sizeof Type);
+    MediaTypeHolder Type;
     RETURN_IF_FAILED_TEXT("FAILED in pDet->put_CurrentStream( i )", pDet->put_CurrentStream(i));
-    const HRESULT hr = pDet->get_StreamMediaType(&Type);
-    *found = SUCCEEDED(hr) && Type.majortype == MEDIATYPE_Video;
-    FreeMediaType(Type);
-    RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType( &Type )", hr);
+    RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType( &Type )", pDet->get_StreamMediaType(Type.get()));
+    *found = Type->majortype == MEDIATYPE_Video;
   }
   return S_OK;
 }
@@ -48,13 +45,12 @@ HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
 // settings. The format block must hold a VIDEOINFOHEADER.
 HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR outPattern, LONG start, LONG end,
                      double dFrameRate) {
-  AM_MEDIA_TYPE mt;
-  std::memset(&mt, 0, sizeof mt);
-  HRESULT hr = pGrabber->GetConnectedMediaType(&mt);
-  if (SUCCEEDED(hr) && (mt.pbFormat == nullptr || mt.cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
+  MediaTypeHolder mt;
+  HRESULT hr = pGrabber->GetConnectedMediaType(mt.get());
+  if (SUCCEEDED(hr) && (mt->pbFormat == nullptr || mt->cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
   if (SUCCEEDED(hr)) {
     VIDEOINFOHEADER format;
-    std::memcpy(&format, mt.pbFormat, sizeof format);  // the block need not be aligned for it
+    std::memcpy(&format, mt->pbFormat, sizeof format);  // the block need not be aligned for it
     callback.width = format.bmiHeader.biWidth;
     callback.height = format.bmiHeader.biHeight;
     callback.bitCount = format.bmiHeader.biBitCount;
@@ -63,7 +59,6 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
     callback.end = end;
     callback.dFrameRate = dFrameRate;
   }
-  FreeMediaType(mt);
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )", hr);
   return S_OK;
 }

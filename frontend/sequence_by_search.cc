@@ -33,6 +33,27 @@ std::string SearchPattern(const std::string& input) {
   return input.substr(0, percent) + "*.bmp";
 }
 
+// What a search for `pattern` finds from position `start` on: the name at
+// `start`, and how many names there are from it up to position `end`. The
+// search is closed before the caller reports and ends the run.
+enum class Found { kNothing, kNothingInRange, kNames };
+Found Search(const std::string& pattern, LONG start, LONG end, std::string* firstName, LONG* count) {
+  WIN32_FIND_DATAA match;
+  const FindHandle search(FindFirstFileA(pattern.c_str(), &match));
+  if (!search.Valid()) return Found::kNothing;
+  for (LONG skipped = 0; skipped < start; ++skipped) {
+    if (!FindNextFileA(search.get(), &match)) return Found::kNothingInRange;
+  }
+  *firstName = match.cFileName;
+  LONG position = start;
+  while (FindNextFileA(search.get(), &match)) {
+    if (end > 0 && position >= end) break;
+    ++position;
+  }
+  *count = position - start + 1;
+  return Found::kNames;
+}
+
 }  // namespace
 
 BitmapSequence ResolveBitmapSequence(LPCSTR input, LONG start, LONG end) {
@@ -42,29 +63,14 @@ BitmapSequence ResolveBitmapSequence(LPCSTR input, LONG start, LONG end) {
   if (TooLong(pattern)) RefuseLongPath(pattern);
   if (start < 0) start = 0;
 
-  WIN32_FIND_DATAA match;
-  HANDLE search = FindFirstFileA(pattern.c_str(), &match);
-  if (search == INVALID_HANDLE_VALUE) End("File not found\n");
-  for (LONG skipped = 0; skipped < start; ++skipped) {
-    if (!FindNextFileA(search, &match)) {
-      FindClose(search);
-      End("No images in the specified range\n");
-    }
-  }
-
+  std::string firstName;
   BitmapSequence sequence;
-  sequence.firstImage = FolderOf(pattern) + match.cFileName;
-  if (TooLong(sequence.firstImage)) {
-    FindClose(search);
-    RefuseLongPath(sequence.firstImage);
+  switch (Search(pattern, start, end, &firstName, &sequence.frameCount)) {
+    case Found::kNothing: End("File not found\n");
+    case Found::kNothingInRange: End("No images in the specified range\n");
+    case Found::kNames: break;
   }
-
-  LONG position = start;
-  while (FindNextFileA(search, &match)) {
-    if (end > 0 && position >= end) break;
-    ++position;
-  }
-  FindClose(search);
-  sequence.frameCount = position - start + 1;
+  sequence.firstImage = FolderOf(pattern) + firstName;
+  if (TooLong(sequence.firstImage)) RefuseLongPath(sequence.firstImage);
   return sequence;
 }

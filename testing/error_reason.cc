@@ -13,11 +13,10 @@ std::string TakeReason() {
   const HRESULT taken = GetErrorInfo(0, info.put());
   if (taken == S_FALSE && !info) return "none";
   EXPECT_EQ(taken, S_OK);
-  BSTR text = nullptr;
-  EXPECT_EQ(info->GetDescription(&text), S_OK);
+  BstrHolder text;
+  EXPECT_EQ(info->GetDescription(text.put()), S_OK);
   std::string reason;
-  EXPECT_TRUE(host::WideToPath(text, &reason));
-  SysFreeString(text);
+  EXPECT_TRUE(host::WideToPath(text.get(), &reason));
   return reason;
 }
 

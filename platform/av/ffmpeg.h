@@ -20,12 +20,27 @@ namespace host {
 struct InputFormatDeleter {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
 };
-// An output context owns its I/O: the deleter closes it if still open.
+// An output context closes the I/O that it opened itself; a muxer that
+// does its own (AVFMT_NOFILE), or I/O that the caller supplied
+// (AVFMT_FLAG_CUSTOM_IO), is left to its owner.
 struct OutputFormatDeleter {
   void operator()(AVFormatContext* context) const {
-    if (context->pb != nullptr && !(context->oformat->flags & AVFMT_NOFILE)) avio_closep(&context->pb);
+    const bool ownIo = !(context->flags & AVFMT_FLAG_CUSTOM_IO) &&
+                       !(context->oformat != nullptr && (context->oformat->flags & AVFMT_NOFILE));
+    if (ownIo) avio_closep(&context->pb);
     avformat_free_context(context);
   }
+};
+// I/O made with avio_alloc_context, with the buffer it holds by then
+// (libavformat may have replaced the one it was given).
+struct IoContextDeleter {
+  void operator()(AVIOContext* io) const {
+    av_freep(&io->buffer);
+    avio_context_free(&io);
+  }
+};
+struct BufferDeleter {
+  void operator()(AVBufferRef* buffer) const { av_buffer_unref(&buffer); }
 };
 struct CodecContextDeleter {
   void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
@@ -46,6 +61,8 @@ using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;
 using ScalerPtr = std::unique_ptr<SwsContext, ScalerDeleter>;
+using IoContextPtr = std::unique_ptr<AVIOContext, IoContextDeleter>;
+using BufferPtr = std::unique_ptr<AVBufferRef, BufferDeleter>;
 
 // A stream's frame rate: its average, else its base rate; 0/0 when the
 // file gives neither.

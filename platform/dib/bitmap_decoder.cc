@@ -6,15 +6,16 @@
 
 namespace host {
 
-BitmapDecoder::~BitmapDecoder() { av_buffer_unref(&file_); }
-
 uint8_t* BitmapDecoder::FileBuffer(size_t size) {
   const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
   if (needed > INT32_MAX) return nullptr;
   // The decoder has let go of the last packet's reference by now, so the
   // buffer is ours alone and can grow in place.
   if (file_ == nullptr || static_cast<size_t>(file_->size) < needed) {
-    if (av_buffer_realloc(&file_, static_cast<int>(needed)) < 0) return nullptr;
+    AVBufferRef* file = file_.release();
+    const int error = av_buffer_realloc(&file, static_cast<int>(needed));
+    file_.reset(file);
+    if (error < 0) return nullptr;
   }
   std::memset(file_->data + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
   return file_->data;
@@ -43,7 +44,7 @@ HRESULT BitmapDecoder::Decode(size_t size, const AVFrame** picture) {
   }
   av_packet_unref(packet_.get());
   av_frame_unref(decoded_.get());
-  packet_->buf = av_buffer_ref(file_);
+  packet_->buf = av_buffer_ref(file_.get());
   if (packet_->buf == nullptr) return E_OUTOFMEMORY;
   packet_->data = file_->data;
   packet_->size = static_cast<int>(size);

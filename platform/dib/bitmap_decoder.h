@@ -16,7 +16,6 @@ class BitmapDecoder {
   BitmapDecoder() = default;
   BitmapDecoder(const BitmapDecoder&) = delete;
   BitmapDecoder& operator=(const BitmapDecoder&) = delete;
-  ~BitmapDecoder();
 
   // Room for a whole file of `size` bytes, reused from call to call; null
   // when there is no memory for it.
@@ -31,7 +30,7 @@ class BitmapDecoder {
   CodecContextPtr codec_;
   PacketPtr packet_;
   FramePtr decoded_;
-  AVBufferRef* file_ = nullptr;
+  BufferPtr file_;
 };
 
 }  // namespace host

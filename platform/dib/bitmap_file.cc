@@ -107,23 +107,16 @@ HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, 
   return S_OK;
 }
 
-BitmapFile::~BitmapFile() { Close(); }
-
-void BitmapFile::Close() {
-  if (fd_ >= 0) close(fd_);
-  fd_ = -1;
-}
+void BitmapFile::Close() { fd_.Close(); }
 
 HRESULT BitmapFile::Open(const std::string& path) {
   Close();
   otherFormat_ = false;
   problem_.clear();
-  do {
-    fd_ = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd_ < 0 && errno == EINTR);
-  if (fd_ < 0) return HostProblem(errno);
+  fd_ = FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (!fd_.Valid()) return HostProblem(errno);
   struct stat status;
-  if (fstat(fd_, &status) != 0) return HostProblem(errno);
+  if (fstat(fd_.get(), &status) != 0) return HostProblem(errno);
   if (S_ISDIR(status.st_mode)) return HostProblem(EISDIR);
   if (!S_ISREG(status.st_mode)) {
     problem_ = "not a file";
@@ -144,10 +137,10 @@ HRESULT BitmapFile::HostProblem(int error) const {
 }
 
 HRESULT BitmapFile::ReadAt(uint64_t offset, uint8_t* destination, size_t size) const {
-  if (fd_ < 0) return E_UNEXPECTED;
+  if (!fd_.Valid()) return E_UNEXPECTED;
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = pread(fd_, destination + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t n = pread(fd_.get(), destination + done, size - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return HostProblem(errno);
     if (n == 0) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/dib/dib_format.h"
+#include "platform/host/file_descriptor.h"
 
 namespace host {
 
@@ -47,7 +48,6 @@ class BitmapFile {
   BitmapFile() = default;
   BitmapFile(const BitmapFile&) = delete;
   BitmapFile& operator=(const BitmapFile&) = delete;
-  ~BitmapFile();
 
   // Opens and checks a file: the host's error when it can't be opened,
   // else the verdict of ParseBitmapHeader.
@@ -73,7 +73,7 @@ class BitmapFile {
   // The host's error as an HRESULT, its text the problem.
   HRESULT HostProblem(int error) const;
 
-  int fd_ = -1;
+  FileDescriptor fd_;
   bool otherFormat_ = false;
   mutable std::string problem_;
   BitmapHeader header_;

@@ -1,7 +1,5 @@
 #include "platform/dib/bitmap_loader.h"
 
-#include <new>
-
 #include "platform/av/still_picture.h"
 #include "platform/host/error_info.h"
 
@@ -40,8 +38,7 @@ HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& form
 
 HRESULT BitmapLoader::Convert(const AVFrame& picture, const DibFormat& format, uint8_t* frame) {
   if (converter_ == nullptr || !(converting_ == format)) {
-    converter_.reset(new (std::nothrow) DibConverter(format));
-    if (converter_ == nullptr) return E_OUTOFMEMORY;
+    converter_.reset(new DibConverter(format));
     converting_ = format;
   }
   return converter_->Convert(picture, OrientationOf(DisplayMatrix(picture)), frame);

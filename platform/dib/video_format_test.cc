@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "common/media_type.h"
 #include "media/identifiers.h"
-#include "platform/host/com_library.h"
 
 namespace {
 
 TEST(VideoFormatTest, Rgb24TypeCarriesItsFormatInTaskMemory) {
   const VIDEOINFOHEADER format = host::Rgb24Format(642, 360, 333333);
-  AM_MEDIA_TYPE type{};
+  MediaTypeHolder held;
+  AM_MEDIA_TYPE& type = *held;
   ASSERT_EQ(S_OK, host::MakeVideoType(MEDIASUBTYPE_RGB24, format, &type));
   EXPECT_EQ(MEDIATYPE_Video, type.majortype);
   EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
@@ -24,7 +25,6 @@ TEST(VideoFormatTest, Rgb24TypeCarriesItsFormatInTaskMemory) {
   EXPECT_EQ(1u, block->bmiHeader.biPlanes);
   EXPECT_EQ(1928u * 360u, block->bmiHeader.biSizeImage);
   EXPECT_EQ(333333, block->AvgTimePerFrame);
-  CoTaskMemFree(type.pbFormat);
 }
 
 }  // namespace

@@ -83,15 +83,13 @@ HRESULT AviWriter::Begin() {
   if (error < 0) return HResultFromAVError(error);
   muxer_.reset(context);
   auto* buffer = static_cast<uint8_t*>(av_malloc(kHeaderBufferSize));
-  if (buffer != nullptr) io_ = avio_alloc_context(buffer, kHeaderBufferSize, 1, this, nullptr, WriteOut, SeekOut);
+  if (buffer != nullptr) io_.reset(avio_alloc_context(buffer, kHeaderBufferSize, 1, this, nullptr, WriteOut, SeekOut));
+  if (io_ == nullptr) av_free(buffer);
   packet_.reset(av_packet_alloc());
   AVStream* stream = avformat_new_stream(context, nullptr);
-  if (io_ == nullptr || !packet_ || stream == nullptr) {
-    if (io_ == nullptr) av_free(buffer);
-    return E_OUTOFMEMORY;
-  }
+  if (io_ == nullptr || !packet_ || stream == nullptr) return E_OUTOFMEMORY;
   io_->direct = 1;
-  context->pb = io_;
+  context->pb = io_.get();
   context->flags |= AVFMT_FLAG_CUSTOM_IO;
 
   AVCodecParameters* parameters = stream->codecpar;
@@ -144,11 +142,8 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
 }
 
 void AviWriter::FreeMuxer() {
-  // The muxer must not close an I/O context that isn't its own.
-  if (muxer_) muxer_->pb = nullptr;
   muxer_.reset();
-  if (io_ != nullptr) av_freep(&io_->buffer);
-  avio_context_free(&io_);
+  io_.reset();
 }
 
 void AviWriter::Abort() {

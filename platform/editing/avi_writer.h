@@ -43,7 +43,8 @@ class AviWriter final : public Renderer {
   bool connected_ = false;
   DibFormat format_;
   AVRational rate_{0, 1};
-  AVIOContext* io_ = nullptr;
+  // The muxer writes through io_, and goes first.
+  IoContextPtr io_;
   OutputFormatPtr muxer_;
   PacketPtr packet_;
   int64_t frames_ = 0;

@@ -61,10 +61,9 @@ class RenderEngineTest : public testing::Test {
     InterfaceHolder<IAMTimelineSrc> source;
     ASSERT_EQ(timeline_->CreateEmptyNode(groupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
     ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineGroup, group.put_void()), S_OK);
-    AM_MEDIA_TYPE mt{};
-    ASSERT_EQ(MediaTypeFromDib(format, &mt), S_OK);
-    ASSERT_EQ(group->SetMediaType(&mt), S_OK);
-    FreeMediaType(mt);
+    MediaTypeHolder mt;
+    ASSERT_EQ(MediaTypeFromDib(format, mt.get()), S_OK);
+    ASSERT_EQ(group->SetMediaType(mt.get()), S_OK);
     ASSERT_EQ(group->SetOutputFPS(fps), S_OK);
     ASSERT_EQ(timeline_->AddGroup(groupObj.get()), S_OK);
     ASSERT_EQ(timeline_->CreateEmptyNode(trackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
@@ -75,9 +74,8 @@ class RenderEngineTest : public testing::Test {
     ASSERT_EQ(sourceObj->QueryInterface(IID_IAMTimelineSrc, source.put_void()), S_OK);
     ASSERT_EQ(sourceObj->SetStartStop(0, static_cast<REFERENCE_TIME>(count * 10000000.0 / fps)), S_OK);
     const std::wstring name(folder_.begin(), folder_.end());
-    BSTR first = SysAllocString((name + L"/img000.bmp").c_str());
-    ASSERT_EQ(source->SetMediaName(first), S_OK);
-    SysFreeString(first);
+    const BstrHolder first(SysAllocString((name + L"/img000.bmp").c_str()));
+    ASSERT_EQ(source->SetMediaName(first.get()), S_OK);
     ASSERT_EQ(source->SetDefaultFPS(fps), S_OK);
     ASSERT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
   }

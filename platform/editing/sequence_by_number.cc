@@ -19,7 +19,12 @@ struct NumberedName {
 };
 
 bool SplitAtLastDigits(std::string_view name, NumberedName* split) {
-  size_t end = name.size();
+  // The number of p001.jp2 is 001: the extension counts only when the rest
+  // of the name has no digits (clip.001).
+  const size_t dot = name.rfind('.');
+  size_t end = dot == std::string_view::npos ? name.size() : dot;
+  while (end > 0 && !IsDigit(name[end - 1])) --end;
+  if (end == 0) end = name.size();
   while (end > 0 && !IsDigit(name[end - 1])) --end;
   if (end == 0) return false;
   size_t begin = end;
@@ -51,8 +56,8 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
   NumberedName pattern;
   const bool numbered = SplitAtLastDigits(firstName, &pattern);
   WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((folder + (numbered ? "*" : firstName)).c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return HRESULT_FROM_WIN32(GetLastError());
+  const FindHandle search(FindFirstFileA((folder + (numbered ? "*" : firstName)).c_str(), &found));
+  if (!search.Valid()) return HRESULT_FROM_WIN32(GetLastError());
   std::vector<Candidate> candidates;
   do {
     if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
@@ -69,8 +74,7 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
     if (!std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
     const size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
     candidates.push_back({std::string(name), pattern.prefix.size() + zeros, digits.size() - zeros});
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  } while (FindNextFileA(search.get(), &found));
 
   const auto before = [](const Candidate& a, const Candidate& b) {
     if (a.Number() != b.Number()) return NumberLess(a.Number(), b.Number());

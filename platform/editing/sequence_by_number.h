@@ -1,5 +1,6 @@
 // The sequence that an image source reads from its first image, by number.
-// The first image's name is a prefix, its last run of digits and a suffix;
+// The first image's name is a prefix, its last run of digits before the
+// extension (in the extension when the rest has none) and a suffix;
 // the sequence is the files of the same folder with the same prefix and
 // suffix around a digit run of any width whose number is at least the first
 // one's, in increasing numeric order (gaps are skipped, img9 comes before

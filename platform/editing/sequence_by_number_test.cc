@@ -48,6 +48,12 @@ TEST_F(SequenceByNumberTest, UsesTheLastRunOfDigits) {
   EXPECT_EQ(Sequence("take2_0001.bmp"), (std::vector<std::string>{"take2_0001.bmp", "take2_0002.bmp", "take2_03.bmp"}));
 }
 
+TEST_F(SequenceByNumberTest, DigitsOfTheExtensionCountOnlyWhenTheRestHasNone) {
+  Make({"p001.jp2", "p002.jp2", "p003.jp2", "p001.jp3", "clip.000", "clip.001", "clip.2"});
+  EXPECT_EQ(Sequence("p001.jp2"), (std::vector<std::string>{"p001.jp2", "p002.jp2", "p003.jp2"}));
+  EXPECT_EQ(Sequence("clip.000"), (std::vector<std::string>{"clip.000", "clip.001", "clip.2"}));
+}
+
 TEST_F(SequenceByNumberTest, EqualNumbersFollowTheFirstImageByName) {
   Make({"a01.bmp", "a1.bmp", "a001.bmp", "a2.bmp"});
   EXPECT_EQ(Sequence("a01.bmp"), (std::vector<std::string>{"a01.bmp", "a1.bmp", "a2.bmp"}));

@@ -140,9 +140,8 @@ TEST_F(TimelineTest, RefusesValuesThatCannotWork) {
   FreeMediaType(noFormat);
   EXPECT_EQ(group->SetMediaType(nullptr), E_POINTER);
 
-  BSTR empty = SysAllocString(L"");
-  EXPECT_EQ(source->SetMediaName(empty), E_INVALIDARG);
-  SysFreeString(empty);
+  const BstrHolder empty(SysAllocString(L""));
+  EXPECT_EQ(source->SetMediaName(empty.get()), E_INVALIDARG);
   EXPECT_EQ(source->SetMediaName(nullptr), E_POINTER);
 
   // Nodes go where their kind belongs, once.
@@ -182,18 +181,16 @@ TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
   InterfaceHolder<IAMTimelineObj> lowObj;
   ASSERT_EQ(timeline->CreateEmptyNode(lowObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
 
-  AM_MEDIA_TYPE mt{};
-  ASSERT_EQ(MediaTypeFromDib({320, 240, 32}, &mt), S_OK);
-  EXPECT_EQ(group->SetMediaType(&mt), S_OK);
-  FreeMediaType(mt);
+  MediaTypeHolder mt;
+  ASSERT_EQ(MediaTypeFromDib({320, 240, 32}, mt.get()), S_OK);
+  EXPECT_EQ(group->SetMediaType(mt.get()), S_OK);
   EXPECT_EQ(group->SetOutputFPS(15), S_OK);
   EXPECT_EQ(timeline->AddGroup(groupObj.get()), S_OK);
   EXPECT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
   EXPECT_EQ(comp->VTrackInsBefore(lowObj.get(), 0), S_OK);
   EXPECT_EQ(sourceObj->SetStartStop(0, 20000000), S_OK);
-  BSTR name = SysAllocString(L"frames\\img007.bmp");
-  EXPECT_EQ(source->SetMediaName(name), S_OK);
-  SysFreeString(name);
+  const BstrHolder name(SysAllocString(L"frames\\img007.bmp"));
+  EXPECT_EQ(source->SetMediaName(name.get()), S_OK);
   EXPECT_EQ(source->SetDefaultFPS(7.5), S_OK);
   EXPECT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
 

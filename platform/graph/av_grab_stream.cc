@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <new>
+#include <stop_token>
 #include <thread>
 
 namespace host {
@@ -35,9 +35,8 @@ HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, 
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
-  stream->reset(new (std::nothrow) AvGrabStream(std::move(input), index, dib, orientation, duration, grabber,
-                                                std::move(decoder)));
-  return *stream == nullptr ? E_OUTOFMEMORY : S_OK;
+  stream->reset(new AvGrabStream(std::move(input), index, dib, orientation, duration, grabber, std::move(decoder)));
+  return S_OK;
 }
 
 AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
@@ -57,17 +56,23 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   FrameQueue queue(kQueuedFrames);
   InterfaceHolder<MediaSample> sample;
   sample.Attach(MediaSample::Create(dib_, orientation_));
-  if (!queue.Valid() || !sample) return E_OUTOFMEMORY;
+  if (!queue.Valid()) return E_OUTOFMEMORY;
   const PlayRange range = run.Range();
   FrameRange frames;
   if (range.frames) {
     frames.first = range.start;
     if (range.stopSet) frames.stop = range.stop;
   }
-  std::thread decoding([this, &queue, frames] { decoder_->Run(queue, frames); });
-  const HRESULT hr = Deliver(run, range, queue, sample.get());
-  queue.Close();
-  decoding.join();
+  HRESULT hr;
+  {
+    // The thread's end, on any way out of here, closes the queue first: a
+    // decoder that waits for room returns then.
+    std::jthread decoding([this, &queue, frames](std::stop_token stop) {
+      const std::stop_callback close(stop, [&queue] { queue.Close(); });
+      decoder_->Run(queue, frames);
+    });
+    hr = Deliver(run, range, queue, sample.get());
+  }
   decoder_.reset();
   return hr;
 }

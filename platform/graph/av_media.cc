@@ -1,7 +1,6 @@
 #include "platform/graph/av_media.h"
 
 #include <climits>
-#include <new>
 
 #include "media/identifiers.h"
 #include "platform/av/av_error.h"
@@ -119,8 +118,8 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
     if (FAILED(hr)) return hr;
     still = OrientationOf(DisplayMatrix(*picture));
   }
-  media->reset(new (std::nothrow) AvMedia(std::move(input), still));
-  return *media == nullptr ? E_OUTOFMEMORY : S_OK;
+  media->reset(new AvMedia(std::move(input), still));
+  return S_OK;
 }
 
 AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still)

@@ -3,29 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <new>
-
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_media.h"
 #include "platform/host/error_info.h"
+#include "platform/host/file_descriptor.h"
 
 namespace host {
 
 bool BitmapMedia::Recognizes(const std::string& path) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  const FileDescriptor file = FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
   char start[2];
-  const bool bitmap = pread(fd, start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
-  close(fd);
-  return bitmap;
+  return file.Valid() && pread(file.get(), start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
 }
 
 HRESULT BitmapMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
   BitmapFile file;
   const HRESULT hr = file.Open(path);
   if (FAILED(hr)) return FailWithDescription(hr, path + ": " + file.Problem());
-  media->reset(new (std::nothrow) BitmapMedia(path, file.Header()));
-  return *media == nullptr ? E_OUTOFMEMORY : S_OK;
+  media->reset(new BitmapMedia(path, file.Header()));
+  return S_OK;
 }
 
 HRESULT BitmapMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {

@@ -64,7 +64,8 @@ TEST_F(BitmapMediaTest, EveryDepthBecomesAnUncompressedBottomUpDib) {
       {"32 bits", Picture(9, 5, 32), MEDIASUBTYPE_RGB32, 9, 5, 32},
   };
   for (const Case& c : cases) {
-    AM_MEDIA_TYPE mt{};
+    MediaTypeHolder held;
+    AM_MEDIA_TYPE& mt = *held;
     ASSERT_EQ(Detect(c.file, &mt), S_OK) << c.what;
     EXPECT_TRUE(mt.majortype == MEDIATYPE_Video) << c.what;
     EXPECT_TRUE(mt.subtype == c.subtype) << c.what;
@@ -76,7 +77,6 @@ TEST_F(BitmapMediaTest, EveryDepthBecomesAnUncompressedBottomUpDib) {
     EXPECT_EQ(header.biBitCount, c.bits) << c.what;
     EXPECT_EQ(header.biCompression, BI_RGB) << c.what;
     EXPECT_EQ(header.biSizeImage, (static_cast<DWORD>(c.width) * c.bits / 8 + 3) / 4 * 4 * c.height) << c.what;
-    FreeMediaType(mt);
   }
 }
 

@@ -1,12 +1,28 @@
 #include "platform/graph/filter_graph.h"
 
 #include <chrono>
+#include <new>
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
 #include "platform/host/error_info.h"
 
 namespace host {
+namespace {
+
+// The stream's result; an exception must not leave the graph's thread, and
+// the timeline's frames alone can take a gigabyte.
+HRESULT RunStream(GraphStream& stream, GraphRun& run) {
+  try {
+    return stream.Stream(run);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  } catch (...) {
+    return E_UNEXPECTED;
+  }
+}
+
+}  // namespace
 
 FilterGraph* FilterGraph::Create() { return new FilterGraph(); }
 
@@ -25,14 +41,17 @@ std::shared_ptr<GraphStream> FilterGraph::Stream() const {
 }
 
 void FilterGraph::Shutdown() {
-  std::thread streaming;
+  std::jthread streaming;
   {
     std::lock_guard<std::mutex> hold(lock_);
     shutDown_ = true;
     stop_.store(true);
     streaming = std::move(thread_);
   }
-  if (streaming.joinable()) streaming.join();
+  // The last reference can go on the streaming thread itself (the end of
+  // its run, or a callback that releases the graph's owner): a thread
+  // cannot wait for itself, and this one ends soon after.
+  if (streaming.get_id() == std::this_thread::get_id()) streaming.detach();
 }
 
 HRESULT FilterGraph::Run() {
@@ -41,8 +60,9 @@ HRESULT FilterGraph::Run() {
   if (stream_ == nullptr) return VFW_E_NOT_CONNECTED;
   if (running_) return S_FALSE;
   running_ = true;
-  thread_ = std::thread([this, stream = stream_] {
-    const HRESULT hr = stream->Stream(*this);
+  // The thread's reference goes when its run is over, on the thread.
+  thread_ = std::jthread([this, self = InterfaceHolder<FilterGraph>(this), stream = stream_] {
+    const HRESULT hr = RunStream(*stream, *this);
     // The reason of a failure goes with it to the threads that wait.
     InterfaceHolder<IErrorInfo> reason;
     if (FAILED(hr)) GetErrorInfo(0, reason.put());

@@ -49,8 +49,9 @@ class GraphRun {
 // returns S_OK when the stream has ended, S_FALSE when it ended early (the
 // viewer had enough, or the graph was stopped), or the failure that ended
 // it, with its reason left as the thread's error information where there
-// is one. It must not hold a reference to the graph (the graph joins its
-// thread when it goes away).
+// is one. It must not hold a reference to the graph: a running graph keeps
+// itself alive until its stream returns, and its owner stops it with
+// Shutdown.
 class GraphStream {
  public:
   virtual ~GraphStream() = default;
@@ -73,10 +74,10 @@ class FilterGraph final
   // Gives the graph its work; refused once it runs.
   HRESULT SetStream(std::shared_ptr<GraphStream> stream);
   std::shared_ptr<GraphStream> Stream() const;
-  // Asks the streaming thread to stop and waits for it. The owner of the
-  // graph calls it on teardown; Run fails afterwards.
+  // Asks the streaming thread to stop and waits for it, unless called on
+  // that thread, which ends on its own. The owner of the graph calls it on
+  // teardown; Run fails afterwards.
   void Shutdown();
-
 
   // IMediaControl. Stop returns the failure that ended the stream, if one
   // did: its outputs are not complete then.
@@ -107,7 +108,7 @@ class FilterGraph final
   mutable std::mutex lock_;
   std::condition_variable ended_;
   std::shared_ptr<GraphStream> stream_;
-  std::thread thread_;
+  std::jthread thread_;
   bool running_ = false;
   bool finished_ = false;
   bool shutDown_ = false;

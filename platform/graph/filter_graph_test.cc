@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+#include <new>
 #include <string>
 
 #include "media/media_types.h"
@@ -26,6 +31,31 @@ class EndingStream final : public host::GraphStream {
  private:
   const HRESULT result_;
   const std::string reason_;
+};
+
+// A stream that cannot have the memory it needs.
+class OutOfMemoryStream final : public host::GraphStream {
+ public:
+  REFERENCE_TIME Duration() override { return 0; }
+  HRESULT Stream(host::GraphRun&) override { throw std::bad_alloc(); }
+};
+
+// A stream that returns once `go` is ready; `threadEnded` is ready once
+// the thread that ran it is over.
+class WaitingStream final : public host::GraphStream {
+ public:
+  WaitingStream(std::shared_future<void> go, std::promise<void>* threadEnded)
+      : go_(std::move(go)), threadEnded_(threadEnded) {}
+  REFERENCE_TIME Duration() override { return 0; }
+  HRESULT Stream(host::GraphRun&) override {
+    threadEnded_->set_value_at_thread_exit();
+    go_.wait();
+    return S_OK;
+  }
+
+ private:
+  const std::shared_future<void> go_;
+  std::promise<void>* const threadEnded_;
 };
 
 // Runs a graph over `stream` and waits for it twice, as two waiters would.
@@ -61,6 +91,74 @@ TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {
     EXPECT_EQ(waited, c.result);
     EXPECT_EQ(reasons, c.reasons);
   }
+}
+
+TEST(FilterGraphTest, AStreamOutOfMemoryFailsTheGraphWithEOutOfMemory) {
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  ASSERT_EQ(graph->SetStream(std::make_shared<OutOfMemoryStream>()), S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  LONG code = 0;
+  EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), E_OUTOFMEMORY);
+  EXPECT_EQ(code, EC_ERRORABORT);
+}
+
+TEST(FilterGraphTest, AGraphWhoseLastReferenceGoesOnItsOwnThreadEndsThere) {
+  std::promise<void> go;
+  std::promise<void> threadEnded;
+  std::future<void> ended = threadEnded.get_future();
+  {
+    InterfaceHolder<FilterGraph> graph;
+    graph.Attach(FilterGraph::Create());
+    ASSERT_EQ(graph->SetStream(std::make_shared<WaitingStream>(go.get_future().share(), &threadEnded)), S_OK);
+    ASSERT_EQ(graph->Run(), S_OK);
+  }
+  // Only the running thread holds the graph now: it lets it go at its end,
+  // where waiting for itself would never end or abort the run.
+  go.set_value();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// A stream that runs until it is asked to stop, and keeps what it saw.
+class StoppableStream final : public host::GraphStream {
+ public:
+  REFERENCE_TIME Duration() override { return 10000000; }
+  HRESULT Stream(host::GraphRun& run) override {
+    while (!run.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    keptOutput = run.KeepsOutput();
+    return S_FALSE;
+  }
+  std::atomic<bool> keptOutput{false};
+};
+
+// An abort notified while the stream runs ends the wait at once; Stop ends
+// the stream, keeping its outputs, and a shutdown drops them.
+TEST(FilterGraphTest, ANotifiedAbortEndsTheWaitAndStopEndsTheStreamKeepingItsOutput) {
+  for (const LONG event : {EC_USERABORT, EC_ERRORABORT}) {
+    auto stream = std::make_shared<StoppableStream>();
+    InterfaceHolder<FilterGraph> graph;
+    graph.Attach(FilterGraph::Create());
+    ASSERT_EQ(graph->SetStream(stream), S_OK);
+    ASSERT_EQ(graph->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(graph->WaitForCompletion(0, &code), E_ABORT);
+    EXPECT_EQ(graph->Notify(event, E_FAIL, 0), S_OK);
+    EXPECT_EQ(graph->Notify(EC_COMPLETE, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), S_OK);
+    EXPECT_EQ(code, event);
+    EXPECT_EQ(graph->Stop(), S_OK);
+    EXPECT_TRUE(stream->keptOutput);
+    EXPECT_EQ(graph->Stop(), S_OK);
+  }
+  auto stream = std::make_shared<StoppableStream>();
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  ASSERT_EQ(graph->SetStream(stream), S_OK);
+  EXPECT_EQ(graph->Stop(), S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  graph->Shutdown();
+  EXPECT_EQ(graph->Stop(), S_OK);
+  EXPECT_FALSE(stream->keptOutput);
 }
 
 }  // namespace

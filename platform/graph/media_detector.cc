@@ -1,7 +1,6 @@
 #include "platform/graph/media_detector.h"
 
 #include <cmath>
-#include <new>
 #include <string>
 
 #include "platform/graph/av_media.h"
@@ -62,7 +61,7 @@ HRESULT MediaDetector::EnterBitmapGrabMode(double SeekTime) {
   graph_.Attach(FilterGraph::Create());
   grabber_.Attach(SampleGrabber::Create(format, graph_.get()));
   std::shared_ptr<GraphStream> stream;
-  hr = grabber_ ? media_->MakeBitmapGrabStream(current_, grabber_.get(), seeking_, &stream) : E_OUTOFMEMORY;
+  hr = media_->MakeBitmapGrabStream(current_, grabber_.get(), seeking_, &stream);
   if (SUCCEEDED(hr)) hr = graph_->SetStream(std::move(stream));
   if (SUCCEEDED(hr) && SeekTime > 0.0) {
     LONGLONG start = std::llround(SeekTime * 1e7);

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/media_type.h"
 #include "media/dshow.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
@@ -53,6 +54,31 @@ class Recorder final : public ISampleGrabberCB {
   std::atomic<bool> inCall_{false};
 };
 
+// Takes the only reference to a detector and lets it go from its first
+// frame, on the graph's thread, once the test has let go of the rest.
+class ReleasingCallback final : public ISampleGrabberCB {
+ public:
+  HRESULT QueryInterface(REFIID, void** ppv) override {
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 2; }
+  ULONG Release() override { return 1; }
+  HRESULT SampleCB(double, IMediaSample*) override {
+    if (det) {
+      threadEnded.set_value_at_thread_exit();
+      alone.get_future().wait();
+      det.reset();
+    }
+    return S_OK;
+  }
+  HRESULT BufferCB(double, BYTE*, LONG) override { return S_OK; }
+
+  InterfaceHolder<IMediaDet> det;
+  std::promise<void> alone;
+  std::promise<void> threadEnded;  // ready once the graph's thread is over
+};
+
 // A detector in bitmap-grab mode with its grabber and graph.
 struct GrabGraph {
   InterfaceHolder<IMediaDet> det;
@@ -83,7 +109,7 @@ class MediaDetectorTest : public testing::Test {
 
   // Grab mode on stream `stream` of `path`, frames to `recorder`, the
   // graph found as the driver finds it: through the grabber's filter.
-  static void Build(const std::string& path, LONG stream, Recorder* recorder, GrabGraph* graph) {
+  static void Build(const std::string& path, LONG stream, ISampleGrabberCB* recorder, GrabGraph* graph) {
     ASSERT_EQ(S_OK, Open(path, &graph->det));
     ASSERT_EQ(S_OK, graph->det->put_CurrentStream(stream));
     ASSERT_EQ(S_OK, graph->det->EnterBitmapGrabMode(0.0));
@@ -153,23 +179,22 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
   ASSERT_EQ(2, streams);
 
-  AM_MEDIA_TYPE type{};
-  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));  // stream 0 until set
-  EXPECT_EQ(MEDIATYPE_Audio, type.majortype);
-  EXPECT_EQ(0u, type.cbFormat);
+  MediaTypeHolder audio;
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(audio.get()));  // stream 0 until set
+  EXPECT_EQ(MEDIATYPE_Audio, audio->majortype);
+  EXPECT_EQ(0u, audio->cbFormat);
   EXPECT_EQ(VFW_E_TYPE_NOT_ACCEPTED, det->EnterBitmapGrabMode(0.0));
 
   ASSERT_EQ(S_OK, det->put_CurrentStream(1));
-  type = AM_MEDIA_TYPE{};
-  ASSERT_EQ(S_OK, det->get_StreamMediaType(&type));
-  EXPECT_EQ(MEDIATYPE_Video, type.majortype);
-  EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
-  ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
-  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat);
+  MediaTypeHolder video;
+  ASSERT_EQ(S_OK, det->get_StreamMediaType(video.get()));
+  EXPECT_EQ(MEDIATYPE_Video, video->majortype);
+  EXPECT_EQ(FORMAT_VideoInfo, video->formattype);
+  ASSERT_EQ(sizeof(VIDEOINFOHEADER), video->cbFormat);
+  const auto* info = reinterpret_cast<const VIDEOINFOHEADER*>(video->pbFormat);
   EXPECT_EQ(322, info->bmiHeader.biWidth);
   EXPECT_EQ(240, info->bmiHeader.biHeight);
   EXPECT_EQ(400000, info->AvgTimePerFrame);
-  CoTaskMemFree(type.pbFormat);
 
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(2));
   EXPECT_EQ(E_INVALIDARG, det->put_CurrentStream(-1));
@@ -206,15 +231,14 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
     recorder.fetchBytes = true;
     GrabGraph graph;
     Build(path, 0, &recorder, &graph);
-    AM_MEDIA_TYPE type{};
-    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
-    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
+    MediaTypeHolder stored;
+    ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(stored.get()));
+    const BITMAPINFOHEADER coded = reinterpret_cast<const VIDEOINFOHEADER*>(stored->pbFormat)->bmiHeader;
     EXPECT_EQ(c.width, coded.biWidth) << c.rotate;
     EXPECT_EQ(c.height, coded.biHeight) << c.rotate;
-    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
-    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
+    MediaTypeHolder connected;
+    ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(connected.get()));
+    const BITMAPINFOHEADER grabbed = reinterpret_cast<const VIDEOINFOHEADER*>(connected->pbFormat)->bmiHeader;
     EXPECT_EQ(c.width, grabbed.biWidth) << c.rotate;
     EXPECT_EQ(c.height, grabbed.biHeight) << c.rotate;
     HRESULT waited = E_FAIL;
@@ -251,13 +275,13 @@ TEST_F(MediaDetectorTest, GivesPicturesAsTheDibsTheyBecome) {
     LONG streams = 0;
     ASSERT_EQ(S_OK, graph.det->get_OutputStreams(&streams));
     EXPECT_EQ(1, streams);
-    AM_MEDIA_TYPE type{};
+    MediaTypeHolder held;
+    AM_MEDIA_TYPE& type = *held;
     ASSERT_EQ(S_OK, graph.det->get_StreamMediaType(&type));
     EXPECT_EQ(MEDIATYPE_Video, type.majortype) << c.path;
     EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype) << c.path;
     ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat) << c.path;
     const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-    CoTaskMemFree(type.pbFormat);
     EXPECT_EQ(c.width, bmi.biWidth) << c.path;
     EXPECT_EQ(c.height, bmi.biHeight) << c.path;
     EXPECT_EQ(24, bmi.biBitCount) << c.path;
@@ -283,14 +307,14 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   GrabGraph graph;
   Build(path, 0, &recorder, &graph);
 
-  AM_MEDIA_TYPE type{};
+  MediaTypeHolder held;
+  AM_MEDIA_TYPE& type = *held;
   ASSERT_EQ(S_OK, graph.grabber->GetConnectedMediaType(&type));
   EXPECT_EQ(MEDIATYPE_Video, type.majortype);
   EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
   EXPECT_EQ(FORMAT_VideoInfo, type.formattype);
   ASSERT_EQ(sizeof(VIDEOINFOHEADER), type.cbFormat);
   const BITMAPINFOHEADER bmi = reinterpret_cast<const VIDEOINFOHEADER*>(type.pbFormat)->bmiHeader;
-  CoTaskMemFree(type.pbFormat);
   EXPECT_EQ(642, bmi.biWidth);
   EXPECT_EQ(360, bmi.biHeight);
   EXPECT_EQ(24, bmi.biBitCount);
@@ -435,6 +459,24 @@ TEST_F(MediaDetectorTest, ReleasingTheDetectorStopsTheRunningGraph) {
   recorder.released = true;
   EXPECT_FALSE(recorder.calledAfterRelease);
   EXPECT_LT(recorder.times.size(), 30u);
+}
+
+// The grabber's callback can hold the detector, which owns the graph: its
+// last release on the graph's thread stops the graph from there.
+TEST_F(MediaDetectorTest, ADetectorReleasedLastByItsCallbackEndsItsGraphOnTheGraphsThread) {
+  const std::string path =
+      fake::MakeMedia("range.mkv", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=3 -c:v libx264");
+  ASSERT_FALSE(path.empty());
+  ReleasingCallback callback;
+  std::future<void> ended = callback.threadEnded.get_future();
+  {
+    GrabGraph graph;
+    Build(path, 0, &callback, &graph);
+    callback.det = std::move(graph.det);
+    ASSERT_EQ(S_OK, graph.control->Run());
+  }
+  callback.alone.set_value();
+  ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
 }
 
 }  // namespace

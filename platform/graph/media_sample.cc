@@ -1,22 +1,14 @@
 #include "platform/graph/media_sample.h"
 
-#include <new>
-
-
 namespace host {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
-  MediaSample* sample = new (std::nothrow) MediaSample({format.biWidth, format.biHeight, 24}, orientation);
-  if (sample != nullptr && sample->dib_ == nullptr) {
-    sample->Release();
-    return nullptr;
-  }
-  return sample;
+  return new MediaSample({format.biWidth, format.biHeight, 24}, orientation);
 }
 
 MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
     : size_(static_cast<LONG>(format.ImageSize())),
-      dib_(new (std::nothrow) BYTE[format.ImageSize()]()),
+      dib_(new BYTE[format.ImageSize()]()),
       orientation_(orientation),
       converter_(format) {}
 

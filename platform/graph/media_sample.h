@@ -15,8 +15,7 @@ namespace host {
 class MediaSample final : public ComObject<MediaSample, IMediaSample> {
  public:
   // A new sample with one reference, for DIBs of `format` (RGB24) of
-  // frames to be turned as `orientation` says; null when the buffer can't
-  // be had.
+  // frames to be turned as `orientation` says.
   static MediaSample* Create(const BITMAPINFOHEADER& format, const Orientation& orientation);
 
   // The frame that GetPointer converts next; null unbinds it.

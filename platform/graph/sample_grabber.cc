@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <new>
 
 #include "media/identifiers.h"
 #include "platform/dib/video_format.h"
@@ -17,7 +16,7 @@ constexpr wchar_t kFilterName[] = L"Sample Grabber";
 }  // namespace
 
 SampleGrabber* SampleGrabber::Create(const VIDEOINFOHEADER& format, FilterGraph* graph) {
-  return new (std::nothrow) SampleGrabber(format, graph);
+  return new SampleGrabber(format, graph);
 }
 
 void SampleGrabber::LeaveGraph() {

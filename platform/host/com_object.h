@@ -77,7 +77,7 @@ Object* HostObjectBehind(IUnknown* unknown, REFIID hostIid) {
 
 // The factory of a class whose Create(args...) makes an object with one
 // reference: queries it for riid and drops that reference. An allocation
-// that fails, with nothrow new or with an exception, is E_OUTOFMEMORY.
+// that fails (every Create uses plain new) is E_OUTOFMEMORY.
 template <class Object, class... Args>
 std::function<HRESULT(REFIID riid, void** ppv)> FactoryOf(Args... args) {
   return [=](REFIID riid, void** ppv) -> HRESULT {
@@ -85,7 +85,6 @@ std::function<HRESULT(REFIID riid, void** ppv)> FactoryOf(Args... args) {
     *ppv = nullptr;
     try {
       Object* object = Object::Create(args...);
-      if (object == nullptr) return E_OUTOFMEMORY;
       const HRESULT hr = object->QueryInterface(riid, ppv);
       object->Release();
       return hr;

@@ -1,7 +1,5 @@
 #include "platform/host/error_info.h"
 
-#include <new>
-
 #include "platform/host/com_object.h"
 #include "platform/host/interface_holder.h"
 #include "platform/host/text.h"
@@ -48,7 +46,7 @@ HRESULT FailWithDescription(HRESULT hr, const std::string& description) {
   std::wstring wide;
   NarrowToWide(description, &wide);
   InterfaceHolder<IErrorInfo> info;
-  info.Attach(new (std::nothrow) ErrorInfo(std::move(wide)));
+  info.Attach(new ErrorInfo(std::move(wide)));
   SetErrorInfo(0, info.get());
   return hr;
 }

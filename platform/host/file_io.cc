@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/host/file_descriptor.h"
 #include "platform/host/file_io.h"
 #include "platform/host/host_error.h"
 #include "platform/host/reading_lease.h"
@@ -48,11 +49,8 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     SetLastError(ERROR_SHARING_VIOLATION);
     return INVALID_HANDLE_VALUE;
   }
-  int fd;
-  do {
-    fd = open(path.c_str(), flags, 0666);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
+  host::FileDescriptor file = host::FileDescriptor::Open(path.c_str(), flags, 0666);
+  if (!file.Valid()) {
     if (errno == ENOENT && (flags & O_CREAT) != 0) {
       SetLastError(ERROR_PATH_NOT_FOUND);
     } else {
@@ -60,7 +58,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     }
     return INVALID_HANDLE_VALUE;
   }
-  return FromDescriptor(fd);
+  return FromDescriptor(file.Release());
 }
 
 BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten,
@@ -91,9 +89,9 @@ BOOL CloseHandle(HANDLE hObject) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;
   }
-  // The descriptor is gone after close whatever it returns; EINTR is no failure.
-  if (close(ToDescriptor(hObject)) != 0 && errno != EINTR) {
-    host::SetLastErrorFromErrno(errno);
+  const int error = host::FileDescriptor(ToDescriptor(hObject)).Close();
+  if (error != 0) {
+    host::SetLastErrorFromErrno(error);
     return FALSE;
   }
   return TRUE;

@@ -17,6 +17,24 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL FindNextFileA(HANDLE hFindFile, LPWIN32_FIND_DATAA lpFindFileData);
 BOOL FindClose(HANDLE hFindFile);
 
+// Owns a search that FindFirstFileA began and closes it when its scope ends.
+class FindHandle {
+ public:
+  // Takes over `search`, which may be INVALID_HANDLE_VALUE.
+  explicit FindHandle(HANDLE search) : search_(search) {}
+  FindHandle(const FindHandle&) = delete;
+  FindHandle& operator=(const FindHandle&) = delete;
+  ~FindHandle() {
+    if (Valid()) FindClose(search_);
+  }
+
+  bool Valid() const { return search_ != INVALID_HANDLE_VALUE; }
+  HANDLE get() const { return search_; }
+
+ private:
+  const HANDLE search_;
+};
+
 namespace host {
 
 // True when a name matches a pattern of "*" (any run) and "?" (any one byte).

@@ -27,11 +27,11 @@ std::string TemporaryName(const std::string& folder, int n) {
 
 // A temporary name that nothing has, in `folder`: the file is created
 // there, or the open file `fd` linked there.
-int OpenTemporary(const std::string& folder, std::string* name) {
+FileDescriptor OpenTemporary(const std::string& folder, std::string* name) {
   for (int n = 0;; ++n) {
     *name = TemporaryName(folder, n);
-    const int fd = open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0 || (errno != EEXIST && errno != EINTR)) return fd;
+    FileDescriptor fd = FileDescriptor::Open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd.Valid() || errno != EEXIST) return fd;
   }
 }
 
@@ -51,18 +51,14 @@ HRESULT CreateError(int error) {
   return error == ENOENT ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : HResultFromErrno(error);
 }
 
-// An unnamed file in `folder`, or -1 with errno EOPNOTSUPP where the file
-// system makes none or there is no /proc to link one from.
-int OpenUnnamed(const std::string& folder) {
-  int fd;
-  do {
-    fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-  } while (fd < 0 && errno == EINTR);
+// An unnamed file in `folder`, or none with errno EOPNOTSUPP where the
+// file system makes none or there is no /proc to link one from.
+FileDescriptor OpenUnnamed(const std::string& folder) {
+  FileDescriptor fd = FileDescriptor::Open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   // Kernels and file systems without O_TMPFILE answer in one of these ways.
-  if (fd < 0 && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
-  if (fd >= 0 && access(ProcPath(fd).c_str(), F_OK) != 0) {
-    close(fd);
-    fd = -1;
+  if (!fd.Valid() && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  if (fd.Valid() && access(ProcPath(fd.get()).c_str(), F_OK) != 0) {
+    fd.Close();
     errno = EOPNOTSUPP;
   }
   return fd;
@@ -86,12 +82,9 @@ HRESULT PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr
     if (S_ISDIR(status.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
     if (IsHeldForReading(path)) return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
     if (!S_ISREG(status.st_mode)) {
-      int fd;
-      do {
-        fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      } while (fd < 0 && errno == EINTR);
-      if (fd < 0) return HResultFromErrno(errno);
-      file->reset(new PendingFile(path, fd, std::string(), true));
+      FileDescriptor fd = FileDescriptor::Open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (!fd.Valid()) return HResultFromErrno(errno);
+      file->reset(new PendingFile(path, std::move(fd), std::string(), true));
       return S_OK;
     }
     if (access(path.c_str(), W_OK) != 0) return HResultFromErrno(errno);
@@ -106,30 +99,28 @@ HRESULT PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr
   }
   const std::string folder = FolderOf(target);
   std::string temporary;
-  int fd = unnamed ? OpenUnnamed(folder) : -1;
-  if (fd < 0 && unnamed && errno != EOPNOTSUPP) return CreateError(errno);
-  if (fd < 0) fd = OpenTemporary(folder, &temporary);
-  if (fd < 0) return CreateError(errno);
-  file->reset(new PendingFile(target, fd, temporary, false));
+  FileDescriptor fd = unnamed ? OpenUnnamed(folder) : FileDescriptor();
+  if (!fd.Valid() && unnamed && errno != EOPNOTSUPP) return CreateError(errno);
+  if (!fd.Valid()) fd = OpenTemporary(folder, &temporary);
+  if (!fd.Valid()) return CreateError(errno);
+  file->reset(new PendingFile(target, std::move(fd), temporary, false));
   return S_OK;
 }
 
 PendingFile::~PendingFile() { Drop(); }
 
 HRESULT PendingFile::Close() {
-  const int fd = fd_;
-  fd_ = -1;
-  // The descriptor is gone after close whatever it returns; EINTR is no failure.
-  return close(fd) != 0 && errno != EINTR ? HResultFromErrno(errno) : S_OK;
+  const int error = fd_.Close();
+  return error != 0 ? HResultFromErrno(error) : S_OK;
 }
 
 HRESULT PendingFile::Publish() {
-  if (fd_ < 0) return E_UNEXPECTED;
+  if (!fd_.Valid()) return E_UNEXPECTED;
   if (inPlace_) return Close();
   // An unnamed file gets a temporary name first, so that one rename puts
   // it in place of what has the name.
   HRESULT hr = S_OK;
-  if (temporary_.empty() && !LinkTemporary(fd_, FolderOf(path_), &temporary_)) hr = HResultFromErrno(errno);
+  if (temporary_.empty() && !LinkTemporary(fd_.get(), FolderOf(path_), &temporary_)) hr = HResultFromErrno(errno);
   const HRESULT closed = Close();
   if (SUCCEEDED(hr)) hr = closed;
   if (SUCCEEDED(hr) && rename(temporary_.c_str(), path_.c_str()) != 0) hr = HResultFromErrno(errno);
@@ -139,9 +130,8 @@ HRESULT PendingFile::Publish() {
 }
 
 void PendingFile::Drop() {
-  if (fd_ < 0) return;
-  close(fd_);
-  fd_ = -1;
+  if (!fd_.Valid()) return;
+  fd_.Close();
   if (!temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/host/com_base.h"
+#include "platform/host/file_descriptor.h"
 
 namespace host {
 
@@ -32,21 +33,21 @@ class PendingFile {
   // The name it takes, and the descriptor to write to (-1 once published
   // or dropped).
   const std::string& Path() const { return path_; }
-  int Descriptor() const { return fd_; }
+  int Descriptor() const { return fd_.get(); }
   // Closes the file and puts it under its name, in place of what had it.
   HRESULT Publish();
   // Closes the file and removes what was written.
   void Drop();
 
  private:
-  PendingFile(std::string path, int fd, std::string temporary, bool inPlace)
-      : path_(std::move(path)), fd_(fd), temporary_(std::move(temporary)), inPlace_(inPlace) {}
+  PendingFile(std::string path, FileDescriptor fd, std::string temporary, bool inPlace)
+      : path_(std::move(path)), fd_(std::move(fd)), temporary_(std::move(temporary)), inPlace_(inPlace) {}
 
   static HRESULT Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file);
   HRESULT Close();
 
   const std::string path_;
-  int fd_;
+  FileDescriptor fd_;
   // The temporary name; empty for an unnamed file or one written in place.
   std::string temporary_;
   const bool inPlace_;

@@ -89,10 +89,9 @@ TEST(PreviewWindowTest, NeedsADisplay) {
   EXPECT_EQ(CheckDisplay(), VFW_E_CANNOT_RENDER);
   InterfaceHolder<IErrorInfo> reason;
   ASSERT_EQ(GetErrorInfo(0, reason.put()), S_OK);
-  BSTR text = nullptr;
-  ASSERT_EQ(reason->GetDescription(&text), S_OK);
-  EXPECT_EQ(std::wstring(text), L"no display to show the preview on (DISPLAY is not set)");
-  SysFreeString(text);
+  BstrHolder text;
+  ASSERT_EQ(reason->GetDescription(text.put()), S_OK);
+  EXPECT_EQ(std::wstring(text.get()), L"no display to show the preview on (DISPLAY is not set)");
   std::shared_ptr<Renderer> window;
   EXPECT_EQ(OpenPreviewWindow(&window), VFW_E_CANNOT_RENDER);
   EXPECT_EQ(window, nullptr);

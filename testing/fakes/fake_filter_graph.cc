@@ -32,8 +32,7 @@ HRESULT FakeFilterGraph::QueryInterface(REFIID riid, void** ppv) {
 HRESULT FakeFilterGraph::Run() {
   const HRESULT hr = Call("Run");
   if (FAILED(hr)) return hr;
-  Join();
-  delivery_ = std::thread([this] { Deliver(); });
+  delivery_ = std::jthread([this] { Deliver(); });
   return S_OK;
 }
 

@@ -28,7 +28,6 @@ class FakeFilterGraph final
     : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking> {
  public:
   explicit FakeFilterGraph(Platform& platform) : FakeCom(platform, "Graph") {}
-  ~FakeFilterGraph() override { Join(); }
 
   // The grabber must stay until the delivery is over (see Join).
   void Feed(FakeSampleGrabber* grabber) { grabber_ = grabber; }
@@ -54,12 +53,12 @@ class FakeFilterGraph final
   void Interrupt();
 
   FakeSampleGrabber* grabber_ = nullptr;
-  std::thread delivery_;
   std::mutex lock_;
   std::condition_variable changed_;
   bool delivered_ = false;
   LONG notified_ = 0;
   bool stopped_ = false;
+  std::jthread delivery_;  // joined, at the latest, when the graph goes
   size_t abortsGiven_ = 0;
   REFERENCE_TIME position_ = 0;
   bool frames_ = false;
