@@ -1,13 +1,8 @@
-# What extraction makes of inputs that are not a plain video: no video
-# stream, audio before video, no file, no media, a file cut short; and the
-# progress lines of a run long enough to need them.
+# What extraction makes of inputs that are not a plain video: audio before
+# video, no file, no media, a transport stream cut short; and the progress
+# lines of a run long enough to need them. Damaged, cut and joined files,
+# and files without video: extract_damaged_test.sh.
 source "$(dirname "$0")/lib.sh"
-
-make_clip audio.m4a -f lavfi -i sine=duration=1 -c:a aac
-run_kadro audio.m4a 'a%03d.bmp'
-check_eq "audio-only status" 1 "$STATUS"
-check_eq "audio-only lines" $'Frame extraction from audio.m4a.\r\nCouldn\'t find a video stream\r' "$OUT"
-[ -z "$(ls a*.bmp 2>/dev/null)" ] || fail "audio-only file gave frames"
 
 make_clip mixed.mkv -f lavfi -i sine=duration=2 -f lavfi -i testsrc2=size=160x120:rate=30:duration=2 \
   -map 0:a -map 1:v -c:a aac -c:v libx264

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "common/conversion.h"
 #include "common/failure.h"
@@ -180,17 +181,26 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   GrabberCallback callback;
   std::printf("Frame extraction from %s.\r\n", pVideoName);
-  HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
+  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
   // Read only now: every platform object, the graph's threads with them, is gone.
-  if (callback.framesNotWritten != 0) {
-    std::printf("Frame files not written: %d, the first %s! hr=0x%x\r\n", callback.framesNotWritten,
-                callback.firstFailedName, static_cast<unsigned>(callback.firstWriteError));
-    if (SUCCEEDED(hr)) hr = callback.firstWriteError;
+  HRESULT result = hr;
+  if (callback.framesNotWritten > 0) {
+    const std::string text = "Frame files not written: " + std::to_string(callback.framesNotWritten) +
+                             ", the first " + callback.firstFailedName;
+    SetErrorInfo(0, callback.firstFailureReason.get());
+    ReportFailure(text.c_str(), callback.firstWriteError);
+    if (SUCCEEDED(result)) result = callback.firstWriteError;
+  }
+  // Written, but not the frames of an undamaged file: the run fails.
+  if (callback.framesDamaged > 0) {
+    std::printf("Frame files written from damaged data: %d, the first %s\r\n", callback.framesDamaged,
+                callback.firstDamagedName);
+    if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
   }
   if (Interrupted()) {
     std::printf("Interrupted: %d frame %s kept.\r\n", callback.framesWritten,
                 callback.framesWritten == 1 ? "file" : "files");
-    if (SUCCEEDED(hr)) hr = HRESULT_FROM_WIN32(ERROR_CANCELLED);
+    if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_CANCELLED);
   }
-  return hr;
+  return result;
 }

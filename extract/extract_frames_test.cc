@@ -399,6 +399,35 @@ TEST_F(ExtractFramesTest, AnInterruptedRunKeepsTheFramesWrittenAndSaysSo) {
   }
 }
 
+// Frames lost to damaged data are frames not written, with the reason of
+// the first; frames written from damaged data have a line of their own.
+// Either fails the run.
+TEST_F(ExtractFramesTest, FramesLostOrDamagedFailTheRunWithTheirLines) {
+  const HRESULT lost = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  {
+    fake::Platform platform;
+    DeliverFrames(platform, 4);
+    platform.samples[1].pointer = lost;
+    platform.samples[1].reason = "in.avi: the frame at 0.033 s could not be decoded";
+    platform.samples[2].pointer = S_FALSE;
+    const Outcome outcome = Extract(folder_.Path("f%d.bmp"));
+    EXPECT_EQ(outcome.hr, lost);
+    EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " +
+                               folder_.Path("f1.bmp") + "! hr=0x80070570\r\n" +
+                               "in.avi: the frame at 0.033 s could not be decoded\r\n" +
+                               "Frame files written from damaged data: 1, the first " + folder_.Path("f2.bmp") +
+                               "\r\n");
+    EXPECT_EQ(folder_.Names(), (Strings{"f0.bmp", "f2.bmp", "f3.bmp"}));
+  }
+  fake::Platform platform;
+  DeliverFrames(platform, 2);
+  platform.samples[1].pointer = S_FALSE;
+  const Outcome outcome = Extract(folder_.Path("d%d.bmp"));
+  EXPECT_EQ(outcome.hr, lost);
+  EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine +
+                             "Frame files written from damaged data: 1, the first " + folder_.Path("d1.bmp") + "\r\n");
+}
+
 // The platform's reason for a failure, where it gives one, is the line
 // after the failure line.
 TEST_F(ExtractFramesTest, AFailedWaitSaysWhyWhereThePlatformKnows) {

@@ -41,22 +41,25 @@ void GrabberCallback::WriteFrame(IMediaSample* pSample) {
   BYTE* pBuffer = nullptr;
   // Without its bytes (a frame the platform could not decode) the frame is
   // not written: the buffer may still hold the previous frame.
-  HRESULT hr = pSample->GetPointer(&pBuffer);
+  const HRESULT got = pSample->GetPointer(&pBuffer);
   char name[MAX_PATH];
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, frameNumber);
+  HRESULT hr = got;
   if (SUCCEEDED(hr)) hr = WriteBitmapFile(name, width, height, bitCount, pBuffer, pSample->GetActualDataLength());
-  if (SUCCEEDED(hr)) {
-    ++framesWritten;
+  if (FAILED(hr)) {
+    if (framesNotWritten++ == 0) {
+      std::memcpy(firstFailedName, name, sizeof name);
+      firstWriteError = hr;
+      GetErrorInfo(0, firstFailureReason.put());
+    }
+    // No use decoding on for frames that can't be written either.
+    if (IsLastingWriteFailure(hr)) {
+      gaveUp = true;
+      if (pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
+    }
     return;
   }
-  if (framesNotWritten++ == 0) {
-    std::memcpy(firstFailedName, name, sizeof name);
-    firstWriteError = hr;
-  }
-  // No use decoding on for frames that can't be written either.
-  if (IsLastingWriteFailure(hr)) {
-    gaveUp = true;
-    if (pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
-  }
+  ++framesWritten;
+  if (got == S_FALSE && framesDamaged++ == 0) std::memcpy(firstDamagedName, name, sizeof name);
 }

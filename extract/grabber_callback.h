@@ -4,7 +4,9 @@
 #pragma once
 
 #include "media/editing_services.h"
+#include "platform/host/error_info.h"
 #include "platform/host/file_io.h"
+#include "platform/host/interface_holder.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;
@@ -36,13 +38,20 @@ class GrabberCallback : public ISampleGrabberCB {
   double lastSampleTime = -1000.0;
 
   // Frames written; frames chosen but not written, the first one's name
-  // and error: the host's, or the sample's when it had no bytes to give.
-  // After a lasting failure no frame is tried.
+  // and error: the host's, or the sample's when it had no bytes to give (a
+  // frame lost to damaged data), with the reason the sample left. After a
+  // failure that the next frame would meet too no frame is tried.
   LONG framesWritten = 0;
   LONG framesNotWritten = 0;
   char firstFailedName[MAX_PATH] = {};
   HRESULT firstWriteError = S_OK;
+  InterfaceHolder<IErrorInfo> firstFailureReason;
   bool gaveUp = false;
+
+  // Frames written whose bytes the decoder made from damaged data, and the
+  // first one's name.
+  LONG framesDamaged = 0;
+  char firstDamagedName[MAX_PATH] = {};
 
  private:
   bool IsWanted(double SampleTime) const;

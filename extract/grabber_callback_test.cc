@@ -10,6 +10,7 @@
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
+#include "testing/error_reason.h"
 #include "testing/fakes/call_script.h"
 #include "testing/fakes/fake_media_sample.h"
 #include "testing/temp_folder.h"
@@ -222,15 +223,29 @@ TEST_F(GrabberCallbackTest, KeepsCountOfFramesNotWritten) {
 
 // A sample without its bytes (a frame lost to damaged data) takes its
 // number and is not written: its buffer may still hold the frame before.
-TEST_F(GrabberCallbackTest, AFrameWithoutItsBytesIsNotWritten) {
-  Deliver(Frame(0.0));
-  calls_.Fail("Sample.GetPointer", VFW_E_INVALID_FILE_FORMAT);
-  DeliverAt({0.1, 0.2});
-  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"f0.bmp", "f2.bmp"}));
-  EXPECT_EQ(callback_.framesNotWritten, 1);
+// The first one's reason is kept; one with bytes from damaged data is
+// written and counted.
+TEST_F(GrabberCallbackTest, FramesLostOrDamagedAreCounted) {
+  const HRESULT lost = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  std::vector<Sample> samples;
+  for (int i = 0; i < 6; ++i) samples.push_back(Frame(i / 10.0));
+  samples[1].pointer = lost;
+  samples[1].reason = "clip.mp4: the frame at 0.100 s could not be decoded";
+  samples[2].pointer = lost;
+  samples[2].reason = "clip.mp4: the frame at 0.200 s could not be decoded";
+  samples[3].pointer = S_FALSE;
+  samples[5].pointer = S_FALSE;
+  for (const Sample& sample : samples) Deliver(sample);
+  EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"f0.bmp", "f3.bmp", "f4.bmp", "f5.bmp"}));
+  EXPECT_EQ(callback_.framesNotWritten, 2);
   EXPECT_EQ(std::string(callback_.firstFailedName), folder_.Path("f1.bmp"));
-  EXPECT_EQ(callback_.firstWriteError, VFW_E_INVALID_FILE_FORMAT);
-  EXPECT_EQ(callback_.lastSampleTime, 0.2);
+  EXPECT_EQ(callback_.firstWriteError, lost);
+  ASSERT_TRUE(callback_.firstFailureReason);
+  SetErrorInfo(0, callback_.firstFailureReason.get());
+  EXPECT_EQ(kadro_test::TakeReason(), "clip.mp4: the frame at 0.100 s could not be decoded");
+  EXPECT_EQ(callback_.framesDamaged, 2);
+  EXPECT_EQ(std::string(callback_.firstDamagedName), folder_.Path("f3.bmp"));
+  EXPECT_EQ(callback_.lastSampleTime, 0.5);
 }
 
 TEST_F(GrabberCallbackTest, AFailedWriteLeavesNoFile) {

@@ -26,6 +26,10 @@ DECLARE_INTERFACE_ID(IBaseFilter, IUnknown, IID_IBaseFilter);
 struct IFileSinkFilter : IUnknown {};
 
 struct IMediaSample : IUnknown {
+  // On this host, a frame that damaged data lost fails with
+  // HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT) and leaves its reason; S_FALSE
+  // gives the bytes of a frame that the decoder made from damaged data,
+  // concealing what was missing.
   virtual HRESULT GetPointer(BYTE** ppBuffer) = 0;
   virtual LONG GetActualDataLength() = 0;
 };

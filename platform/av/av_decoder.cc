@@ -1,6 +1,11 @@
 #include "platform/av/av_decoder.h"
 
+#include <string>
+
+#include "media/media_types.h"
 #include "platform/av/av_error.h"
+#include "platform/av/av_log_capture.h"
+#include "platform/host/error_info.h"
 
 namespace host {
 namespace {
@@ -22,6 +27,12 @@ HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
   return S_OK;
 }
 
+// One frame at the stream's rate, in its time base; 0 when it has none.
+double FrameStep(const AVStream& stream) {
+  const AVRational rate = StreamFrameRate(stream);
+  return rate.num > 0 ? av_q2d(av_div_q(av_inv_q(rate), stream.time_base)) : 0.0;
+}
+
 }  // namespace
 
 HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking, std::unique_ptr<AvDecoder>* decoder) {
@@ -29,19 +40,23 @@ HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking,
   const HRESULT hr = OpenCodec(*input->streams[index], &context);
   if (FAILED(hr)) return hr;
   PacketPtr packet(av_packet_alloc());
-  if (packet == nullptr) return E_OUTOFMEMORY;
-  decoder->reset(new AvDecoder(input, index, seeking, std::move(context), std::move(packet)));
+  PacketPtr ahead(av_packet_alloc());
+  if (packet == nullptr || ahead == nullptr) return E_OUTOFMEMORY;
+  decoder->reset(new AvDecoder(input, index, seeking, std::move(context), std::move(packet), std::move(ahead)));
   return S_OK;
 }
 
-AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet)
+AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet,
+                     PacketPtr ahead)
     : input_(input),
       index_(index),
       seeking_(seeking),
       codec_(std::move(codec)),
       packet_(std::move(packet)),
+      ahead_(std::move(ahead)),
       clock_(*input->streams[index]),
-      seek_(input, index) {}
+      seek_(input, index),
+      ledger_(FrameStep(*input->streams[index])) {}
 
 bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure) {
   for (;;) {
@@ -50,6 +65,7 @@ bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failu
       *failure = E_OUTOFMEMORY;
       return false;
     }
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF && !Fail(queue)) return false;
     bool received = false;
     for (;;) {
       if (spare_ == nullptr) spare_ = queue.TakeEmpty();
@@ -61,7 +77,10 @@ bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failu
         return false;
       }
       // A frame that failed to decode is skipped; the next may be whole.
-      if (error < 0) continue;
+      if (error < 0) {
+        if (!Fail(queue)) return false;
+        continue;
+      }
       received = true;
       if (!Hand(queue)) return false;
     }
@@ -73,25 +92,59 @@ bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failu
 }
 
 bool AvDecoder::Hand(FrameQueue& queue) {
+  const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost_);
+  for (const FrameLedger::Slot& slot : lost_) {
+    if (!HandLost(queue, slot)) return false;
+  }
+  if (!arrival.keep) {
+    av_frame_unref(spare_);
+    return true;
+  }
+  if (arrival.restarts) clock_.Restart();
+  return Number(queue, spare_);
+}
+
+bool AvDecoder::HandLost(FrameQueue& queue, const FrameLedger::Slot& slot) {
+  AVFrame* lost = queue.TakeEmpty();
+  if (lost == nullptr) return false;
+  lost->pts = slot.pts;
+  lost->best_effort_timestamp = slot.pts;
+  if (slot.restarts) clock_.Restart();
+  return Number(queue, lost);
+}
+
+bool AvDecoder::Fail(FrameQueue& queue) {
+  return !ledger_.Failed() || HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false});
+}
+
+bool AvDecoder::Number(FrameQueue& queue, AVFrame* frame) {
+  // A frame that goes no further: spare_ is kept to decode into again.
+  const auto drop = [&] {
+    if (frame == spare_) {
+      av_frame_unref(frame);
+    } else {
+      queue.Recycle(frame);
+    }
+  };
   const int64_t number = next_++;
   if (!checked_) {
     // After a seek: the frames up to the range's first are to come as the
     // keyframe's window said, else the decode starts again from the start.
     const size_t at = static_cast<size_t>(number - point_.number);
-    if (spare_->best_effort_timestamp != point_.times[at]) {
-      av_frame_unref(spare_);
+    if (IsLostFrame(*frame) || frame->best_effort_timestamp != point_.times[at]) {
+      drop();
       restart_ = true;
       return false;
     }
     checked_ = at + 1 == point_.times.size();
   }
-  const double time = clock_.Next(*spare_);
+  const double time = clock_.Next(*frame);
   if (number < range_.first) {
-    av_frame_unref(spare_);
+    drop();
     return true;
   }
-  queue.Push(spare_, time);
-  spare_ = nullptr;
+  queue.Push(frame, time);
+  if (frame == spare_) spare_ = nullptr;
   return number + 1 < range_.stop;
 }
 
@@ -99,6 +152,9 @@ HRESULT AvDecoder::Restart() {
   restart_ = false;
   checked_ = true;
   next_ = 0;
+  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
+  packetsRead_ = 0;
+  lastCorrupt_ = false;
   clock_ = FrameClock(*input_->streams[index_]);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &codec_);
   if (FAILED(hr)) return hr;
@@ -109,6 +165,9 @@ HRESULT AvDecoder::Start() {
   if (seeking_ != FrameSeeking::kKeyframe || range_.first <= 0) return S_FALSE;
   const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &point_);
   next_ = point_.number;
+  // As many packets before the keyframe as frames: the seek finds only
+  // keyframes whose frames come in their packets' order.
+  packetsRead_ = point_.number;
   checked_ = point_.times.empty();
   return hr;
 }
@@ -132,29 +191,77 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
 }
 
 HRESULT AvDecoder::DecodeFrom(FrameQueue& queue, bool pending) {
-  HRESULT result = S_OK;
-  for (;; pending = false) {
-    if (!pending) {
-      const int read = av_read_frame(input_, packet_.get());
-      if (read < 0) {
-        // The frames read before a read error are still delivered.
-        if (read != AVERROR_EOF) result = HResultFromAVError(read);
-        break;
+  // What the demuxer reports of damage; "File ended prematurely" at the end.
+  const AvLogCapture log(input_);
+  int reports = 0;
+  bool reportedAtTheEnd = false;
+  int read = 0;
+  bool held = pending;
+  if (held) Account(*packet_);
+  for (;;) {
+    // The demuxer reads one packet ahead of the decoder, so that what it
+    // reports as it reads on (damage, a premature end) is known before the
+    // frames of the packet before come out.
+    for (;;) {
+      read = av_read_frame(input_, ahead_.get());
+      if (log.Errors() != reports) {
+        reports = log.Errors();
+        reportedAtTheEnd = true;
+        ledger_.Damaged();
+      }
+      if (read < 0 || ahead_->stream_index == index_) break;
+      av_packet_unref(ahead_.get());
+    }
+    if (read >= 0) {
+      reportedAtTheEnd = false;
+      Account(*ahead_);
+    }
+    if (held) {
+      HRESULT failed = S_OK;
+      const bool going = Decode(queue, packet_.get(), &failed);
+      av_packet_unref(packet_.get());
+      if (!going) {
+        av_packet_unref(ahead_.get());
+        return failed;
       }
     }
-    if (packet_->stream_index != index_) {
-      av_packet_unref(packet_.get());
-      continue;
-    }
-    const bool going = Decode(queue, packet_.get(), &result);
-    av_packet_unref(packet_.get());
-    if (!going) return result;
+    // The frames read before a read error are still delivered.
+    if (read < 0) break;
+    std::swap(packet_, ahead_);
+    held = true;
   }
   HRESULT drained = S_OK;
-  // A decode from a keyframe that ended before its frames were all there
-  // was not the decode from the start.
-  if (Decode(queue, nullptr, &drained) && !checked_) restart_ = true;
-  return SUCCEEDED(result) ? drained : result;
+  if (Decode(queue, nullptr, &drained)) {
+    // A decode from a keyframe that ended before its frames were all there
+    // was not the decode from the start.
+    if (!checked_) restart_ = true;
+    ledger_.Ended(&lost_);
+    for (const FrameLedger::Slot& slot : lost_) {
+      if (!HandLost(queue, slot)) break;
+    }
+  }
+  if (FAILED(drained)) return drained;
+  if (read == AVERROR_EOF) return Ending(reportedAtTheEnd ? log.LastError() : std::string());
+  return FailWithAVError(read, input_->url, log.LastError());
+}
+
+void AvDecoder::Account(const AVPacket& packet) {
+  ledger_.Read(packet);
+  if ((packet.flags & AV_PKT_FLAG_DISCARD) == 0) ++packetsRead_;
+  lastCorrupt_ = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
+}
+
+HRESULT AvDecoder::Ending(const std::string& reported) const {
+  const std::string name = input_->url;
+  const int64_t indexed = KeyframeSeek::IndexedFrames(*input_->streams[index_]);
+  if (indexed > packetsRead_) {
+    return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends before its index does (" +
+                                                         std::to_string(packetsRead_) + " of " +
+                                                         std::to_string(indexed) + " frames)");
+  }
+  if (!reported.empty()) return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
+  if (lastCorrupt_) return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
+  return S_OK;
 }
 
 }  // namespace host

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "platform/av/ffmpeg.h"
 #include "platform/av/frame_clock.h"
+#include "platform/av/frame_ledger.h"
 #include "platform/av/frame_queue.h"
 #include "platform/av/keyframe_seek.h"
 
@@ -25,14 +27,19 @@ class AvDecoder {
   static HRESULT Open(AVFormatContext* input, int index, FrameSeeking seeking, std::unique_ptr<AvDecoder>* decoder);
 
   // Decodes until the last frame of `range`, the end of the file or until
-  // the queue is closed, then finishes the queue: S_OK at the end, or the
-  // read error that ended the file. Only the frames of the range are
-  // queued; nothing is read once its last frame is out. A packet the
-  // decoder rejects is skipped.
+  // the queue is closed, then finishes the queue: S_OK at the end, the
+  // read error that ended the file, or VFW_E_FILE_TOO_SHORT for a file
+  // that ends before the container says (fewer frames than its index
+  // lists, a premature end that libavformat reports, a last frame cut
+  // short), each with its reason. Only the frames of the range are queued;
+  // nothing is read once its last frame is out. A packet the decoder
+  // rejects is skipped. A frame lost to damaged data takes its number all
+  // the same, and is queued as an empty frame (IsLostFrame).
   void Run(FrameQueue& queue, const FrameRange& range);
 
  private:
-  AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet);
+  AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet,
+            PacketPtr ahead);
 
   // Seeks to the start of the range: S_OK when packet_ holds the first
   // packet to decode, S_FALSE when decoding goes on with the next one read.
@@ -49,16 +56,31 @@ class AvDecoder {
   // left after a drain. False when the range is complete, the queue was
   // closed or the decoder ran out of memory (`failure` then says so).
   bool Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure);
-  // Queues the frame just received if the range wants it; false once the
-  // range is complete, or when it is not the frame the seek expected
-  // (restart_ then says so).
+  // Numbers the frame just received, after the frames lost before it, and
+  // queues those the range wants; false once the range is complete, or
+  // when it is not the frame the seek expected (restart_ then says so).
   bool Hand(FrameQueue& queue);
+  // The same for a frame that was lost.
+  bool HandLost(FrameQueue& queue, const FrameLedger::Slot& slot);
+  // A packet or frame that the decoder failed on.
+  bool Fail(FrameQueue& queue);
+  // Numbers `frame` (spare_ or a lost one) and queues it if the range
+  // wants it.
+  bool Number(FrameQueue& queue, AVFrame* frame);
+  // A packet of the stream, read: the ledger and the count take it.
+  void Account(const AVPacket& packet);
+  // How a file that was read to its end ended: S_OK, or
+  // VFW_E_FILE_TOO_SHORT with its reason; `reported` is what the demuxer
+  // logged as the file ended.
+  HRESULT Ending(const std::string& reported) const;
 
   AVFormatContext* const input_;
   const int index_;
   const FrameSeeking seeking_;
   CodecContextPtr codec_;
   PacketPtr packet_;
+  // The packet read after packet_, not yet decoded.
+  PacketPtr ahead_;
   // Runs over every frame, also those the range leaves out, so that each
   // frame's time is the one a decode of the whole stream gives it.
   FrameClock clock_;
@@ -67,6 +89,12 @@ class AvDecoder {
   // False while the frames after a seek are still being checked.
   bool checked_ = true;
   bool restart_ = false;
+  FrameLedger ledger_;
+  std::vector<FrameLedger::Slot> lost_;
+  // The stream's packets read from its start, those an edit list discards
+  // left out, and whether the last one was cut short.
+  int64_t packetsRead_ = 0;
+  bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.
   AVFrame* spare_ = nullptr;
   FrameRange range_;

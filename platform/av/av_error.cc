@@ -2,6 +2,7 @@
 
 #include "media/media_types.h"
 #include "platform/av/ffmpeg.h"
+#include "platform/host/error_info.h"
 #include "platform/host/host_error.h"
 
 namespace host {
@@ -28,6 +29,16 @@ HRESULT HResultFromAVError(int error) {
   // AVERROR(e) is -e for the C library's error numbers.
   if (error > -4096) return HResultFromErrno(-error);
   return E_FAIL;
+}
+
+HRESULT FailWithAVError(int error, const std::string& name, const std::string& logged) {
+  std::string reason = logged;
+  if (reason.empty()) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    reason = text;
+  }
+  return FailWithDescription(HResultFromAVError(error), name + ": " + reason);
 }
 
 }  // namespace host

@@ -71,4 +71,13 @@ inline AVRational StreamFrameRate(const AVStream& stream) {
   return rate.num > 0 && rate.den > 0 ? rate : AVRational{0, 0};
 }
 
+// A keyframe, as the library's version says it (a flag since FFmpeg 6.1).
+inline bool IsKeyFrame(const AVFrame& frame) {
+#ifdef AV_FRAME_FLAG_KEY
+  return (frame.flags & AV_FRAME_FLAG_KEY) != 0;
+#else
+  return frame.key_frame != 0;
+#endif
+}
+
 }  // namespace host

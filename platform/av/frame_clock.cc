@@ -23,8 +23,11 @@ double FrameClock::Next(const AVFrame& frame) {
   if (frame.best_effort_timestamp == AV_NOPTS_VALUE) {
     previous_ = std::isnan(previous_) ? 0.0 : previous_ + step_;
   } else {
-    previous_ = static_cast<double>(frame.best_effort_timestamp - startTime_) * av_q2d(timeBase_);
+    const double time = static_cast<double>(frame.best_effort_timestamp - startTime_) * av_q2d(timeBase_);
+    if (restarting_ && !std::isnan(previous_)) offset_ = previous_ + step_ - time;
+    previous_ = time + offset_;
   }
+  restarting_ = false;
   return previous_;
 }
 

@@ -1,6 +1,8 @@
 // The times of a stream's frames, in seconds from the stream's start, in
 // the order the decoder gives them: a frame's own timestamp, or for a frame
-// without one, the time of the frame before it plus one frame.
+// without one, the time of the frame before it plus one frame. Where the
+// timestamps start again (files joined end to end), the times go on: the
+// first frame of the new run comes one frame after the last of the old.
 #pragma once
 
 #include "platform/av/ffmpeg.h"
@@ -12,6 +14,8 @@ class FrameClock {
   explicit FrameClock(const AVStream& stream);
   // The time of `frame`, the next frame the decoder gave.
   double Next(const AVFrame& frame);
+  // The next frame starts a new run of timestamps.
+  void Restart() { restarting_ = true; }
 
  private:
   AVRational timeBase_;
@@ -19,6 +23,9 @@ class FrameClock {
   // One frame at the stream's rate; 0 when it has none.
   double step_;
   double previous_;
+  // Added to the times of the current run of timestamps.
+  double offset_ = 0.0;
+  bool restarting_ = false;
 };
 
 }  // namespace host

@@ -32,16 +32,22 @@ void FrameQueue::Push(AVFrame* frame, double time) {
 }
 
 void FrameQueue::Finish(HRESULT result) {
+  InterfaceHolder<IErrorInfo> reason;
+  if (FAILED(result)) GetErrorInfo(0, reason.put());
   std::lock_guard<std::mutex> hold(lock_);
   finished_ = true;
   result_ = result;
+  reason_ = std::move(reason);
   changed_.notify_all();
 }
 
 FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!changed_.wait_for(hold, wait, [this] { return count_ > 0 || finished_; })) return Popped::kTimedOut;
-  if (count_ == 0) return Popped::kEnded;
+  if (count_ == 0) {
+    if (FAILED(result_)) SetErrorInfo(0, reason_.get());
+    return Popped::kEnded;
+  }
   *frame = ready_[head_].frame;
   *time = ready_[head_].time;
   head_ = (head_ + 1) % ready_.size();

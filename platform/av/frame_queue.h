@@ -10,6 +10,8 @@
 
 #include "platform/av/ffmpeg.h"
 #include "platform/host/com_base.h"
+#include "platform/host/error_info.h"
+#include "platform/host/interface_holder.h"
 
 namespace host {
 
@@ -24,12 +26,15 @@ class FrameQueue {
   AVFrame* TakeEmpty();
   // Producer: hands a decoded frame on, with its time in seconds.
   void Push(AVFrame* frame, double time);
-  // Producer: no more frames; `result` tells how the decoding ended.
+  // Producer: no more frames; `result` tells how the decoding ended, and
+  // the reason of a failure that the producer's thread was left with goes
+  // with it.
   void Finish(HRESULT result);
 
   enum class Popped { kFrame, kTimedOut, kEnded };
   // Consumer: the next decoded frame and its time, in order, waiting at
-  // most `wait`. After kEnded, Result() holds the producer's result.
+  // most `wait`. After kEnded, Result() holds the producer's result, and
+  // the consumer's thread the reason of its failure.
   Popped Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time);
   // Consumer: returns a delivered frame for reuse.
   void Recycle(AVFrame* frame);
@@ -53,6 +58,7 @@ class FrameQueue {
   bool finished_ = false;
   bool closed_ = false;
   HRESULT result_ = S_OK;
+  InterfaceHolder<IErrorInfo> reason_;
 };
 
 }  // namespace host

@@ -34,7 +34,8 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
   decoder->Run(queue, FrameRange{0, 1});
   AVFrame* frame = nullptr;
   double time = 0;
-  if (queue.Pop(std::chrono::milliseconds(0), &frame, &time) != FrameQueue::Popped::kFrame) {
+  // A picture that doesn't decode comes as a lost frame.
+  if (queue.Pop(std::chrono::milliseconds(0), &frame, &time) != FrameQueue::Popped::kFrame || IsLostFrame(*frame)) {
     return queue.Result() == E_OUTOFMEMORY ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
   }
   if (*picture == nullptr) picture->reset(av_frame_alloc());

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <stop_token>
+#include <string>
 #include <thread>
 
 namespace host {
@@ -21,6 +23,13 @@ LONGLONG CountFrames(AVStream& stream, REFERENCE_TIME duration) {
   if (indexed >= 0) return indexed;
   const AVRational rate = StreamFrameRate(stream);
   return rate.num > 0 ? std::llround(static_cast<double>(duration) * av_q2d(rate) / 1e7) : 0;
+}
+
+// What a frame lost to damaged data says, for the reason of its sample.
+std::string LostFrameReason(const char* name, double time) {
+  char at[32];
+  std::snprintf(at, sizeof at, "%.3f", time);
+  return std::string(name) + ": the frame at " + at + " s could not be decoded";
 }
 
 }  // namespace
@@ -98,9 +107,9 @@ HRESULT AvGrabStream::Deliver(GraphRun& run, const PlayRange& range, FrameQueue&
     }
     bool more = true;
     if (range.frames || range.start <= 0 || at >= range.start) {
-      sample->Bind(frame);
+      sample->Bind(frame, IsLostFrame(*frame) ? LostFrameReason(input_->url, time) : std::string());
       more = grabber_->Deliver(time, sample);
-      sample->Bind(nullptr);
+      sample->Bind(nullptr, std::string());
       run.ReportPosition(range.frames ? ++number : std::max<REFERENCE_TIME>(at, 0));
     }
     queue.Recycle(frame);

@@ -82,18 +82,6 @@ bool NoStreamReadable(const AVFormatContext& input) {
   return any;
 }
 
-// A file that can't be opened fails with the reason that libavformat
-// logged, else the text of its error.
-HRESULT Refuse(const std::string& path, int error, const AvLogCapture& log) {
-  std::string reason = log.LastError();
-  if (reason.empty()) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    reason = text;
-  }
-  return FailWithDescription(HResultFromAVError(error), path + ": " + reason);
-}
-
 }  // namespace
 
 HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
@@ -101,14 +89,14 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   if (opened == nullptr) return E_OUTOFMEMORY;
   const AvLogCapture log(opened);
   int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
-  if (error < 0) return Refuse(path, error, log);
+  if (error < 0) return FailWithAVError(error, path, log.LastError());
   // The file stays held for reading as long as any stream reads it.
   auto lease = std::make_shared<ReadingLease>(path);
   std::shared_ptr<AVFormatContext> input(opened, [lease](AVFormatContext* context) { InputFormatDeleter()(context); });
   // Streams whose parameters stay unknown are still listed, as the command
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
-  if (error < 0 && input->nb_streams == 0) return Refuse(path, error, log);
+  if (error < 0 && input->nb_streams == 0) return FailWithAVError(error, path, log.LastError());
   if (NoStreamReadable(*input)) return FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
   // A photo's orientation comes with its decoded picture alone.
   std::optional<Orientation> still;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
@@ -30,7 +31,7 @@ class Recorder final : public ISampleGrabberCB {
     if (released) calledAfterRelease = true;
     if (fetchBytes) {
       BYTE* bytes = nullptr;
-      pSample->GetPointer(&bytes);
+      pointers.push_back(pSample->GetPointer(&bytes));
     }
     times.push_back(SampleTime);
     lengths.push_back(pSample->GetActualDataLength());
@@ -45,6 +46,7 @@ class Recorder final : public ISampleGrabberCB {
   std::chrono::milliseconds delay{0};  // a slow writer
   std::vector<double> times;
   std::vector<LONG> lengths;
+  std::vector<HRESULT> pointers;  // what GetPointer said, when asked
   std::promise<void> underWay;  // the fifth frame has come
   std::atomic<bool> overlapped{false};
   std::atomic<bool> released{false};
@@ -344,10 +346,13 @@ TEST_F(MediaDetectorTest, GrabsEveryFrameInOrderAsDibsOfTheConnectedType) {
   EXPECT_NEAR(89.0 / 30.0 * 1e7, static_cast<double>(now), 1.0);
 }
 
-// Damaged files end or go on as the command line's own decoder does: every
-// frame that ffprobe decodes is delivered, nothing crashes or hangs. The
-// transport stream also starts its clock well above 0.
-TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
+// Damaged files keep every frame's number: the sample numbered n is the
+// source's frame n (its time n / 30 s), and a frame lost to the damage
+// comes as a sample without bytes. A file that ends before its container
+// says so fails after its last frame, saying why; the transport stream,
+// which says nothing of its length, does not. Its clock starts well above
+// 0, and two of them joined start it again: the times go on.
+TEST_F(MediaDetectorTest, DamagedFilesKeepEveryFrameInItsPlace) {
   const std::string clip = "-f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264";
   const std::string ts = kadro_test::ReadFileBytes(fake::MakeMedia("whole.ts", clip));
   const std::string mp4 = kadro_test::ReadFileBytes(fake::MakeMedia("whole.mp4", clip + " -movflags +faststart"));
@@ -357,31 +362,51 @@ TEST_F(MediaDetectorTest, DeliversWhatDecodesOfDamagedFiles) {
     std::fill_n(bytes.begin() + bytes.size() / 2, 3000, 'Z');
     return bytes;
   };
+  const HRESULT lost = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
   const struct {
     std::string name;
     std::string bytes;
+    HRESULT waited;
+    std::string reason;  // after the file's name
+    bool losesFrames;
   } cases[] = {
-      {"whole.ts", ts},
-      {"cut.ts", ts.substr(0, ts.size() / 2)},
-      {"cut.mp4", mp4.substr(0, mp4.size() / 2)},
-      {"cut.mkv", mkv.substr(0, mkv.size() / 3)},
-      {"garbage.ts", withGarbage(ts)},
-      {"garbage.mp4", withGarbage(mp4)},
+      {"whole.ts", ts, S_OK, "", false},
+      {"joined.ts", ts + ts, S_OK, "", false},
+      {"cut.ts", ts.substr(0, ts.size() / 2), S_OK, "", true},  // its last frame cut short
+      {"cut.mp4", mp4.substr(0, mp4.size() / 2), VFW_E_FILE_TOO_SHORT, ": the file ends before its index does", true},
+      {"cut.mkv", mkv.substr(0, mkv.size() / 3), VFW_E_FILE_TOO_SHORT, ": File ended prematurely", true},
+      {"garbage.ts", withGarbage(ts), S_OK, "", true},
+      {"garbage.mp4", withGarbage(mp4), S_OK, "", true},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     const std::string path = fake::MakeFile(c.name, c.bytes);
-    const int expected = fake::CountFrames(path);
-    ASSERT_GT(expected, 0) << c.name;
     Recorder recorder;
+    recorder.fetchBytes = true;
     GrabGraph graph;
     Build(path, 0, &recorder, &graph);
     HRESULT waited = E_FAIL;
     LONG code = 0;
     RunToEnd(graph, &waited, &code);
-    EXPECT_EQ(S_OK, waited) << c.name;
-    EXPECT_EQ(EC_COMPLETE, code) << c.name;
-    ASSERT_EQ(static_cast<size_t>(expected), recorder.times.size()) << c.name;
-    EXPECT_EQ(0.0, recorder.times[0]) << c.name;
+    EXPECT_EQ(c.waited, waited);
+    const std::string reason = kadro_test::TakeReason();
+    if (c.reason.empty()) {
+      EXPECT_EQ("none", reason);
+    } else {
+      EXPECT_EQ(path + c.reason, reason.substr(0, path.size() + c.reason.size()));
+    }
+    const size_t whole = c.name == "joined.ts" ? 120 : 60;
+    if (SUCCEEDED(c.waited) && c.name != "cut.ts") {
+      EXPECT_EQ(whole, recorder.times.size());
+    } else {
+      EXPECT_GT(recorder.times.size(), 10u);
+      EXPECT_LT(recorder.times.size(), whole);
+    }
+    for (size_t i = 0; i < recorder.times.size(); ++i) {
+      ASSERT_NEAR(static_cast<double>(i) / 30.0, recorder.times[i], 1e-3) << "sample " << i;
+    }
+    const size_t without = std::count(recorder.pointers.begin(), recorder.pointers.end(), lost);
+    EXPECT_EQ(c.losesFrames, without > 0) << without << " lost";
   }
 }
 

@@ -1,5 +1,8 @@
 #include "platform/graph/media_sample.h"
 
+#include "platform/av/frame_ledger.h"
+#include "platform/host/error_info.h"
+
 namespace host {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
@@ -12,19 +15,24 @@ MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation
       orientation_(orientation),
       converter_(format) {}
 
-void MediaSample::Bind(const AVFrame* frame) {
-  frame_ = frame;
+void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
+  lost_ = frame != nullptr && IsLostFrame(*frame);
+  frame_ = lost_ ? nullptr : frame;
+  reason_ = lost_ ? reason : std::string();
   converted_ = false;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
   *ppBuffer = dib_.get();
-  if (frame_ != nullptr && !converted_) {
+  if (lost_) return FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  if (frame_ == nullptr) return conversion_;
+  if (!converted_) {
     conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
     converted_ = true;
   }
-  return conversion_;
+  const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
+  return SUCCEEDED(conversion_) && concealed ? S_FALSE : conversion_;
 }
 
 LONG MediaSample::GetActualDataLength() { return size_; }

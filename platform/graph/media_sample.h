@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "media/filter_graph.h"
 #include "platform/dib/dib_converter.h"
@@ -18,10 +19,12 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   // frames to be turned as `orientation` says.
   static MediaSample* Create(const BITMAPINFOHEADER& format, const Orientation& orientation);
 
-  // The frame that GetPointer converts next; null unbinds it.
-  void Bind(const AVFrame* frame);
+  // The frame that GetPointer converts next; null unbinds it. A lost frame
+  // (IsLostFrame) has no bytes: GetPointer fails for it, with `reason`.
+  void Bind(const AVFrame* frame, const std::string& reason);
 
   // The DIB bytes; the buffer is given even when the conversion failed.
+  // S_FALSE for a frame decoded from damaged data.
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
@@ -36,6 +39,8 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   const Orientation orientation_;
   DibConverter converter_;
   const AVFrame* frame_ = nullptr;
+  bool lost_ = false;
+  std::string reason_;
   bool converted_ = false;
   HRESULT conversion_ = S_OK;
 };

@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "media/identifiers.h"
+#include "platform/host/error_info.h"
 #include "platform/dib/video_format.h"
 
 namespace host {
@@ -42,6 +43,8 @@ bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
       sample->GetPointer(&buffer);
       callback->BufferCB(sampleTime, buffer, sample->GetActualDataLength());
     }
+    // What the sample's calls left is the callback's, not the stream's.
+    SetErrorInfo(0, nullptr);
   }
   return !oneShot;
 }

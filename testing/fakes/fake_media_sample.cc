@@ -3,6 +3,7 @@
 #include <string>
 
 #include "media/identifiers.h"
+#include "platform/host/error_info.h"
 
 namespace fake {
 
@@ -27,9 +28,11 @@ HRESULT FakeMediaSample::QueryInterface(REFIID riid, void** ppv) {
 HRESULT FakeMediaSample::GetPointer(BYTE** ppBuffer) {
   const HRESULT hr = calls_.Record("Sample.GetPointer", std::to_string(sample_.time));
   if (FAILED(hr)) return hr;
+  if (FAILED(sample_.pointer) && !sample_.reason.empty()) return host::FailWithDescription(sample_.pointer, sample_.reason);
+  if (FAILED(sample_.pointer)) return sample_.pointer;
   // The grabber's buffer is the platform's; SampleCB only reads it.
   *ppBuffer = sample_.nullBuffer ? nullptr : const_cast<BYTE*>(sample_.bytes.data());
-  return S_OK;
+  return sample_.pointer;
 }
 
 LONG FakeMediaSample::GetActualDataLength() {

@@ -1,6 +1,7 @@
 // A decoded frame as the sample grabber hands it to SampleCB.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "media/filter_graph.h"
@@ -15,6 +16,11 @@ struct Sample {
   std::vector<BYTE> bytes;
   LONG length = 0;
   bool nullBuffer = false;  // GetPointer hands back a null address
+  // What GetPointer says: a failure (no bytes, and `reason` left as the
+  // thread's error information when there is one), or S_FALSE for bytes
+  // decoded from damaged data.
+  HRESULT pointer = S_OK;
+  std::string reason;
 };
 
 Sample Frame(double time, std::vector<BYTE> bytes = {1, 2, 3});

@@ -1,0 +1,160 @@
+# What extraction makes of the files users really have: cut short, damaged
+# in the middle, joined end to end, without video, with a name that is not
+# UTF-8, with a rate that means nothing. Every frame keeps its number: a
+# BMP named N holds the source's frame N (compared with ffmpeg's decode of
+# the undamaged clip) or is not written, and a run that could not give
+# every frame fails with its lines.
+source "$(dirname "$0")/lib.sh"
+export LC_ALL=C.UTF-8
+
+# Ten seconds, a keyframe every 50 frames, B-frames.
+clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=10 -c:v libx264 -g 50 -pix_fmt yuv420p)
+make_clip whole.mp4 "${clip[@]}" -movflags +faststart
+make_clip whole.mkv "${clip[@]}"
+make_clip index_at_end.mp4 "${clip[@]}"
+# 64 KiB of noise, the same on every run.
+ffmpeg -nostdin -loglevel error -f lavfi -i "nullsrc=s=256x256,geq=random(1)*255:128:128" -frames:v 1 \
+  -f rawvideo -pix_fmt gray noise.raw
+
+# The md5 of each frame's pixels as a BMP holds them (rows bottom-up, BGR;
+# 320 pixels need no padding), by frame number.
+reference_md5s() {
+  ffmpeg -nostdin -loglevel error -i "$1" -vf vflip -pix_fmt bgr24 -f framemd5 - | grep -v '^#' |
+    awk -F', *' '{print NR - 1, $6}'
+}
+written_md5s() {
+  local bmp
+  for bmp in "$1"/f*.bmp; do
+    local name=${bmp##*/f}
+    echo "$((10#${name%.bmp})) $(tail -c +55 "$bmp" | md5sum | cut -d' ' -f1)"
+  done
+}
+
+# The frame numbers of a clip whose packets lie before byte $2, or whose
+# place comes at or after that of the first keyframe found from byte $3 on:
+# the frames that damage between the two leaves whole.
+whole_frames() {
+  # ffprobe writes the fields in its own order: pts, size, pos, flags.
+  ffprobe -v error -select_streams v:0 -show_entries packet=pts,size,pos,flags -of csv=p=0 "$1" |
+    sort -t, -k1,1n | awk -F, -v from="$2" -v to="$3" '
+      { pos[NR] = $3; end[NR] = $3 + $2; key[NR] = ($4 ~ /K/) }
+      END {
+        first = -1
+        for (i = 1; i <= NR; i++) if (key[i] && pos[i] >= to && (first < 0 || pos[i] < pos[first])) first = i
+        for (i = 1; i <= NR; i++) if (end[i] <= from || (first >= 0 && i >= first)) print i - 1
+      }'
+}
+
+# check_pixels WHAT REFERENCE FOLDER NUMBERS: of the frame numbers given
+# (one a line), every one written holds the reference's frame of that
+# number.
+check_pixels() {
+  local wrong
+  wrong=$(join <(reference_md5s "$2" | sort -k1,1) <(written_md5s "$3" | sort -k1,1) |
+    awk 'NR == FNR { only[$1] = 1; next } ($1 in only) && $2 != $3 { print $1 }' <(printf '%s\n' "$4") - | head -5)
+  [ -z "$wrong" ] || fail "$1: frames with other pixels than the source's of their number: $wrong"
+}
+
+# Cut short: what could be read is written under the right names, then the
+# run fails, saying so.
+for part in 50 90; do
+  for kind in mp4 mkv; do
+    file=cut$part.$kind
+    head -c $(($(stat -c %s "whole.$kind") * part / 100)) "whole.$kind" >"$file"
+    mkdir "$file.out"
+    run_kadro "$file" "$file.out/f%03d.bmp"
+    check_eq "$file status" 1 "$STATUS"
+    check_eq "$file first line" "Frame extraction from $file."$'\r' "$(head -1 <<<"$OUT")"
+    grep -qxF $'FAILED in pEvent->WaitForCompletion( 500, &EventCode )! hr=0x80040243\r' <<<"$OUT" ||
+      fail "$file: no failure of the wait in: $OUT"
+    if [ "$kind" == mp4 ]; then
+      grep -qx "$file: the file ends before its index does ([0-9]* of 300 frames)"$'\r' <<<"$OUT" ||
+        fail "$file: no reason in: $OUT"
+    else
+      grep -qxF "$file: File ended prematurely"$'\r' <<<"$OUT" || fail "$file: no reason in: $OUT"
+    fi
+    ! grep -q "complete" <<<"$OUT" || fail "$file: a completion line in: $OUT"
+    written=$(ls "$file.out" | wc -l)
+    [ "$written" -gt $((300 * part / 100 - 20)) ] && [ "$written" -lt 300 ] || fail "$file: $written frames written"
+    check_pixels "$file" "whole.$kind" "$file.out" "$(whole_frames "whole.$kind" "$(stat -c %s "$file")" 1e15)"
+  done
+done
+
+# 64 KiB of noise over the middle: frames lost to it are not written, none
+# takes another's name, and the run fails with its lines.
+for kind in mp4 mkv; do
+  file=noise.$kind
+  cp "whole.$kind" "$file"
+  at=$(($(stat -c %s "$file") / 2))
+  dd if=noise.raw of="$file" bs=1 seek=$at conv=notrunc status=none
+  mkdir "$file.out"
+  run_kadro "$file" "$file.out/f%03d.bmp"
+  check_eq "$file status" 1 "$STATUS"
+  # Frames not written: no completion line.
+  ! grep -q "complete" <<<"$OUT" || fail "$file: a completion line in: $OUT"
+  grep -qx "Frame files not written: [0-9]*, the first $file.out/f[0-9]*.bmp! hr=0x80070570"$'\r' <<<"$OUT" ||
+    fail "$file: no line of the frames lost in: $OUT"
+  grep -qx "$file: the frame at [0-9.]* s could not be decoded"$'\r' <<<"$OUT" || fail "$file: no reason in: $OUT"
+  whole=$(whole_frames "whole.$kind" "$at" $((at + 65536)))
+  [ "$(wc -l <<<"$whole")" -gt 150 ] || fail "$file: the damage leaves too few frames to compare"
+  check_pixels "$file" "whole.$kind" "$file.out" "$whole"
+  last=$(ls "$file.out" | tail -1)
+  check_eq "$file last frame" f299.bmp "$last"
+done
+
+# Two transport streams joined with cat: the clock starts again, nothing
+# is lost, and thinning goes on over the join.
+make_clip part.ts -f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264
+cat part.ts part.ts >joined.ts
+check_eq "joined frames by ffprobe" 120 "$(count_frames joined.ts)"
+mkdir joined thinned
+run_kadro joined.ts 'joined/f%03d.bmp'
+check_eq "joined status" 0 "$STATUS"
+check_eq "joined lines" $'Frame extraction from joined.ts.\r\nFrame extraction complete.\r' "$(grep -v finished <<<"$OUT")"
+check_eq "joined files" "$(seq -f 'f%03g.bmp' 0 119)" "$(ls joined)"
+cmp -s <(written_md5s joined | awk '$1 < 60 {print $2}') <(written_md5s joined | awk '$1 >= 60 {print $2}') ||
+  fail "joined: the second part's frames differ from the first's"
+reference_md5s part.ts | awk '{print $2}' >part.md5
+cmp -s part.md5 <(written_md5s joined | awk '$1 < 60 {print $2}') || fail "joined: frames differ from the part's"
+run_kadro -framerate 10 joined.ts 'thinned/f%03d.bmp'
+check_eq "joined, thinned" "$(seq -f 'f%03g.bmp' 0 3 119)" "$(ls thinned)"
+
+# A file with audio only.
+make_clip audio.m4a -f lavfi -i sine=duration=1 -c:a aac
+run_kadro audio.m4a 'a%03d.bmp'
+check_eq "audio-only status" 1 "$STATUS"
+check_eq "audio-only lines" $'Frame extraction from audio.m4a.\r\nCouldn\'t find a video stream\r' "$OUT"
+[ -z "$(ls a*.bmp 2>/dev/null)" ] || fail "audio-only file gave frames"
+
+# Names that are not UTF-8 (Latin-1 bytes under a UTF-8 locale) reach the
+# file system as they are: extraction, the sequence scan and assembly.
+latin=$'caf\xe9'
+make_clip "$latin.mp4" -f lavfi -i testsrc2=size=160x120:rate=30:duration=1 -c:v libx264
+mkdir "$latin"
+run_kadro "$latin.mp4" "$latin/f%03d.bmp"
+check_eq "Latin-1 extraction" 0 "$STATUS"
+check_eq "Latin-1 frames" 30 "$(ls "$latin" | wc -l)"
+run_kadro "$latin/f*.bmp" "$latin.avi"
+check_eq "Latin-1 assembly by wildcard" 0 "$STATUS"
+check_eq "Latin-1 AVI frames" 30 "$(count_frames "$latin.avi")"
+run_kadro -range 10 0 "$latin/f%03d.bmp" $'r\xe9.avi'
+check_eq "Latin-1 assembly by pattern" 0 "$STATUS"
+check_eq "Latin-1 AVI from frame 10" 20 "$(count_frames $'r\xe9.avi')"
+
+# Rates that mean nothing are refused before anything is written.
+mkdir bad
+for rate in abc 0 -2 nan inf; do
+  run_kadro -framerate "$rate" whole.mp4 'bad/f%03d.bmp'
+  check_eq "-framerate $rate status" 1 "$STATUS"
+  shown=$rate
+  [ "$rate" != abc ] || shown=0
+  check_eq "-framerate $rate line" "The frame rate $shown is not a finite number above 0."$'\r' "$OUT"
+done
+[ -z "$(ls bad)" ] || fail "a refused rate wrote frames"
+
+# An mp4 whose index comes at the end, cut short: it can't be opened, and
+# libavformat says why.
+head -c $(($(stat -c %s index_at_end.mp4) / 2)) index_at_end.mp4 >end_cut.mp4
+run_kadro end_cut.mp4 'e%03d.bmp'
+check_eq "index at the end, cut: status" 1 "$STATUS"
+check_eq "index at the end, cut: lines" $'Frame extraction from end_cut.mp4.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x8004022f\r\nend_cut.mp4: moov atom not found\r' "$OUT"

@@ -1,0 +1,107 @@
+// Which frames of a stream are lost on the way through the demuxer and the
+// decoder, so that every frame keeps the number that a whole decode of the
+// stream gives it, and where the stream's timestamps start again.
+//
+// The packets' timestamps tell it: a packet whose timestamp never comes out
+// of the decoder before a later one does was lost, and so was each frame
+// that a gap between two decoded frames leaves room for (the demuxer may
+// skip damaged data whole). Packets that give no frame of their own (the
+// second field of a pair, say) and gaps in the timestamps are as common in
+// good files, so frames are only counted lost past damage, up to the next
+// whole keyframe read after it: past the frames read without a gap before an error of
+// the demuxer or a packet marked corrupt; past the last frame out of the
+// decoder before it refused a packet, failed on a frame or gave one marked
+// corrupt. A stream without timestamps counts one lost frame for each
+// packet or frame the decoder failed on.
+//
+// Decoding-time stamps that go back start a new run of timestamps (files
+// joined end to end): the runs are kept apart, and the first frame of a new
+// run says so, for its time to go on from the one before.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "platform/av/ffmpeg.h"
+
+namespace host {
+
+// A frame that was lost travels on as an empty frame: only its timestamp
+// is known.
+inline bool IsLostFrame(const AVFrame& frame) { return frame.buf[0] == nullptr; }
+
+class FrameLedger {
+ public:
+  // `step`: one frame's duration in the stream's time base, 0 when unknown.
+  explicit FrameLedger(double step);
+
+  // A frame that a lost one takes the place of.
+  struct Slot {
+    int64_t pts;    // AV_NOPTS_VALUE when not known
+    bool restarts;  // the first of a new run of timestamps
+  };
+  // What to do with a decoded frame.
+  struct Arrival {
+    bool keep;      // false: its place has passed (damaged data)
+    bool restarts;  // the first of a new run of timestamps
+  };
+
+  // A packet of the stream, on its way to the decoder.
+  void Read(const AVPacket& packet);
+  // The demuxer reported damage.
+  void Damaged();
+  // The decoder refused a packet or failed on a frame: true when that
+  // counts as a lost frame at once (a stream without timestamps).
+  bool Failed();
+  // A decoded frame; the frames lost before it, in order, in *lost.
+  Arrival Received(const AVFrame& frame, std::vector<Slot>* lost);
+  // After the decoder's drain: the frames lost at the end, in *lost.
+  void Ended(std::vector<Slot>* lost);
+
+ private:
+  struct Entry {
+    int64_t pts;
+    int64_t duration;
+    int64_t read;  // its place among the packets read
+  };
+  // One run of timestamps: its packets not yet out of the decoder, in
+  // timestamp order.
+  using Run = std::vector<Entry>;
+
+  // The run that holds a packet of `pts`, from the one frames come out of
+  // on; runs_.size() when none does.
+  size_t FindRun(int64_t pts) const;
+  // The first run is over: what is left of it is lost, or nothing but
+  // packets that gave no frame.
+  void EndRun(std::vector<Slot>* lost);
+  // Damage from `whole` on, unless damage is being counted already.
+  void DamagedAfter(int64_t whole);
+  // The frames lost in the gap between frames at `from` and `pts`, the
+  // first `duration` long; -1 when the gap tells nothing.
+  int64_t FramesInGap(int64_t from, int64_t duration, int64_t pts) const;
+  void Lose(int64_t pts, std::vector<Slot>* lost);
+
+  double step_;
+  std::deque<Run> runs_;
+  int64_t lastDts_ = AV_NOPTS_VALUE;
+  // Every packet and frame so far had a timestamp.
+  bool timed_ = true;
+  // Damage seen and no whole keyframe since: frames after `whole_` are
+  // counted lost, those up to it came before the damage.
+  bool damage_ = false;
+  int64_t whole_ = 0;
+  // Packets read so far, and by the time the damage was seen.
+  int64_t reads_ = 0;
+  int64_t damagedAt_ = 0;
+  // Damage seen at all: a frame whose place has passed is dropped.
+  bool damagedEver_ = false;
+  // The next slot starts a new run of timestamps.
+  bool restarting_ = false;
+  // The last frame handed on of the current run, and its duration.
+  bool handed_ = false;
+  int64_t lastPts_ = 0;
+  int64_t lastDuration_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,142 @@
+#include "platform/av/frame_ledger.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace host {
+namespace {
+
+// What happens to a stream, one event a step: a packet read ("p<pts>" or
+// "p<pts>/<dts>", "c" after it for one marked corrupt, "x" for one an edit
+// list discards), damage the demuxer reports ("demux"), a failure of the
+// decoder ("fail"), a frame decoded ("f<pts>", "k" after it for a
+// keyframe, "c" for one marked corrupt), and the end ("end"). The ledger's
+// answers are written down as text: "lost <pts>" for each lost frame, then
+// "frame <pts>" for one handed on, or "drop <pts>"; "restart" in front of
+// the first of a new run of timestamps.
+std::string Play(const std::vector<std::string>& events, double step = 1.0) {
+  FrameLedger ledger(step);
+  PacketPtr packet(av_packet_alloc());
+  FramePtr frame(av_frame_alloc());
+  std::vector<FrameLedger::Slot> lost;
+  std::string said;
+  const auto write = [&said](const FrameLedger::Slot& slot, const char* what) {
+    if (slot.restarts) said += "restart ";
+    said += std::string(what) + " " + (slot.pts == AV_NOPTS_VALUE ? "?" : std::to_string(slot.pts)) + ", ";
+  };
+  for (const std::string& event : events) {
+    if (event == "demux") {
+      ledger.Damaged();
+    } else if (event == "fail") {
+      if (ledger.Failed()) write({AV_NOPTS_VALUE, false}, "lost");
+    } else if (event == "end") {
+      ledger.Ended(&lost);
+      for (const auto& slot : lost) write(slot, "lost");
+    } else if (event[0] == 'p') {
+      size_t used = 0;
+      const int64_t pts = event[1] == '?' ? AV_NOPTS_VALUE : std::stoll(event.substr(1), &used);
+      if (event[1] == '?') used = 1;
+      packet->pts = pts;
+      packet->dts = pts;
+      packet->duration = std::llround(step);
+      packet->flags = 0;
+      std::string rest = event.substr(1 + used);
+      if (!rest.empty() && rest[0] == '/') {
+        size_t dtsUsed = 0;
+        packet->dts = std::stoll(rest.substr(1), &dtsUsed);
+        rest = rest.substr(1 + dtsUsed);
+      }
+      if (rest == "c") packet->flags |= AV_PKT_FLAG_CORRUPT;
+      if (rest == "x") packet->flags |= AV_PKT_FLAG_DISCARD;
+      ledger.Read(*packet);
+    } else {
+      size_t used = 0;
+      av_frame_unref(frame.get());
+      frame->pts = event[1] == '?' ? AV_NOPTS_VALUE : std::stoll(event.substr(1), &used);
+      if (event[1] == '?') used = 1;
+      const std::string rest = event.substr(1 + used);
+#ifdef AV_FRAME_FLAG_KEY
+      if (rest == "k") frame->flags |= AV_FRAME_FLAG_KEY;
+#else
+      frame->key_frame = rest == "k";
+#endif
+      frame->decode_error_flags = rest == "c" ? FF_DECODE_ERROR_CONCEALMENT_ACTIVE : 0;
+      const FrameLedger::Arrival arrival = ledger.Received(*frame, &lost);
+      for (const auto& slot : lost) write(slot, "lost");
+      write({frame->pts, arrival.restarts}, arrival.keep ? "frame" : "drop");
+    }
+  }
+  return said;
+}
+
+TEST(FrameLedgerTest, FramesOfGoodStreamsGoOnAsTheyCome) {
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"frames in another order than their packets (B-frames)",
+       {"p0/-1", "p3/0", "p1/1", "p2/2", "f0k", "f1", "f2", "f3", "end"},
+       "frame 0, frame 1, frame 2, frame 3, "},
+      {"packets that give no frame of their own (fields)",
+       {"p0", "p1", "p2", "p3", "p4", "p5", "f0k", "f2", "f4", "end"}, "frame 0, frame 2, frame 4, "},
+      {"a gap in the timestamps", {"p0", "p1", "p5", "p6", "f0k", "f1", "f5", "f6", "end"},
+       "frame 0, frame 1, frame 5, frame 6, "},
+      {"a frame whose timestamp no packet had", {"p0", "p1", "f0k", "f1", "f7", "f3", "end"},
+       "frame 0, frame 1, frame 7, frame 3, "},
+      {"packets an edit list discards", {"p-2x", "p-1x", "p0", "p1", "f0k", "f1", "end"}, "frame 0, frame 1, "},
+      {"files joined end to end: the decoding times go back",
+       {"p0/0", "p1/1", "f0k", "f1", "p0/0", "p1/1", "f0k", "f1", "end"},
+       "frame 0, frame 1, restart frame 0, frame 1, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
+TEST(FrameLedgerTest, FramesLostToDamageKeepTheirPlaces) {
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"packets the decoder failed on", {"p0", "p1", "p2", "p3", "f0k", "fail", "f3", "end"},
+       "frame 0, lost 1, lost 2, frame 3, "},
+      {"the decoder's failure is told late, after the frame before the lost ones",
+       {"p0", "p1", "p2", "p3", "p4", "f0k", "f1", "fail", "f4", "end"}, "frame 0, frame 1, lost 2, lost 3, frame 4, "},
+      {"packets the demuxer skipped", {"p0", "p1", "p2", "demux", "p6k", "p7", "f0k", "f1", "f2", "f6k", "f7", "end"},
+       "frame 0, frame 1, frame 2, lost 3, lost 4, lost 5, frame 6, frame 7, "},
+      {"a whole keyframe after the damage ends it: a gap is a gap again",
+       {"p0", "fail", "p1", "p3", "p4", "p9", "f0k", "f3k", "f4", "f9", "end"},
+       "frame 0, lost 1, lost 2, frame 3, frame 4, frame 9, "},
+      {"a frame that comes after later ones lost its place",
+       {"p0", "p1", "p2", "p3", "p4", "f0k", "fail", "f3", "f1", "f4", "end"},
+       "frame 0, lost 1, lost 2, frame 3, drop 1, frame 4, "},
+      {"a frame marked corrupt is damage too", {"p0", "p1", "p2", "p3", "f0k", "f1c", "f3", "end"},
+       "frame 0, frame 1, lost 2, frame 3, "},
+      {"the last packet cut short", {"p0/0", "p1/1", "p3/2", "p2/3c", "f0k", "f1", "f3", "end"},
+       "frame 0, frame 1, lost 2, frame 3, "},
+      {"packets still in the decoder at the end", {"p0", "p1", "p2", "f0k", "fail", "end"}, "frame 0, lost 1, lost 2, "},
+      {"no gap: nothing lost", {"p0", "p1", "p2", "f0k", "fail", "f1", "f2", "end"}, "frame 0, frame 1, frame 2, "},
+      {"frames lost before a restart",
+       {"p0/0", "p1/1", "p2/2", "f0k", "fail", "p0/0", "p1/1", "f0k", "f1", "end"},
+       "frame 0, lost 1, lost 2, restart frame 0, frame 1, "},
+      {"a stream without timestamps counts the failures", {"p?", "p?", "p?", "f?k", "fail", "f?", "end"},
+       "frame ?, lost ?, frame ?, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
+// A gap wider than any believable run of lost frames is a jump of the
+// timestamps: only the packets seen in it count.
+TEST(FrameLedgerTest, AJumpOfTheTimestampsIsNoRunOfLostFrames) {
+  EXPECT_EQ(Play({"p0", "p1", "p100000000", "f0k", "fail", "f100000000", "end"}),
+            "frame 0, lost 1, frame 100000000, ");
+  // Matroska's milliseconds: frames 33 or 34 ms apart at 30 a second.
+  EXPECT_EQ(Play({"p0", "p33", "demux", "p133", "f0k", "f33", "f133", "end"}, 1000.0 / 30.0),
+            "frame 0, frame 33, lost 66, lost 100, frame 133, ");
+}
+
+}  // namespace
+}  // namespace host
