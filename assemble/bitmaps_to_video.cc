@@ -16,7 +16,7 @@ HRESULT AssembleAndRender(LPCSTR firstImage, LPCSTR outAvi, REFERENCE_TIME durat
   InterfaceHolder<IMediaDet> pDet;
   InterfaceHolder<IAMTimeline> pTL;
   RETURN_IF_FAILED_REPORTED(AssembleTimeline(firstImage, duration, dFrameRate, pTL, pDet, mtGroup));
-  return RenderTimeline(pTL, outAvi);
+  return RenderTimeline(pTL, outAvi, dFrameRate);
 }
 
 }  // namespace

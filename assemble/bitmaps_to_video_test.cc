@@ -148,6 +148,40 @@ TEST_F(BitmapsToVideoTest, PreviewRendersToTheScreenWithoutABuilder) {
                                     "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}));
 }
 
+// Interrupted while the graph runs: the wait stops the graph, the line says
+// what the AVI kept (the frames up to the stopped position), and the run
+// is torn down as a completed one is.
+TEST_F(BitmapsToVideoTest, AnInterruptedRunStopsTheGraphAndSaysWhatItKept) {
+  const struct {
+    const char* outAvi;
+    REFERENCE_TIME stoppedAt;
+    const char* line;
+  } cases[] = {
+      {"out.avi", 1000000, "Interrupted: out.avi kept with 3 frames.\r\n"},
+      {"out.avi", 333333, "Interrupted: out.avi kept with 1 frame.\r\n"},
+      {"out.avi", 0, "Interrupted: out.avi not written.\r\n"},
+      {nullptr, 1000000, "Interrupted: the preview ended.\r\n"},
+  };
+  for (const auto& c : cases) {
+    fake::Platform platform;
+    platform.interruptAfter = 0;
+    platform.stoppedAt = c.stoppedAt;
+    const Outcome outcome = Assemble(c.outAvi);
+    EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_CANCELLED)) << c.line;
+    EXPECT_EQ(outcome.out, c.line);
+    const Strings calls = platform.JobCalls();
+    const auto stop = std::find(calls.begin(), calls.end(), "Graph.Stop");
+    ASSERT_NE(stop, calls.end()) << c.line;
+    EXPECT_EQ(Strings(stop - 1, calls.end()),
+              c.outAvi == nullptr
+                  ? (Strings{"Graph.WaitForCompletion", "Graph.Stop", "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"})
+                  : (Strings{"Graph.WaitForCompletion", "Graph.Stop", "Graph.GetCurrentPosition", "RenderEngine.ScrapIt",
+                             "Timeline.ClearAllGroups"}))
+        << c.line;
+    EXPECT_EQ(fake::LiveObjects(), 0);
+  }
+}
+
 // Graph references first, then the engine's and the timeline's clean-up,
 // the engine, the timeline, the job's own COM level; the seeking interface
 // (the last hold on the graph), the detector and the group's media type

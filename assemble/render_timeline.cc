@@ -1,8 +1,12 @@
 #include "assemble/render_timeline.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include "common/conversion.h"
 #include "common/failure.h"
 #include "common/graph_wait.h"
+#include "common/interruption.h"
 #include "common/require_interface.h"
 #include "media/dshow.h"
 #include "platform/host/win32.h"
@@ -15,6 +19,7 @@ const GraphWaitTexts kAssemblyWait = {
     "FAILED in pEvent->WaitForCompletion(500, &EventCode)",
     "FAILED in pEvent->WaitForCompletion(INFINITE, &EventCode)",
     "FAILED in pSeeking->GetCurrentPosition(&rtNow)",
+    "FAILED in pControl->Stop()",
 };
 
 // Builds the AVI path into the engine's graph: the builder first, then the
@@ -47,9 +52,29 @@ HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outA
   return S_OK;
 }
 
+// What an interrupted run kept: the frames that the graph had delivered
+// when it stopped, as its position says (where they end).
+HRESULT ReportInterruption(IMediaSeeking* pSeeking, LPCSTR outAvi, double dFrameRate) {
+  if (outAvi == nullptr) {
+    std::printf("Interrupted: the preview ended.\r\n");
+    return S_OK;
+  }
+  REFERENCE_TIME rtNow = 0;
+  if (pSeeking != nullptr) {
+    RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetCurrentPosition(&rtNow)", pSeeking->GetCurrentPosition(&rtNow));
+  }
+  const long long frames = std::llround(static_cast<double>(rtNow) * dFrameRate / 10000000.0);
+  if (frames <= 0) {
+    std::printf("Interrupted: %s not written.\r\n", outAvi);
+  } else {
+    std::printf("Interrupted: %s kept with %lld %s.\r\n", outAvi, frames, frames == 1 ? "frame" : "frames");
+  }
+  return S_OK;
+}
+
 }  // namespace
 
-HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
+HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double dFrameRate) {
   InterfaceHolder<IRenderEngine> pRenderEngine;
   InterfaceHolder<ICaptureGraphBuilder2> pBuilder;
   InterfaceHolder<IGraphBuilder> pGraph;
@@ -84,7 +109,9 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
   REFERENCE_TIME rtTotal = 0;
   if (pSeeking) RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration(&rtTotal)", pSeeking->GetDuration(&rtTotal));
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), 0, rtTotal, kAssemblyWait));
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), 0, rtTotal, kAssemblyWait));
+  const bool interrupted = Interrupted();
+  if (interrupted) RETURN_IF_FAILED_REPORTED(ReportInterruption(pSeeking.get(), outAvi, dFrameRate));
 
   pEvent.reset();
   pControl.reset();
@@ -96,5 +123,5 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi) {
   pRenderEngine.reset();
   pTL.reset();
   CoUninitialize();
-  return S_OK;
+  return interrupted ? HRESULT_FROM_WIN32(ERROR_CANCELLED) : S_OK;
 }

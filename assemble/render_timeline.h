@@ -10,5 +10,7 @@
 // renderers when outAvi is null, and waits for the graph. On success it
 // scraps the graph, clears and releases pTL, ends the job's own COM
 // initialisation and returns S_OK. A failed call prints its failure line
-// and returns its code at once, with nothing torn down.
-HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi);
+// and returns its code at once, with nothing torn down. An interrupted run
+// says what it kept (the frames so far at dFrameRate), is torn down the
+// same way and returns HRESULT_FROM_WIN32(ERROR_CANCELLED).
+HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double dFrameRate);

@@ -3,15 +3,16 @@
 #include <cstdio>
 
 #include "common/failure.h"
+#include "common/interruption.h"
+#include "platform/host/interface_holder.h"
 #include "platform/host/win32.h"
 
 namespace {
-constexpr LONG kProgressTimeoutMs = 500;
-}
 
-HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop,
-                     const GraphWaitTexts& texts) {
-  LONG EventCode = 0;
+constexpr LONG kProgressTimeoutMs = 500;
+
+HRESULT WaitWithProgress(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtStart, REFERENCE_TIME rtStop,
+                         const GraphWaitTexts& texts, LONG& EventCode) {
   ForgetErrorInfo();
   if (pSeeking == nullptr) {
     const HRESULT hr = pEvent->WaitForCompletion(static_cast<LONG>(INFINITE), &EventCode);
@@ -31,6 +32,25 @@ HRESULT WaitForGraph(IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIM
     }
     if (rtTotal > 0) std::printf("%d%% finished\n", ProgressPercent(rtNow - rtStart, rtTotal));
   }
+}
+
+}  // namespace
+
+HRESULT WaitForGraph(IMediaControl* pControl, IMediaEvent* pEvent, IMediaSeeking* pSeeking, REFERENCE_TIME rtStart,
+                     REFERENCE_TIME rtStop, const GraphWaitTexts& texts) {
+  // A graph that takes no events hears of no interruption: its wait goes on.
+  InterfaceHolder<IMediaEventSink> pSink;
+  pEvent->QueryInterface(IID_IMediaEventSink, pSink.put_void());
+  LONG EventCode = 0;
+  HRESULT hr;
+  {
+    InterruptibleGraph interruptible(pSink.get());
+    hr = WaitWithProgress(pEvent, pSeeking, rtStart, rtStop, texts, EventCode);
+  }
+  if (FAILED(hr)) return hr;
+  // Nobody stops the graph on an abort but the application.
+  if (EventCode == EC_USERABORT || EventCode == EC_ERRORABORT) RETURN_IF_FAILED_TEXT(texts.stop, pControl->Stop());
+  return S_OK;
 }
 
 int ProgressPercent(REFERENCE_TIME rtNow, REFERENCE_TIME rtTotal) {

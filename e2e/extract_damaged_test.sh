@@ -90,7 +90,8 @@ for kind in mp4 mkv; do
   mkdir "$file.out"
   run_kadro "$file" "$file.out/f%03d.bmp"
   check_eq "$file status" 1 "$STATUS"
-  grep -qxF $'Frame extraction complete.\r' <<<"$OUT" || fail "$file: no completion line in: $OUT"
+  # Frames not written: no completion line.
+  ! grep -q "complete" <<<"$OUT" || fail "$file: a completion line in: $OUT"
   grep -qx "Frame files not written: [0-9]*, the first $file.out/f[0-9]*.bmp! hr=0x80070570"$'\r' <<<"$OUT" ||
     fail "$file: no line of the frames lost in: $OUT"
   grep -qx "$file: the frame at [0-9.]* s could not be decoded"$'\r' <<<"$OUT" || fail "$file: no reason in: $OUT"

@@ -1,5 +1,7 @@
-# Runs that end before their time: no file under its own name is ever cut
-# short, not even after kill -9.
+# Runs that end before their time. SIGINT, SIGTERM and SIGHUP stop the job
+# at its next frame: it keeps what it finished, says so, and ends with 128
+# + the signal; a second signal ends it at once. Not even kill -9 leaves a
+# file under its own name cut short.
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 source "$here/assemble_lib.sh"
@@ -13,10 +15,30 @@ torn_bmps() {
   done
 }
 
+# The frame count in an AVI's main header.
+header_frames() { od -An -tu4 -j48 -N4 "$1" | xargs; }
+
 # 20 s of 720p at 30 fps, from one second encoded once: long enough to be
 # in the middle of writing when the test acts.
 make_clip one.mp4 -f lavfi -i testsrc2=size=1280x720:rate=30:duration=1 -c:v libx264 -preset ultrafast
 make_clip long.mp4 -stream_loop 19 -i one.mp4 -c copy
+
+# An extraction signalled after its first frame file: the frames written
+# stay, complete, and nothing else.
+for signal in INT:130 TERM:143 HUP:129; do
+  name=${signal%:*} folder=$(echo "${signal%:*}" | tr A-Z a-z)
+  mkdir "$folder"
+  start_kadro log long.mp4 "$folder/f%04d.bmp"
+  wait_for "the first frame file" compgen -G "$folder/*.bmp" >/dev/null
+  kill "-$name" "$PID"
+  finish_kadro log
+  check_eq "status after SIG$name" "${signal#*:}" "$STATUS"
+  kept=$(ls "$folder" | wc -l)
+  check_eq "lines after SIG$name" $'Frame extraction from long.mp4.\r\nInterrupted: '"$kept"$' frame files kept.\r' "$OUT"
+  check_eq "files after SIG$name" "$(ls "$folder")" "$(ls -A "$folder" | grep -E '^f[0-9]{4}\.bmp$')"
+  check_eq "frame files cut short after SIG$name" "" "$(torn_bmps "$folder")"
+  [ "$kept" -lt 600 ] || fail "SIG$name did not stop the extraction"
+done
 
 # Killed mid-frame (most kills land in a write): each round kills a run
 # after its first frame file.
@@ -28,4 +50,45 @@ for round in 1 2 3; do
   finish_kadro log
   check_eq "status after kill -9" 137 "$STATUS"
   check_eq "frame files cut short after kill -9" "" "$(torn_bmps "killed$round")"
+done
+
+# An assembly whose fourth image is a pipe: it waits there after three
+# frames, printing progress, until the test opens the pipe.
+mkdir gate
+make_bmps 'gate/g%d.bmp' 3 64x48 bgr24
+mkfifo gate/g3.bmp
+make_bmps 'gate/g%d.bmp' 2 64x48 bgr24 4
+open_gate() { timeout 10 bash -c ': >gate/g3.bmp' || fail "the assembly never read the pipe"; }
+echo "an earlier run's" >earlier.avi
+
+# Interrupted there: the AVI is finished with its three frames, header and
+# index agreeing, and takes the place of the earlier file.
+cp earlier.avi gate.avi
+start_kadro log 'gate/g*.bmp' gate.avi
+wait_for "a progress line" grep -q '% finished' log
+kill -INT "$PID"
+open_gate
+finish_kadro log
+check_eq "status of an interrupted assembly" 130 "$STATUS"
+check_eq "last line of an interrupted assembly" "Interrupted: gate.avi kept with 3 frames." "$(tail -1 log | tr -d '\r')"
+check_avi "an interrupted assembly" gate.avi 64 48 bgr24 30/1 3
+check_eq "frames in the header of an interrupted assembly" 3 "$(header_frames gate.avi)"
+check_frames "an interrupted assembly" gate.avi bgr24 gate/g0.bmp gate/g1.bmp gate/g2.bmp
+
+# A second signal ends it at once, and kill -9 as well: neither leaves an
+# AVI under its name, and the earlier file stays as it was. Two signals sent
+# together may arrive as one: the second is sent again until the run ends.
+gone() { ! kill -0 "$PID" 2>/dev/null; }
+signal_again() { kill -INT "$PID" 2>/dev/null || true; sleep 0.05; gone; }
+for ending in INT KILL; do
+  cp earlier.avi ended.avi
+  start_kadro log 'gate/g*.bmp' ended.avi
+  wait_for "a progress line" grep -q '% finished' log
+  kill "-$ending" "$PID"
+  [ "$ending" == KILL ] || wait_for "the end of the run at a second SIGINT" signal_again
+  finish_kadro log
+  check_eq "status after SIG$ending" "$([ "$ending" == KILL ] && echo 137 || echo 130)" "$STATUS"
+  [[ "$OUT" != *Interrupted* ]] || fail "SIG$ending: the run went on to say '$OUT'"
+  cmp -s earlier.avi ended.avi || fail "SIG$ending: the earlier AVI was changed"
+  check_eq "AVIs after SIG$ending" "earlier.avi ended.avi gate.avi" "$(ls ./*.avi | xargs -n1 basename | xargs)"
 done

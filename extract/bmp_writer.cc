@@ -68,3 +68,8 @@ HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount
   if (FAILED(hr)) DeleteFileA(temporary.c_str());
   return hr;
 }
+
+bool IsLastingWriteFailure(HRESULT hr) {
+  return hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
+         hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT);
+}

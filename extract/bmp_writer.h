@@ -13,3 +13,8 @@ constexpr DWORD kBitmapHeadersSize = 14 + 40;
 // when the file cannot be written whole; the host error is returned as an
 // HRESULT.
 HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount, const BYTE* pixels, LONG length);
+
+// True for a failure that the next frame file would meet too: its folder
+// is missing, the disk or quota is full, the file is over the size limit,
+// the file system is read-only.
+bool IsLastingWriteFailure(HRESULT hr);

@@ -9,6 +9,7 @@
 #include "common/failure.h"
 #include "common/frame_rate.h"
 #include "common/graph_wait.h"
+#include "common/interruption.h"
 #include "common/media_type.h"
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
@@ -23,6 +24,7 @@ const GraphWaitTexts kExtractionWait = {
     "FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
     "FAILED in pEvent->WaitForCompletion( INFINITE, &EventCode )",
     nullptr,
+    "FAILED in pControl->Stop( )",
 };
 
 // Makes the first video stream the detector's current stream; *found tells
@@ -108,6 +110,7 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
                       double dFrameRate) {
   InterfaceHolder<IMediaDet> pDet;
+  InterfaceHolder<IMediaEventSink> pSink;
   InterfaceHolder<ISampleGrabber> pGrabber;
   InterfaceHolder<ISampleGrabberCB> pCB;
   InterfaceHolder<IBaseFilter> pFilter;
@@ -150,6 +153,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   // queried from it below holds a reference of its own.
   pGraph->Release();
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+  // Without a sink a lasting write failure can't end the graph: the frames
+  // after it are only not written.
+  pGraph->QueryInterface(IID_IMediaEventSink, pSink.put_void());
+  callback.pSink = pSink.get();
 
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
@@ -161,8 +168,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
-  std::printf("Frame extraction complete.\r\n");
+  RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
+  // Complete only with every chosen frame written.
+  if (callback.framesNotWritten == 0 && !Interrupted()) std::printf("Frame extraction complete.\r\n");
   return S_OK;
 }
 
@@ -188,6 +196,11 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
     std::printf("Frame files written from damaged data: %d, the first %s\r\n", callback.framesDamaged,
                 callback.firstDamagedName);
     if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  }
+  if (Interrupted()) {
+    std::printf("Interrupted: %d frame %s kept.\r\n", callback.framesWritten,
+                callback.framesWritten == 1 ? "file" : "files");
+    if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_CANCELLED);
   }
   return result;
 }

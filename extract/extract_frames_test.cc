@@ -335,7 +335,8 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
   }
 }
 
-// A frame that can't be written is a failure, reported after the completion line.
+// A frame that can't be written is a failure, reported instead of the
+// completion line; a reason particular to its name lets the run go on.
 TEST_F(ExtractFramesTest, FramesNotWrittenAreReported) {
   fake::Platform platform;
   folder_.MakeFolder("f1.bmp");
@@ -344,29 +345,58 @@ TEST_F(ExtractFramesTest, FramesNotWrittenAreReported) {
   const Outcome outcome = Extract(pattern_);
   const HRESULT denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
   EXPECT_EQ(outcome.hr, denied);
-  EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 2, the first " +
-                             folder_.Path("f1.bmp") + "! hr=0x80070005\r\n");
+  EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 2, the first " + folder_.Path("f1.bmp") +
+                             "! hr=0x80070005\r\n");
   EXPECT_EQ(folder_.Names(), (Strings{"f0.bmp", "f1.bmp", "f2.bmp", "f3.bmp"}));
+  EXPECT_FALSE(platform.calls.WasCalled("Graph.Stop"));
 }
 
-TEST_F(ExtractFramesTest, AMissingFolderWritesNothing) {
+// A reason that the next frame would meet too ends the run at the first
+// frame: the graph is stopped.
+TEST_F(ExtractFramesTest, AMissingFolderEndsTheRunAtItsFirstFrame) {
   fake::Platform platform;
   DeliverFrames(platform, 3);
   const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
-  EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 3, the first " +
+  EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " +
                              folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
+  EXPECT_TRUE(platform.calls.WasCalled("Graph.Stop"));
 }
 
 TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
   fake::Platform platform;
+  folder_.MakeFolder("f0.bmp");
   DeliverFrames(platform, 1);
   platform.waitResult = E_FAIL;
-  const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
+  const Outcome outcome = Extract(pattern_);
   EXPECT_EQ(outcome.hr, E_FAIL);
   EXPECT_EQ(outcome.out,
             kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
-                "Frame files not written: 1, the first " + folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
+                "Frame files not written: 1, the first " + folder_.Path("f0.bmp") + "! hr=0x80070005\r\n");
+}
+
+// Interrupted after two frames: the graph is stopped, the two files stay,
+// and one line says so instead of the completion line.
+TEST_F(ExtractFramesTest, AnInterruptedRunKeepsTheFramesWrittenAndSaysSo) {
+  const struct {
+    size_t after;
+    const char* line;
+  } cases[] = {
+      {2, "Interrupted: 2 frame files kept.\r\n"},
+      {1, "Interrupted: 1 frame file kept.\r\n"},
+      {0, "Interrupted: 0 frame files kept.\r\n"},
+  };
+  for (const auto& c : cases) {
+    kadro_test::TempFolder folder;
+    fake::Platform platform;
+    DeliverFrames(platform, 4);
+    platform.interruptAfter = c.after;
+    const Outcome outcome = Extract(folder.Path("f%d.bmp"));
+    EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_CANCELLED)) << c.after;
+    EXPECT_EQ(outcome.out, std::string(kStartLine) + c.line) << c.after;
+    EXPECT_EQ(folder.Names().size(), c.after) << c.after;
+    EXPECT_TRUE(platform.calls.WasCalled("Graph.Stop")) << c.after;
+  }
 }
 
 // Frames lost to damaged data are frames not written, with the reason of
@@ -382,7 +412,7 @@ TEST_F(ExtractFramesTest, FramesLostOrDamagedFailTheRunWithTheirLines) {
     platform.samples[2].pointer = S_FALSE;
     const Outcome outcome = Extract(folder_.Path("f%d.bmp"));
     EXPECT_EQ(outcome.hr, lost);
-    EXPECT_EQ(outcome.out, std::string(kStartLine) + kCompleteLine + "Frame files not written: 1, the first " +
+    EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " +
                                folder_.Path("f1.bmp") + "! hr=0x80070570\r\n" +
                                "in.avi: the frame at 0.033 s could not be decoded\r\n" +
                                "Frame files written from damaged data: 1, the first " + folder_.Path("f2.bmp") +

@@ -16,6 +16,7 @@ HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
 }
 
 HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
+  if (gaveUp) return S_OK;
   if (IsWanted(SampleTime)) {
     WriteFrame(pSample);
     lastSampleTime = SampleTime;
@@ -52,7 +53,13 @@ void GrabberCallback::WriteFrame(IMediaSample* pSample) {
       firstWriteError = hr;
       GetErrorInfo(0, firstFailureReason.put());
     }
-  } else if (got == S_FALSE && framesDamaged++ == 0) {
-    std::memcpy(firstDamagedName, name, sizeof name);
+    // No use decoding on for frames that can't be written either.
+    if (IsLastingWriteFailure(hr)) {
+      gaveUp = true;
+      if (pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
+    }
+    return;
   }
+  ++framesWritten;
+  if (got == S_FALSE && framesDamaged++ == 0) std::memcpy(firstDamagedName, name, sizeof name);
 }

@@ -27,6 +27,9 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG width = 0;
   LONG height = 0;
   DWORD bitCount = 0;
+  // The graph's, to end it at a write failure that the next frame would
+  // meet too; null: such a failure only ends the writing.
+  IMediaEventSink* pSink = nullptr;
 
   // The number of the frame being delivered, and the SampleTime of the last
   // frame chosen for writing: one extraction per object, so each starts
@@ -34,13 +37,16 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG frameNumber = 0;
   double lastSampleTime = -1000.0;
 
-  // Frames chosen but not written, the first one's name and error: the
-  // host's, or the sample's when it had no bytes to give (a frame lost to
-  // damaged data), with the reason the sample left.
+  // Frames written; frames chosen but not written, the first one's name
+  // and error: the host's, or the sample's when it had no bytes to give (a
+  // frame lost to damaged data), with the reason the sample left. After a
+  // failure that the next frame would meet too no frame is tried.
+  LONG framesWritten = 0;
   LONG framesNotWritten = 0;
   char firstFailedName[MAX_PATH] = {};
   HRESULT firstWriteError = S_OK;
   InterfaceHolder<IErrorInfo> firstFailureReason;
+  bool gaveUp = false;
 
   // Frames written whose bytes the decoder made from damaged data, and the
   // first one's name.

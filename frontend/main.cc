@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "common/interruption.h"
 #include "frontend/kadro_main.h"
 #include "platform/host/console.h"
 #include "platform/host/text.h"
@@ -13,5 +14,11 @@ int main(int argc, char** argv) {
   // A closed stdout or the file-size limit fails a write, not the run.
   host::IgnoreWriteSignals();
   host::RegisterMediaServices();
-  return KadroMain(argc, argv);
+  CatchInterruptions();
+  const int status = KadroMain(argc, argv);
+  // An interrupted run ends as the interruption would have ended it, once
+  // the job has kept what it made: the shell sees 128 + the signal.
+  DWORD event = 0;
+  if (Interrupted(&event)) host::EndProcessByConsoleEvent(event);
+  return status;
 }

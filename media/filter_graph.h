@@ -49,6 +49,10 @@ DECLARE_INTERFACE_ID(IMediaSeeking, IUnknown, IID_IMediaSeeking);
 
 struct IMediaControl : IUnknown {
   virtual HRESULT Run() = 0;
+  // The graph stops at its next sample and returns once it has; its
+  // outputs end with what they have been given (an AVI is finished with
+  // the frames written so far). Never from the graph's own threads.
+  virtual HRESULT Stop() = 0;
 };
 DECLARE_INTERFACE_ID(IMediaControl, IUnknown, IID_IMediaControl);
 
@@ -58,6 +62,16 @@ struct IMediaEvent : IUnknown {
   virtual HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) = 0;
 };
 DECLARE_INTERFACE_ID(IMediaEvent, IUnknown, IID_IMediaEvent);
+
+// Events for the graph's waiters, from its filters or the application, on
+// any thread.
+struct IMediaEventSink : IUnknown {
+  // EC_USERABORT (the user ended the run) or EC_ERRORABORT (EventParam1:
+  // the failure) ends the waits at once with S_OK and that code; the graph
+  // runs on until it is stopped. The first event counts.
+  virtual HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) = 0;
+};
+DECLARE_INTERFACE_ID(IMediaEventSink, IUnknown, IID_IMediaEventSink);
 
 struct ICaptureGraphBuilder2 : IUnknown {
   virtual HRESULT SetFiltergraph(IGraphBuilder* pfg) = 0;

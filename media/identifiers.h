@@ -16,6 +16,7 @@ extern const IID IID_IBaseFilter;
 extern const IID IID_IMediaSeeking;
 extern const IID IID_IMediaControl;
 extern const IID IID_IMediaEvent;
+extern const IID IID_IMediaEventSink;
 extern const IID IID_ICaptureGraphBuilder2;
 extern const IID IID_IMediaDet;
 extern const IID IID_ISampleGrabber;

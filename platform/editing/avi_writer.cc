@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/av/av_error.h"
+#include "platform/host/error_info.h"
 #include "platform/host/host_error.h"
 
 namespace host {
@@ -43,7 +45,8 @@ HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
 }
 
 HRESULT AviWriter::Failure(int error) const {
-  return writeError_ != 0 ? HResultFromErrno(writeError_) : HResultFromAVError(error);
+  if (writeError_ == 0) return HResultFromAVError(error);
+  return FailWithDescription(HResultFromErrno(writeError_), file_->Path() + ": " + std::strerror(writeError_));
 }
 
 int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {

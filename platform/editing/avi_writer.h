@@ -33,7 +33,8 @@ class AviWriter final : public Renderer {
 
   static int WriteOut(void* opaque, uint8_t* bytes, int size);
   static int64_t SeekOut(void* opaque, int64_t offset, int whence);
-  // The failure behind a libavformat error: the file's own error first.
+  // The failure behind a libavformat error: the file's own error first,
+  // its reason naming the file.
   HRESULT Failure(int error) const;
   void FreeMuxer();
 

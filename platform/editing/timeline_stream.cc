@@ -44,9 +44,10 @@ class Renderings {
     }
     return hr;
   }
-  HRESULT EndAll(REFERENCE_TIME rangeStart) {
+  // Ends every output at its end, or at `upTo` when that comes first.
+  HRESULT EndAll(REFERENCE_TIME rangeStart, double upTo = HUGE_VAL) {
     for (Rendering& rendering : all) {
-      const double end = std::min(static_cast<double>(rendering.plan->end), rendering.stop);
+      const double end = std::min({static_cast<double>(rendering.plan->end), rendering.stop, upTo});
       const HRESULT hr = rendering.sink->End(static_cast<REFERENCE_TIME>(end) - rangeStart);
       rendering.ended = true;
       if (FAILED(hr)) return Fail(hr);
@@ -97,15 +98,35 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
     rendering.frame.assign(rendering.plan->format.ImageSize(), 0);
   }
 
+  // Where the frames delivered so far end.
+  double reached = static_cast<double>(rangeStart);
+  bool delivered = false;
+  // On a stop the outputs end with the frames they have, if they have any;
+  // on a shutdown none is kept.
+  const auto stopped = [&] {
+    if (!run.KeepsOutput() || !delivered) {
+      renderings.Fail(E_ABORT);
+      return run.KeepsOutput() ? S_FALSE : E_ABORT;
+    }
+    const HRESULT hr = renderings.EndAll(rangeStart, reached);
+    return FAILED(hr) ? hr : S_FALSE;
+  };
   BitmapLoader loader;
   while (Rendering* due = renderings.Due()) {
-    if (run.StopRequested()) return renderings.Fail(E_ABORT);
+    if (run.StopRequested()) return stopped();
     HRESULT hr = Prepare(*due, loader);
+    // A stop that came while the picture loaded ends the run before it,
+    // whether it could be read or not.
+    if (run.StopRequested()) return stopped();
     if (FAILED(hr)) return renderings.Fail(hr);
     const auto time = static_cast<REFERENCE_TIME>(due->plan->FrameTime(due->next));
     hr = due->sink->Deliver(due->frame.data(), time - rangeStart);
     if (FAILED(hr)) return renderings.Fail(hr);
-    run.ReportPosition(time);
+    delivered = true;
+    reached = std::max(reached, due->plan->FrameTime(due->next + 1));
+    // The position is where the frames delivered end: the duration once
+    // all are out, and the frames written so far times the rate.
+    run.ReportPosition(static_cast<REFERENCE_TIME>(reached));
     // The viewer has had enough: what was shown so far is the playback.
     if (hr == S_FALSE) {
       hr = renderings.EndAll(rangeStart);

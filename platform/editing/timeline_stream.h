@@ -1,6 +1,8 @@
 // The work of the render engine's graph: each connected group's frames,
 // read from its sources' images, delivered to the group's sink in time
-// order, as fast as the sinks take them.
+// order, as fast as the sinks take them. Stopped, it ends each output with
+// the frames delivered so far (one that has none is dropped); the graph's
+// position is where those frames end.
 #pragma once
 
 #include <memory>

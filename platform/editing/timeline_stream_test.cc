@@ -77,5 +77,50 @@ TEST_F(TimelineStreamTest, TheViewersStopEndsTheStreamWithoutFailure) {
   EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "End 5000000"}));
 }
 
+// A run that is stopped once the sink has `stopAt` frames.
+class StoppingRun final : public GraphRun {
+ public:
+  StoppingRun(const RecordingRenderer& sink, size_t stopAt, bool keep) : sink_(sink), stopAt_(stopAt), keep_(keep) {}
+  bool StopRequested() const override { return sink_.times.size() >= stopAt_; }
+  bool KeepsOutput() const override { return keep_; }
+  void ReportPosition(LONGLONG at) override { position = at; }
+  PlayRange Range() const override { return PlayRange{false, 0, 5000000, true}; }
+  LONGLONG position = 0;
+
+ private:
+  const RecordingRenderer& sink_;
+  const size_t stopAt_;
+  const bool keep_;
+};
+
+// Stopped, the output ends with the frames it has and the position is
+// where they end; with none, or shut down, the output is dropped.
+TEST_F(TimelineStreamTest, AStopEndsTheOutputWithTheFramesSoFar) {
+  const std::vector<std::string> images = {Image("d0.bmp", 1), Image("d1.bmp", 2), Image("d2.bmp", 3)};
+  const struct {
+    size_t stopAt;
+    bool keep;
+    HRESULT hr;
+    std::vector<std::string> calls;
+    LONGLONG position;
+  } cases[] = {
+      {2, true, S_FALSE, {"Begin", "End 2000000"}, 2000000},
+      {0, true, S_FALSE, {"Begin", "Abort"}, 0},
+      {2, false, E_ABORT, {"Begin", "Abort"}, 2000000},
+  };
+  for (const auto& c : cases) {
+    auto sink = std::make_shared<RecordingRenderer>();
+    auto output = std::make_shared<GroupOutput>(DibFormat{2, 2, 24}, 10);
+    ASSERT_EQ(output->Connect(sink), S_OK);
+    std::vector<TimelineStream::Group> groups;
+    groups.push_back({GroupPlan{{2, 2, 24}, 10, 3000000, {{SourcePlan{0, 3000000, 10, images}}}}, output});
+    TimelineStream stream(std::move(groups));
+    StoppingRun run(*sink, c.stopAt, c.keep);
+    EXPECT_EQ(stream.Stream(run), c.hr) << c.stopAt << c.keep;
+    EXPECT_EQ(sink->calls, c.calls) << c.stopAt << c.keep;
+    EXPECT_EQ(run.position, c.position) << c.stopAt << c.keep;
+  }
+}
+
 }  // namespace
 }  // namespace host

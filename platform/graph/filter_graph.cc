@@ -76,20 +76,46 @@ HRESULT FilterGraph::Run() {
   return S_OK;
 }
 
+HRESULT FilterGraph::Stop() {
+  std::unique_lock<std::mutex> hold(lock_);
+  if (!running_) return S_OK;
+  // A graph being shut down drops its outputs whatever comes after.
+  if (!stop_.load()) {
+    keepOutput_.store(true);
+    stop_.store(true);
+  }
+  ended_.wait(hold, [this] { return finished_; });
+  if (FAILED(result_)) SetErrorInfo(0, reason_.get());
+  return result_;
+}
+
 HRESULT FilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
   if (pEvCode == nullptr) return E_POINTER;
   std::unique_lock<std::mutex> hold(lock_);
   if (!running_) return VFW_E_WRONG_STATE;
-  const auto isFinished = [this] { return finished_; };
+  const auto isOver = [this] { return finished_ || notified_ != 0; };
   if (msTimeout < 0) {  // INFINITE
-    ended_.wait(hold, isFinished);
-  } else if (!ended_.wait_for(hold, std::chrono::milliseconds(msTimeout), isFinished)) {
+    ended_.wait(hold, isOver);
+  } else if (!ended_.wait_for(hold, std::chrono::milliseconds(msTimeout), isOver)) {
     *pEvCode = 0;
     return E_ABORT;
+  }
+  if (notified_ != 0) {
+    *pEvCode = notified_;
+    return S_OK;
   }
   *pEvCode = eventCode_;
   if (FAILED(result_)) SetErrorInfo(0, reason_.get());
   return result_;
+}
+
+HRESULT FilterGraph::Notify(LONG EventCode, LONG_PTR, LONG_PTR) {
+  if (EventCode != EC_USERABORT && EventCode != EC_ERRORABORT) return E_INVALIDARG;
+  std::lock_guard<std::mutex> hold(lock_);
+  // After the stream's own end the waits have their event already.
+  if (notified_ == 0 && !finished_) notified_ = EventCode;
+  ended_.notify_all();
+  return S_OK;
 }
 
 HRESULT FilterGraph::IsFormatSupported(const GUID* pFormat) {

@@ -32,8 +32,12 @@ struct PlayRange {
 class GraphRun {
  public:
   virtual ~GraphRun() = default;
-  // True once the graph is being shut down: the stream returns soon after.
+  // True once the graph is stopped or shut down: the stream returns soon
+  // after, at its next sample.
   virtual bool StopRequested() const = 0;
+  // Whether the outputs are kept then: a stop ends them with what they were
+  // given; a shutdown drops every one not complete.
+  virtual bool KeepsOutput() const = 0;
   // Where the stream is, in the play range's units, for GetCurrentPosition:
   // the time of the latest delivered sample, or the number of the frame
   // after it.
@@ -42,11 +46,12 @@ class GraphRun {
 };
 
 // The work of a running graph. Stream runs on the graph's own thread and
-// returns S_OK when the stream has ended, S_FALSE when the viewer ended it
-// early, or the failure that stopped it, with its reason left as the
-// thread's error information where there is one. It must not hold a
-// reference to the graph: a running graph keeps itself alive until its
-// stream returns, and its owner stops it with Shutdown.
+// returns S_OK when the stream has ended, S_FALSE when it ended early (the
+// viewer had enough, or the graph was stopped), or the failure that ended
+// it, with its reason left as the thread's error information where there
+// is one. It must not hold a reference to the graph: a running graph keeps
+// itself alive until its stream returns, and its owner stops it with
+// Shutdown.
 class GraphStream {
  public:
   virtual ~GraphStream() = default;
@@ -60,7 +65,7 @@ class GraphStream {
 };
 
 class FilterGraph final
-    : public ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaSeeking>,
+    : public ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking>,
       private GraphRun {
  public:
   // A new graph with one reference.
@@ -74,10 +79,14 @@ class FilterGraph final
   // teardown; Run fails afterwards.
   void Shutdown();
 
-  // IMediaControl
+  // IMediaControl. Stop returns the failure that ended the stream, if one
+  // did: its outputs are not complete then.
   HRESULT Run() override;
+  HRESULT Stop() override;
   // IMediaEvent
   HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) override;
+  // IMediaEventSink: EC_USERABORT and EC_ERRORABORT only.
+  HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
   // IMediaSeeking: media time, and frames for a stream that counts them.
   HRESULT IsFormatSupported(const GUID* pFormat) override;
   HRESULT SetTimeFormat(const GUID* pFormat) override;
@@ -91,6 +100,7 @@ class FilterGraph final
   ~FilterGraph() override;
 
   bool StopRequested() const override { return stop_.load(); }
+  bool KeepsOutput() const override { return keepOutput_.load(); }
   void ReportPosition(LONGLONG position) override { position_.store(position); }
   PlayRange Range() const override;
   bool InFrames(const GUID& format) const;
@@ -106,8 +116,11 @@ class FilterGraph final
   // What the failed stream left as its reason, for WaitForCompletion.
   InterfaceHolder<IErrorInfo> reason_;
   LONG eventCode_ = 0;
+  // The event that was notified, 0 for none: it ends the waits.
+  LONG notified_ = 0;
   PlayRange range_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> keepOutput_{false};
   std::atomic<LONGLONG> position_{0};
 };
 

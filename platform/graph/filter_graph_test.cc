@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
 #include <new>
 #include <string>
 
@@ -115,6 +117,48 @@ TEST(FilterGraphTest, AGraphWhoseLastReferenceGoesOnItsOwnThreadEndsThere) {
   // where waiting for itself would never end or abort the run.
   go.set_value();
   ASSERT_EQ(ended.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+}
+
+// A stream that runs until it is asked to stop, and keeps what it saw.
+class StoppableStream final : public host::GraphStream {
+ public:
+  REFERENCE_TIME Duration() override { return 10000000; }
+  HRESULT Stream(host::GraphRun& run) override {
+    while (!run.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    keptOutput = run.KeepsOutput();
+    return S_FALSE;
+  }
+  std::atomic<bool> keptOutput{false};
+};
+
+// An abort notified while the stream runs ends the wait at once; Stop ends
+// the stream, keeping its outputs, and a shutdown drops them.
+TEST(FilterGraphTest, ANotifiedAbortEndsTheWaitAndStopEndsTheStreamKeepingItsOutput) {
+  for (const LONG event : {EC_USERABORT, EC_ERRORABORT}) {
+    auto stream = std::make_shared<StoppableStream>();
+    InterfaceHolder<FilterGraph> graph;
+    graph.Attach(FilterGraph::Create());
+    ASSERT_EQ(graph->SetStream(stream), S_OK);
+    ASSERT_EQ(graph->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(graph->WaitForCompletion(0, &code), E_ABORT);
+    EXPECT_EQ(graph->Notify(event, E_FAIL, 0), S_OK);
+    EXPECT_EQ(graph->Notify(EC_COMPLETE, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), S_OK);
+    EXPECT_EQ(code, event);
+    EXPECT_EQ(graph->Stop(), S_OK);
+    EXPECT_TRUE(stream->keptOutput);
+    EXPECT_EQ(graph->Stop(), S_OK);
+  }
+  auto stream = std::make_shared<StoppableStream>();
+  InterfaceHolder<FilterGraph> graph;
+  graph.Attach(FilterGraph::Create());
+  ASSERT_EQ(graph->SetStream(stream), S_OK);
+  EXPECT_EQ(graph->Stop(), S_OK);
+  ASSERT_EQ(graph->Run(), S_OK);
+  graph->Shutdown();
+  EXPECT_EQ(graph->Stop(), S_OK);
+  EXPECT_FALSE(stream->keptOutput);
 }
 
 }  // namespace

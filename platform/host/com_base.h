@@ -17,6 +17,7 @@ typedef uint8_t BYTE;
 typedef int32_t BOOL;
 typedef int64_t LONGLONG;
 typedef int64_t REFERENCE_TIME;
+typedef intptr_t LONG_PTR;
 typedef char CHAR;
 typedef wchar_t WCHAR;
 typedef WCHAR OLECHAR;
@@ -76,6 +77,7 @@ constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_DIRECTORY = 267;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
+constexpr DWORD ERROR_CANCELLED = 1223;
 constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {

@@ -89,9 +89,12 @@ HRESULT PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr
     }
     if (access(path.c_str(), W_OK) != 0) return HResultFromErrno(errno);
     // A link goes on naming the file it named: that file is replaced.
-    if (char* resolved = realpath(path.c_str(), nullptr)) {
-      target = resolved;
-      std::free(resolved);
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (char* resolved = realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+      }
     }
   }
   const std::string folder = FolderOf(target);

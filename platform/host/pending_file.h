@@ -30,7 +30,9 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // The descriptor to write to; -1 once published or dropped.
+  // The name it takes, and the descriptor to write to (-1 once published
+  // or dropped).
+  const std::string& Path() const { return path_; }
   int Descriptor() const { return fd_.get(); }
   // Closes the file and puts it under its name, in place of what had it.
   HRESULT Publish();

@@ -97,7 +97,10 @@ TEST_P(PendingFileTest, FailsAsOpeningTheNameWould) {
   EXPECT_EQ(ReadFileBytes(folder_.Path("clip.avi")), "being read");
 }
 
-INSTANTIATE_TEST_SUITE_P(UnnamedAndNamed, PendingFileTest, testing::Values(&PendingFile::Create, &PendingFile::CreateNamed));
+INSTANTIATE_TEST_SUITE_P(Made, PendingFileTest, testing::Values(&PendingFile::Create, &PendingFile::CreateNamed),
+                         [](const testing::TestParamInfo<Creator>& info) {
+                           return info.param == &PendingFile::Create ? "Unnamed" : "Named";
+                         });
 
 // A device is written in place and never removed.
 TEST(PendingFileDeviceTest, ADeviceIsWrittenInPlace) {

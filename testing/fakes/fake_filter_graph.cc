@@ -1,10 +1,13 @@
 #include "testing/fakes/fake_filter_graph.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 
 #include "media/identifiers.h"
+#include "common/interruption.h"
 #include "media/media_types.h"
+#include "platform/host/console.h"
 #include "platform/host/error_info.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_sample_grabber.h"
@@ -20,6 +23,8 @@ HRESULT FakeFilterGraph::QueryInterface(REFIID riid, void** ppv) {
     return Answer(static_cast<IGraphBuilder*>(this), ppv);
   if (riid == IID_IMediaControl) return Queried("IMediaControl", static_cast<IMediaControl*>(this), ppv);
   if (riid == IID_IMediaEvent) return Queried("IMediaEvent", static_cast<IMediaEvent*>(this), ppv);
+  // The sink is asked for by the wait and the extraction alike: not logged.
+  if (riid == IID_IMediaEventSink) return Answer(static_cast<IMediaEventSink*>(this), ppv);
   if (riid == IID_IMediaSeeking) return Queried("IMediaSeeking", static_cast<IMediaSeeking*>(this), ppv);
   return NoInterface(ppv);
 }
@@ -33,15 +38,52 @@ HRESULT FakeFilterGraph::Run() {
 
 void FakeFilterGraph::Deliver() {
   ISampleGrabberCB* callback = grabber_ == nullptr ? nullptr : grabber_->Callback();
-  if (callback == nullptr) return;
-  const auto count = static_cast<LONGLONG>(platform_.samples.size());
+  const auto count = static_cast<LONGLONG>(callback == nullptr ? 0 : platform_.samples.size());
   const LONGLONG first = frames_ ? std::min(start_, count) : 0;
   const LONGLONG stop = frames_ && stop_ >= 0 ? std::clamp(stop_, first, count) : count;
+  size_t given = 0;
   for (LONGLONG i = first; i < stop; ++i) {
+    if (given == platform_.interruptAfter) Interrupt();
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (stopped_) break;
+    }
     const Sample& sample = platform_.samples[static_cast<size_t>(i)];
     FakeMediaSample delivered(platform_.calls, sample);
     callback->SampleCB(sample.time, &delivered);
+    ++given;
   }
+  if (given == platform_.interruptAfter) Interrupt();
+  std::lock_guard<std::mutex> hold(lock_);
+  delivered_ = true;
+  changed_.notify_all();
+}
+
+void FakeFilterGraph::Interrupt() {
+  // The wait hears of it whether it waits already or not yet.
+  OnConsoleEvent(CTRL_C_EVENT);
+  std::unique_lock<std::mutex> hold(lock_);
+  changed_.wait_for(hold, std::chrono::seconds(10), [this] { return stopped_; });
+}
+
+HRESULT FakeFilterGraph::Stop() {
+  const HRESULT hr = Call("Stop");
+  if (FAILED(hr)) return hr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    stopped_ = true;
+    position_ = platform_.stoppedAt;
+    changed_.notify_all();
+  }
+  Join();
+  return S_OK;
+}
+
+HRESULT FakeFilterGraph::Notify(LONG EventCode, LONG_PTR, LONG_PTR) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (notified_ == 0) notified_ = EventCode;
+  changed_.notify_all();
+  return S_OK;
 }
 
 HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
@@ -52,6 +94,14 @@ HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
   if (!infinite && abortsGiven_ < platform_.positions.size()) {
     position_ = platform_.positions[abortsGiven_++];
     return E_ABORT;
+  }
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return delivered_ || notified_ != 0; });
+    if (notified_ != 0) {
+      *pEvCode = notified_;
+      return S_OK;
+    }
   }
   Join();
   *pEvCode = EC_COMPLETE;

@@ -1,6 +1,9 @@
 // The graph of a fake media detector or render engine.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include "media/filter_graph.h"
@@ -16,9 +19,13 @@ class FakeSampleGrabber;
 // frame i. Each 500 ms wait answers E_ABORT at
 // once while scripted positions are left (GetCurrentPosition then gives
 // the next one); the last wait, and a wait without a timeout, waits for
-// the delivery to end and gives the platform's waitResult.
+// the delivery to end and gives the platform's waitResult, or for an event
+// to be notified (EC_USERABORT, EC_ERRORABORT), which it gives with S_OK.
+// Stop ends the delivery before its next sample and waits for it; the
+// position is the platform's stoppedAt then. The console interrupts the
+// run where the platform says (see Platform::interruptAfter).
 class FakeFilterGraph final
-    : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaSeeking> {
+    : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking> {
  public:
   explicit FakeFilterGraph(Platform& platform) : FakeCom(platform, "Graph") {}
 
@@ -29,7 +36,10 @@ class FakeFilterGraph final
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT Run() override;
+  HRESULT Stop() override;
   HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) override;
+  // Not logged: it comes from the graph's thread as often as not.
+  HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
   HRESULT IsFormatSupported(const GUID* pFormat) override;
   HRESULT SetTimeFormat(const GUID* pFormat) override;
   HRESULT GetDuration(LONGLONG* pDuration) override;
@@ -38,8 +48,16 @@ class FakeFilterGraph final
 
  private:
   void Deliver();
+  // The console's interruption, once the graph is waited for; then the
+  // delivery waits for Stop, as a graph stops at its next sample.
+  void Interrupt();
 
   FakeSampleGrabber* grabber_ = nullptr;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  bool delivered_ = false;
+  LONG notified_ = 0;
+  bool stopped_ = false;
   std::jthread delivery_;  // joined, at the latest, when the graph goes
   size_t abortsGiven_ = 0;
   REFERENCE_TIME position_ = 0;

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "common/interruption.h"
 #include "testing/fakes/fake_capture_graph_builder.h"
 #include "testing/fakes/fake_media_det.h"
 #include "testing/fakes/fake_render_engine.h"
@@ -68,6 +69,7 @@ Platform::~Platform() {
   host::RegisterClass(CLSID_RenderEngine, std::move(previousRenderEngine_));
   host::RegisterClass(CLSID_CaptureGraphBuilder2, std::move(previousBuilder_));
   for (int level = ComDepth(); level > 0; --level) CoUninitialize();
+  ForgetInterruption();
 }
 
 }  // namespace fake

@@ -4,6 +4,7 @@
 // place of whatever was registered before.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,8 @@ int ComDepth();
 class Platform {
  public:
   Platform();
-  // Leaves COM entirely, also a level that a failed job left open.
+  // Leaves COM entirely, also a level that a failed job left open, and
+  // forgets an interruption.
   ~Platform();
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
@@ -57,6 +59,11 @@ class Platform {
   HRESULT waitResult = S_OK;
   // What a failed `waitResult` leaves as its reason (none when empty).
   std::string waitReason;
+  // The console interrupts the run (as Ctrl-C would) once the graph has
+  // delivered this many samples; the graph then stops at its next one
+  // when the job stops it, its position being `stoppedAt`.
+  size_t interruptAfter = SIZE_MAX;
+  REFERENCE_TIME stoppedAt = 0;
 
   // The render engine's answer to GetGroupOutputPin (a pin only with S_OK).
   HRESULT groupPinResult = S_OK;

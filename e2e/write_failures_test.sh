@@ -1,0 +1,53 @@
+# Writes that fail. A reason that holds for every frame file (a missing
+# folder, a full disk, the file-size limit) ends the extraction at its
+# first frame; one of a single name (a folder in the way) lets it go on.
+# No run says it is complete with frames unwritten, and none leaves a file
+# cut short or a temporary file behind.
+here=$(dirname "$(realpath "$0")")
+source "$here/lib.sh"
+source "$here/assemble_lib.sh"
+
+# run_limited KBYTES ARGS...: run_kadro with the file-size limit set, as
+# `ulimit -f` sets it (writes past it fail instead of ending the process).
+run_limited() {
+  local limit=$1
+  shift
+  set +e
+  OUT=$(ulimit -f "$limit" && timeout 120 "$KADRO" "$@")
+  STATUS=$?
+  set -e
+}
+
+# 60 frames of 225 KiB each.
+make_clip clip.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=2
+start=$'Frame extraction from clip.mp4.\r\n'
+
+run_kadro clip.mp4 'missing/f%04d.bmp'
+check_eq "status into a missing folder" 1 "$STATUS"
+check_eq "lines into a missing folder" "${start}Frame files not written: 1, the first missing/f0000.bmp! hr=0x80070003"$'\r' \
+  "$OUT"
+
+mkdir limited
+run_limited 100 clip.mp4 'limited/f%04d.bmp'
+check_eq "status past the size limit" 1 "$STATUS"
+check_eq "lines past the size limit" "${start}Frame files not written: 1, the first limited/f0000.bmp! hr=0x80070027"$'\r' \
+  "$OUT"
+check_eq "files past the size limit" "" "$(ls -A limited)"
+
+mkdir -p inway/f0005.bmp
+run_kadro clip.mp4 'inway/f%04d.bmp'
+check_eq "status with a folder in the way" 1 "$STATUS"
+check_eq "lines with a folder in the way" "${start}Frame files not written: 1, the first inway/f0005.bmp! hr=0x80070005"$'\r' \
+  "$OUT"
+check_eq "files with a folder in the way" "$(seq -f 'f%04g.bmp' 0 59)" "$(ls -A inway)"
+
+# An AVI past the size limit fails and is not left; one made before stays.
+mkdir seq
+make_bmps 'seq/s%02d.bmp' 10 320x240 bgr24
+echo "an earlier run's" >big.avi
+run_limited 1000 'seq/s*.bmp' big.avi
+check_eq "status of an AVI past the size limit" 1 "$STATUS"
+check_eq "lines of an AVI past the size limit" \
+  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.avi: File too large\r' "$OUT"
+check_eq "the earlier AVI" "an earlier run's" "$(cat big.avi)"
+check_eq "files beside it" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs)"
