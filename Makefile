@@ -6,7 +6,9 @@ PREFIX ?= /usr/local
 BINDIR = $(DESTDIR)$(PREFIX)/bin
 MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
-.PHONY: all setup test bench demo install uninstall clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: all setup test fuzz bench demo install uninstall clean
 
 all:
 	./scripts/setup.sh
@@ -22,6 +24,13 @@ test:
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+# The fuzz targets under clang's libFuzzer, each run for FUZZ_SECONDS.
+fuzz:
+	./scripts/setup.sh fuzz
+	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_FUZZ=ON -DKADRO_SANITIZE=ON
+	cmake --build build/fuzz -j $(JOBS)
+	./scripts/fuzz.sh $(FUZZ_SECONDS)
 
 bench: all
 	./scripts/setup.sh bench

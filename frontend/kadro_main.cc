@@ -1,9 +1,8 @@
 #include "frontend/kadro_main.h"
 
-#include <cstring>
-
 #include "assemble/bitmaps_to_video.h"
 #include "extract/extract_frames.h"
+#include "frontend/job_choice.h"
 #include "frontend/options.h"
 #include "frontend/sequence_by_search.h"
 #include "frontend/usage.h"
@@ -11,24 +10,19 @@
 
 namespace {
 
-// Either character names a bitmap sequence; "?" alone does not.
-bool IsBitmapSequence(LPCSTR input) { return std::strpbrk(input, "%*") != nullptr; }
-
 // The job a command line asks for, or the usage screen when it fits none.
 HRESULT RunJob(LPCSTR input, LPCSTR output, int argumentsLeft, const RunSettings& settings, const Jobs& jobs) {
+  const Job job = ChooseJob(input, output, argumentsLeft);
+  if (job == Job::kExtraction) {
+    return jobs.extractFrames(input, output, settings.start, settings.end, settings.dFrameRate);
+  }
   if (IsBitmapSequence(input)) {
     // The scan comes first: its failures end the run whatever follows.
     const BitmapSequence sequence = ResolveBitmapSequence(input, settings.start, settings.end);
-    if (argumentsLeft == 1) {
-      return jobs.bitmapsToVideo(sequence.firstImage.c_str(), nullptr, sequence.frameCount, settings.dFrameRate);
+    if (job != Job::kUsage) {
+      return jobs.bitmapsToVideo(sequence.firstImage.c_str(), job == Job::kAssembly ? output : nullptr,
+                                 sequence.frameCount, settings.dFrameRate);
     }
-    if (argumentsLeft == 2 && std::strstr(output, ".avi") != nullptr) {
-      return jobs.bitmapsToVideo(sequence.firstImage.c_str(), output, sequence.frameCount, settings.dFrameRate);
-    }
-    PrintUsage();
-  }
-  if (argumentsLeft == 2 && std::strchr(output, '%') != nullptr) {
-    return jobs.extractFrames(input, output, settings.start, settings.end, settings.dFrameRate);
   }
   PrintUsage();
 }

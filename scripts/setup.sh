@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Installs what Kadro needs and is missing: `setup.sh` for the build, and
-# `setup.sh test`, `setup.sh bench` for what the tests and the benchmark
-# need on top. A library that pkg-config finds and a command on PATH count
-# as present whoever installed them, so a machine with FFmpeg and SDL2 from
-# elsewhere needs no apt-get; only what is really missing is installed, as
-# Debian packages.
+# `setup.sh test`, `setup.sh bench`, `setup.sh fuzz` for what the tests,
+# the benchmark and the fuzzers need on top. A library that pkg-config finds
+# and a command on PATH count as present whoever installed them, so a
+# machine with FFmpeg and SDL2 from elsewhere needs no apt-get; only what is
+# really missing is installed, as Debian packages.
 set -euo pipefail
 
 # Each need: how to tell it is there, and the Debian package that brings it.
@@ -32,8 +32,12 @@ for job in "$@"; do
       checks+=("test -x /usr/bin/time")
       packages+=(time)
       ;;
+    fuzz)
+      # Debian's clang comes with libFuzzer.
+      need_command clang++ clang
+      ;;
     *)
-      echo "setup: unknown need '$job' (test or bench)" >&2
+      echo "setup: unknown need '$job' (test, bench or fuzz)" >&2
       exit 2
       ;;
   esac

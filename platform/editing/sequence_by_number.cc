@@ -46,35 +46,25 @@ struct Candidate {
 
 }  // namespace
 
-HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>* images) {
-  images->clear();
-  const std::string first = NarrowToPath(firstImage.c_str());
-  const size_t slash = first.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
-  const std::string firstName = first.substr(folder.size());
-
+std::vector<std::string> NumberedSequence(const std::string& firstName, const std::vector<std::string>& names) {
   NumberedName pattern;
   const bool numbered = SplitAtLastDigits(firstName, &pattern);
-  WIN32_FIND_DATAA found;
-  const FindHandle search(FindFirstFileA((folder + (numbered ? "*" : firstName)).c_str(), &found));
-  if (!search.Valid()) return HRESULT_FROM_WIN32(GetLastError());
   std::vector<Candidate> candidates;
-  do {
-    if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    std::string_view name = found.cFileName;
+  for (const std::string& name : names) {
     if (!numbered) {
-      if (name == firstName) candidates.push_back({std::string(name), 0, 0});
+      if (name == firstName) candidates.push_back({name, 0, 0});
       continue;
     }
-    if (name.size() <= pattern.prefix.size() + pattern.suffix.size() || !name.starts_with(pattern.prefix) ||
-        !name.ends_with(pattern.suffix))
+    const std::string_view view = name;
+    if (view.size() <= pattern.prefix.size() + pattern.suffix.size() || !view.starts_with(pattern.prefix) ||
+        !view.ends_with(pattern.suffix))
       continue;
     std::string_view digits =
-        name.substr(pattern.prefix.size(), name.size() - pattern.prefix.size() - pattern.suffix.size());
+        view.substr(pattern.prefix.size(), view.size() - pattern.prefix.size() - pattern.suffix.size());
     if (!std::all_of(digits.begin(), digits.end(), IsDigit)) continue;
     const size_t zeros = std::min(digits.find_first_not_of('0'), digits.size());
-    candidates.push_back({std::string(name), pattern.prefix.size() + zeros, digits.size() - zeros});
-  } while (FindNextFileA(search.get(), &found));
+    candidates.push_back({name, pattern.prefix.size() + zeros, digits.size() - zeros});
+  }
 
   const auto before = [](const Candidate& a, const Candidate& b) {
     if (a.Number() != b.Number()) return NumberLess(a.Number(), b.Number());
@@ -83,8 +73,30 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
   std::sort(candidates.begin(), candidates.end(), before);
   const auto at = std::find_if(candidates.begin(), candidates.end(),
                                [&](const Candidate& candidate) { return candidate.name == firstName; });
-  if (at == candidates.end()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
-  for (auto it = at; it != candidates.end(); ++it) images->push_back(folder + it->name);
+  std::vector<std::string> sequence;
+  for (auto it = at; it != candidates.end(); ++it) sequence.push_back(it->name);
+  return sequence;
+}
+
+HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>* images) {
+  images->clear();
+  const std::string first = NarrowToPath(firstImage.c_str());
+  const size_t slash = first.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
+  const std::string firstName = first.substr(folder.size());
+
+  NumberedName pattern;
+  WIN32_FIND_DATAA found;
+  const FindHandle search(
+      FindFirstFileA((folder + (SplitAtLastDigits(firstName, &pattern) ? "*" : firstName)).c_str(), &found));
+  if (!search.Valid()) return HRESULT_FROM_WIN32(GetLastError());
+  std::vector<std::string> names;
+  do {
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) names.emplace_back(found.cFileName);
+  } while (FindNextFileA(search.get(), &found));
+  const std::vector<std::string> sequence = NumberedSequence(firstName, names);
+  if (sequence.empty()) return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+  for (const std::string& name : sequence) images->push_back(folder + name);
   return S_OK;
 }
 

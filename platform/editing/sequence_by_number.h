@@ -18,4 +18,8 @@ namespace host {
 // the folder can't be read or the first image isn't there.
 HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>* images);
 
+// The rule alone, over the names of a folder's files: the sequence's names
+// in order, `firstName` first; none when it is not among them.
+std::vector<std::string> NumberedSequence(const std::string& firstName, const std::vector<std::string>& names);
+
 }  // namespace host

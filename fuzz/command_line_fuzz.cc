@@ -1,0 +1,48 @@
+// The options and the choice of job, over any arguments: nothing past
+// argv[argc - 1] is read, and the job fits the arguments left.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/job_choice.h"
+#include "frontend/options.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // The arguments, NUL-separated, after the program's name; each in a
+  // block of its own, so that reading past one is seen.
+  std::vector<std::string> texts(1, "kadro");
+  texts.emplace_back();
+  for (size_t i = 0; i < size && texts.size() < 12; ++i) {
+    if (data[i] == 0) {
+      texts.emplace_back();
+    } else {
+      texts.back() += static_cast<char>(data[i]);
+    }
+  }
+  std::vector<std::vector<char>> blocks;
+  std::vector<char*> argv;
+  for (const std::string& text : texts) blocks.emplace_back(text.c_str(), text.c_str() + text.size() + 1);
+  for (auto& block : blocks) argv.push_back(block.data());
+  const int argc = static_cast<int>(argv.size());
+  argv.push_back(nullptr);
+
+  CommandLine line;
+  if (!ParseOptions(argc, argv.data(), &line)) return 0;
+  if (line.inputIndex < 1 || line.inputIndex >= argc || line.argumentsLeft != argc - line.inputIndex) std::abort();
+  const char* input = argv[static_cast<size_t>(line.inputIndex)];
+  const char* output = line.argumentsLeft >= 2 ? argv[static_cast<size_t>(line.inputIndex) + 1] : nullptr;
+  switch (ChooseJob(input, output, line.argumentsLeft)) {
+    case Job::kUsage: break;
+    case Job::kPreview:
+      if (line.argumentsLeft != 1 || !IsBitmapSequence(input)) std::abort();
+      break;
+    case Job::kAssembly:
+      if (line.argumentsLeft != 2 || !IsBitmapSequence(input) || std::strstr(output, ".avi") == nullptr) std::abort();
+      break;
+    case Job::kExtraction:
+      if (line.argumentsLeft != 2 || IsBitmapSequence(input) || std::strchr(output, '%') == nullptr) std::abort();
+      break;
+  }
+  return 0;
+}
