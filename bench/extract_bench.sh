@@ -2,7 +2,11 @@
 # Frame extraction against the ffmpeg command line doing the same work, on
 # /dev/shm and on the build's disk: all frames, frames 50 to 149, thinned to
 # 10 per second; and the floor of all frames: decoding alone, and `cat` of
-# Kadro's output files into one file on the same file system.
+# Kadro's output files into one file on the same file system. Then ranges of
+# long clips, on /dev/shm: 100 frames near the end of 5 minutes (mp4 and
+# mkv) against ffmpeg seeking there, near the end against near the start,
+# 10 frames at the start of 20 minutes, and decoding alone with few frames
+# written against ffmpeg decoding to nothing.
 # Usage: extract_bench.sh path/to/kadro   (ROUNDS=n for more or fewer rounds)
 source "$(dirname "$0")/lib.sh"
 
@@ -64,3 +68,37 @@ for place in "${places[@]}"; do
     rm -rf "$k" "$ff" "$place/cat.bin" "$clip"
   done
 done
+
+# The long clips are made once and kept with the others: 5 minutes of 720p
+# at 30 fps with a keyframe every 250 frames (9000 frames), the same stream
+# in Matroska, and 20 minutes.
+long=$CLIPS/long720.mp4
+[ -s "$long" ] ||
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=300 \
+    -c:v libx264 -pix_fmt yuv420p -g 250 -keyint_min 250 -sc_threshold 0 "$long"
+[ -s "$CLIPS/long720.mkv" ] || ffmpeg -nostdin -loglevel error -y -i "$long" -c copy "$CLIPS/long720.mkv"
+vlong=$CLIPS/vlong720.mp4
+[ -s "$vlong" ] ||
+  ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc2=size=1280x720:rate=30:duration=1200 \
+    -c:v libx264 -preset veryfast -pix_fmt yuv420p "$vlong"
+
+place=${places[0]}
+mkdir -p "$place"
+k=$place/kadro ff=$place/ffmpeg
+setup="rm -rf '$k' '$ff' && mkdir '$k' '$ff' && sync"
+# ffmpeg's -ss lands on the first frame at or after its time: half a frame
+# before frame 8000.
+for ext in mp4 mkv; do
+  compare "frames 8000 to 8099 of 5 minutes, 1280x720, $ext" "$setup" \
+    kadro "'$KADRO' -range 8000 8100 '$CLIPS/long720.$ext' '$k/f%05d.bmp'" \
+    ffmpeg "ffmpeg -nostdin -loglevel error -ss 266.65 -i '$CLIPS/long720.$ext' -frames:v 100 -start_number 8000 '$ff/f%05d.bmp'"
+done
+compare "a range near the end against one near the start, 5 minutes, 1280x720, mp4" "$setup" \
+  "frames 8000 to 8099" "'$KADRO' -range 8000 8100 '$long' '$k/f%05d.bmp'" \
+  "frames 100 to 199" "'$KADRO' -range 100 200 '$long' '$k/f%05d.bmp'"
+compare "frames 0 to 9 of 20 minutes, 1280x720, mp4" "$setup" \
+  kadro "'$KADRO' -range 0 10 '$vlong' '$k/f%05d.bmp'" \
+  ffmpeg "ffmpeg -nostdin -loglevel error -i '$vlong' -frames:v 10 '$ff/f%05d.bmp'"
+compare "decoding 5 minutes, 1280x720, mp4: Kadro writing 150 of 9000 frames (-framerate 0.5), ffmpeg none" "$setup" \
+  kadro "'$KADRO' -framerate 0.5 '$long' '$k/f%05d.bmp'" \
+  ffmpeg "ffmpeg -nostdin -loglevel error -i '$long' -f null -"

@@ -1,8 +1,10 @@
 #include "platform/av/frame_queue.h"
 
+#include <algorithm>
+
 namespace host {
 
-FrameQueue::FrameQueue(size_t capacity) : ready_(capacity) {
+FrameQueue::FrameQueue(size_t capacity) : depth_(capacity), ready_(capacity) {
   for (size_t i = 0; i < capacity; ++i) {
     FramePtr frame(av_frame_alloc());
     if (frame == nullptr) {
@@ -15,9 +17,15 @@ FrameQueue::FrameQueue(size_t capacity) : ready_(capacity) {
   }
 }
 
+void FrameQueue::SetDepth(size_t depth) {
+  std::lock_guard<std::mutex> hold(lock_);
+  depth_ = std::max<size_t>(1, std::min(depth, frames_.size()));
+  changed_.notify_all();
+}
+
 AVFrame* FrameQueue::TakeEmpty() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return closed_ || !empty_.empty(); });
+  changed_.wait(hold, [this] { return closed_ || frames_.size() - empty_.size() < depth_; });
   if (closed_) return nullptr;
   AVFrame* frame = empty_.back();
   empty_.pop_back();
@@ -44,10 +52,7 @@ void FrameQueue::Finish(HRESULT result) {
 FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!changed_.wait_for(hold, wait, [this] { return count_ > 0 || finished_; })) return Popped::kTimedOut;
-  if (count_ == 0) {
-    if (FAILED(result_)) SetErrorInfo(0, reason_.get());
-    return Popped::kEnded;
-  }
+  if (count_ == 0) return Popped::kEnded;
   *frame = ready_[head_].frame;
   *time = ready_[head_].time;
   head_ = (head_ + 1) % ready_.size();
@@ -70,6 +75,7 @@ void FrameQueue::Close() {
 
 HRESULT FrameQueue::Result() const {
   std::lock_guard<std::mutex> hold(lock_);
+  if (FAILED(result_)) SetErrorInfo(0, reason_.get());
   return result_;
 }
 

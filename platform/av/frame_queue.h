@@ -1,6 +1,7 @@
 // The decoded frames between the decoding thread and the graph's thread: a
 // fixed set of frames that go round, so nothing is allocated per frame and
-// decoding runs at most `capacity` frames ahead of delivery.
+// decoding runs at most `capacity` frames ahead of delivery, or fewer as the
+// consumer says.
 #pragma once
 
 #include <chrono>
@@ -20,6 +21,9 @@ class FrameQueue {
   // Allocates the frames; Valid() is false when that failed.
   explicit FrameQueue(size_t capacity);
   bool Valid() const { return !frames_.empty(); }
+  // Consumer: at most `depth` (1 to the capacity) frames out of the queue
+  // at a time, decoded, being decoded or being delivered.
+  void SetDepth(size_t depth);
 
   // Producer: an empty frame to decode into, waiting for one to come back;
   // null once the consumer has closed the queue.
@@ -33,13 +37,14 @@ class FrameQueue {
 
   enum class Popped { kFrame, kTimedOut, kEnded };
   // Consumer: the next decoded frame and its time, in order, waiting at
-  // most `wait`. After kEnded, Result() holds the producer's result, and
-  // the consumer's thread the reason of its failure.
+  // most `wait`. After kEnded, Result() holds the producer's result.
   Popped Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time);
   // Consumer: returns a delivered frame for reuse.
   void Recycle(AVFrame* frame);
   // Consumer: stops the producer, whose TakeEmpty gives null from now on.
   void Close();
+  // The producer's result; the reason of its failure is left on the
+  // calling thread, whatever that thread did since the last frame.
   HRESULT Result() const;
 
  private:
@@ -47,6 +52,7 @@ class FrameQueue {
   std::condition_variable changed_;
   std::vector<FramePtr> frames_;
   std::vector<AVFrame*> empty_;
+  size_t depth_;
   struct Ready {
     AVFrame* frame;
     double time;

@@ -13,22 +13,36 @@ MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation
     : size_(static_cast<LONG>(format.ImageSize())),
       dib_(new BYTE[format.ImageSize()]()),
       orientation_(orientation),
-      converter_(format) {}
+      converter_(format),
+      bytes_(dib_.get()) {}
 
 void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
   lost_ = frame != nullptr && IsLostFrame(*frame);
   frame_ = lost_ ? nullptr : frame;
   reason_ = lost_ ? reason : std::string();
+  bytes_ = dib_.get();
   converted_ = false;
+  asked_ = false;
+}
+
+void MediaSample::BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion) {
+  lost_ = false;
+  frame_ = frame;
+  reason_.clear();
+  bytes_ = dib;
+  conversion_ = conversion;
+  converted_ = true;
+  asked_ = false;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
-  *ppBuffer = dib_.get();
+  asked_ = true;
+  *ppBuffer = bytes_;
   if (lost_) return FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
   if (frame_ == nullptr) return conversion_;
   if (!converted_) {
-    conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
+    conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
     converted_ = true;
   }
   const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;

@@ -22,6 +22,11 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   // The frame that GetPointer converts next; null unbinds it. A lost frame
   // (IsLostFrame) has no bytes: GetPointer fails for it, with `reason`.
   void Bind(const AVFrame* frame, const std::string& reason);
+  // A frame whose bytes are made already: GetPointer gives `dib` and the
+  // conversion's result.
+  void BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion);
+  // Whether GetPointer was called since the last Bind.
+  bool Asked() const { return asked_; }
 
   // The DIB bytes; the buffer is given even when the conversion failed.
   // S_FALSE for a frame decoded from damaged data.
@@ -39,9 +44,12 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   const Orientation orientation_;
   DibConverter converter_;
   const AVFrame* frame_ = nullptr;
+  // Where GetPointer's bytes are: dib_, or a buffer converted ahead.
+  BYTE* bytes_;
   bool lost_ = false;
   std::string reason_;
   bool converted_ = false;
+  bool asked_ = false;
   HRESULT conversion_ = S_OK;
 };
 

@@ -1,0 +1,62 @@
+#include "platform/graph/convert_ahead.h"
+
+namespace host {
+
+std::unique_ptr<ConvertAhead> ConvertAhead::Create(const DibFormat& format, const Orientation& orientation) {
+  std::unique_ptr<ConvertAhead> ahead(new ConvertAhead(format, orientation));
+  ahead->worker_ = std::thread([raw = ahead.get()] { raw->Work(); });
+  return ahead;
+}
+
+ConvertAhead::ConvertAhead(const DibFormat& format, const Orientation& orientation)
+    : size_(format.ImageSize()),
+      orientation_(orientation),
+      buffers_{std::unique_ptr<BYTE[]>(new BYTE[size_]()), std::unique_ptr<BYTE[]>(new BYTE[size_]())},
+      converter_(format) {}
+
+ConvertAhead::~ConvertAhead() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    quit_ = true;
+    changed_.notify_all();
+  }
+  if (worker_.joinable()) worker_.join();
+}
+
+void ConvertAhead::Start(const AVFrame* frame) {
+  std::lock_guard<std::mutex> hold(lock_);
+  job_ = frame;
+  target_ = buffers_[next_].get();
+  busy_ = true;
+  next_ = 1 - next_;
+  started_ = true;
+  changed_.notify_all();
+}
+
+HRESULT ConvertAhead::Finish(BYTE** dib) {
+  std::unique_lock<std::mutex> hold(lock_);
+  changed_.wait(hold, [this] { return !busy_; });
+  started_ = false;
+  *dib = target_;
+  return result_;
+}
+
+void ConvertAhead::Work() {
+  std::unique_lock<std::mutex> hold(lock_);
+  for (;;) {
+    // A job is done before the worker quits: its frame is still the caller's.
+    changed_.wait(hold, [this] { return quit_ || job_ != nullptr; });
+    if (job_ == nullptr) return;
+    const AVFrame* frame = job_;
+    BYTE* target = target_;
+    hold.unlock();
+    const HRESULT hr = converter_.Convert(*frame, orientation_, target);
+    hold.lock();
+    job_ = nullptr;
+    result_ = hr;
+    busy_ = false;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace host
