@@ -52,6 +52,16 @@ for round in 1 2 3; do
   check_eq "frame files cut short after kill -9" "" "$(torn_bmps "killed$round")"
 done
 
+# A preview (one image a second) ended by SIGHUP, as a closed terminal ends it.
+mkdir shown
+make_bmps 'shown/s%d.bmp' 3 64x48 bgr24
+start_kadro log -framerate 1 'shown/s*.bmp'
+wait_for "a progress line of the preview" grep -q '% finished' log
+kill -HUP "$PID"
+finish_kadro log
+check_eq "status of an interrupted preview" 129 "$STATUS"
+check_eq "last line of an interrupted preview" "Interrupted: the preview ended." "$(tail -1 log | tr -d '\r')"
+
 # An assembly whose fourth image is a pipe: it waits there after three
 # frames, printing progress, until the test opens the pipe.
 mkdir gate
@@ -67,6 +77,10 @@ cp earlier.avi gate.avi
 start_kadro log 'gate/g*.bmp' gate.avi
 wait_for "a progress line" grep -q '% finished' log
 kill -INT "$PID"
+# The stop is asked for at the next frame: give the signal time to reach the
+# job (the console thread may wait for a busy machine's cores) before that
+# frame can come; were the pipe opened first, its empty read would fail the run.
+sleep 1
 open_gate
 finish_kadro log
 check_eq "status of an interrupted assembly" 130 "$STATUS"
@@ -74,6 +88,7 @@ check_eq "last line of an interrupted assembly" "Interrupted: gate.avi kept with
 check_avi "an interrupted assembly" gate.avi 64 48 bgr24 30/1 3
 check_eq "frames in the header of an interrupted assembly" 3 "$(header_frames gate.avi)"
 check_frames "an interrupted assembly" gate.avi bgr24 gate/g0.bmp gate/g1.bmp gate/g2.bmp
+check_eq "temporary files after an interrupted assembly" "" "$(ls -A . gate | grep '^\.kadro' || true)"
 
 # A second signal ends it at once, and kill -9 as well: neither leaves an
 # AVI under its name, and the earlier file stays as it was. Two signals sent
