@@ -1,5 +1,6 @@
 #include "platform/av/av_decoder.h"
 
+#include <algorithm>
 #include <string>
 
 #include "media/media_types.h"
@@ -10,6 +11,8 @@
 namespace host {
 namespace {
 
+constexpr int kMostDecoderThreads = 12;
+
 HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
   const AVCodecParameters* parameters = stream.codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
@@ -19,8 +22,11 @@ HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
   int error = avcodec_parameters_to_context(context.get(), parameters);
   if (error < 0) return HResultFromAVError(error);
   context->pkt_timebase = stream.time_base;
-  // The library's default is one thread; 0 lets it use every core.
-  context->thread_count = 0;
+  // The library's default is one thread. As many as its own choice for
+  // every core (one more than the cores), but at most 12: frame threads
+  // past that decoded no faster here, each holding frames of its own, and
+  // the graph's threads want cores too.
+  context->thread_count = std::min(av_cpu_count() + 1, kMostDecoderThreads);
   error = avcodec_open2(context.get(), codec, nullptr);
   if (error < 0) return HResultFromAVError(error);
   *opened = std::move(context);
