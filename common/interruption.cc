@@ -7,44 +7,56 @@
 
 namespace {
 
-// The console's thread and the job's meet here.
-std::mutex lock;
-bool interrupted = false;
-DWORD interruption = CTRL_C_EVENT;
-InterfaceHolder<IMediaEventSink> waitedFor;
+// The console's thread and the job's meet here. The console's thread may
+// still answer an event while the process exits, so this is never destroyed.
+struct Shared {
+  std::mutex lock;
+  bool interrupted = false;
+  DWORD interruption = CTRL_C_EVENT;
+  InterfaceHolder<IMediaEventSink> waitedFor;
+};
+Shared& State() {
+  static auto* state = new Shared;
+  return *state;
+}
 
 }  // namespace
 
 void CatchInterruptions() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
 
 bool Interrupted(DWORD* pCtrlType) {
-  std::lock_guard<std::mutex> hold(lock);
-  if (interrupted && pCtrlType != nullptr) *pCtrlType = interruption;
-  return interrupted;
+  Shared& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  if (state.interrupted && pCtrlType != nullptr) *pCtrlType = state.interruption;
+  return state.interrupted;
 }
 
 InterruptibleGraph::InterruptibleGraph(IMediaEventSink* pSink) {
-  std::lock_guard<std::mutex> hold(lock);
-  waitedFor = InterfaceHolder<IMediaEventSink>(pSink);
-  if (interrupted && waitedFor) waitedFor->Notify(EC_USERABORT, 0, 0);
+  Shared& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.waitedFor = InterfaceHolder<IMediaEventSink>(pSink);
+  if (state.interrupted && state.waitedFor) state.waitedFor->Notify(EC_USERABORT, 0, 0);
 }
 
 InterruptibleGraph::~InterruptibleGraph() {
   InterfaceHolder<IMediaEventSink> done;
-  std::lock_guard<std::mutex> hold(lock);
-  done = std::move(waitedFor);
+  Shared& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  done = std::move(state.waitedFor);
 }
 
 BOOL OnConsoleEvent(DWORD dwCtrlType) {
-  std::lock_guard<std::mutex> hold(lock);
-  if (interrupted) return FALSE;
-  interrupted = true;
-  interruption = dwCtrlType;
-  if (waitedFor) waitedFor->Notify(EC_USERABORT, 0, 0);
+  Shared& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  if (state.interrupted) return FALSE;
+  state.interrupted = true;
+  state.interruption = dwCtrlType;
+  if (state.waitedFor) state.waitedFor->Notify(EC_USERABORT, 0, 0);
   return TRUE;
 }
 
 void ForgetInterruption() {
-  std::lock_guard<std::mutex> hold(lock);
-  interrupted = false;
+  Shared& state = State();
+  std::lock_guard<std::mutex> hold(state.lock);
+  state.interrupted = false;
 }

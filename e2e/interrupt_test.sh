@@ -77,6 +77,10 @@ cp earlier.avi gate.avi
 start_kadro log 'gate/g*.bmp' gate.avi
 wait_for "a progress line" grep -q '% finished' log
 kill -INT "$PID"
+# The stop is asked for at the next frame: give the signal time to reach the
+# job (the console thread may wait for a busy machine's cores) before that
+# frame can come; were the pipe opened first, its empty read would fail the run.
+sleep 1
 open_gate
 finish_kadro log
 check_eq "status of an interrupted assembly" 130 "$STATUS"

@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   const int status = KadroMain(argc, argv);
   // An interrupted run ends as the interruption would have ended it, once
   // the job has kept what it made: the shell sees 128 + the signal.
+  host::AnswerPendingConsoleEvents();
   DWORD event = 0;
   if (Interrupted(&event)) host::EndProcessByConsoleEvent(event);
   return status;

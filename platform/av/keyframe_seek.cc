@@ -7,8 +7,6 @@
 namespace host {
 namespace {
 
-// The first keyframe of a stream numbers the frames from 0 only when the
-// stream starts with it.
 bool IsKey(const AVIndexEntry& entry) { return (entry.flags & AVINDEX_KEYFRAME) != 0; }
 bool IsDiscarded(const AVIndexEntry& entry) { return (entry.flags & AVINDEX_DISCARD_FRAME) != 0; }
 

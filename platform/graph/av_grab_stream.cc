@@ -11,9 +11,10 @@ namespace host {
 namespace {
 
 // While frames are being skipped, enough decoded frames ahead to ride out
-// the write of one that isn't; while every frame is written the writes set
-// the pace, and a few frames are enough.
-constexpr size_t kSkippingDepth = 16;
+// the write of one that isn't (at 720p, more would hold more memory than
+// ffmpeg needs to decode alone); while every frame is written the writes
+// set the pace, and a few frames are enough.
+constexpr size_t kSkippingDepth = 8;
 constexpr size_t kWritingDepth = 4;
 // Frames wanted one after another before the next ones are converted ahead.
 constexpr int kWantedInARow = 2;

@@ -26,10 +26,15 @@ constexpr ConsoleSignal kConsoleSignals[] = {
     {SIGTERM, CTRL_SHUTDOWN_EVENT},
 };
 
-std::mutex handlersLock;
+// The event thread outlives main: what it touches is never destroyed, so
+// that an event answered while the process exits finds it still there.
+std::mutex& HandlersLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
 std::vector<PHANDLER_ROUTINE>& Handlers() {
-  static std::vector<PHANDLER_ROUTINE> handlers;
-  return handlers;
+  static auto* handlers = new std::vector<PHANDLER_ROUTINE>;
+  return *handlers;
 }
 
 // The signal handler writes each signal's number here; the event thread
@@ -79,7 +84,7 @@ void DeliverEvents() {
     if (n != 1) return;
     std::vector<PHANDLER_ROUTINE> handlers;
     {
-      std::lock_guard<std::mutex> hold(handlersLock);
+      std::lock_guard<std::mutex> hold(HandlersLock());
       handlers = Handlers();
     }
     const DWORD event = EventOf(number);
@@ -120,7 +125,7 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return FALSE;
   }
-  std::lock_guard<std::mutex> hold(handlersLock);
+  std::lock_guard<std::mutex> hold(HandlersLock());
   std::vector<PHANDLER_ROUTINE>& handlers = Handlers();
   if (Add) {
     handlers.push_back(HandlerRoutine);
@@ -136,6 +141,12 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
 }
 
 namespace host {
+
+void AnswerPendingConsoleEvents() {
+  // An event is answered in microseconds once its thread runs; the bound
+  // only keeps a handler that never returns from holding up the exit.
+  for (int waited = 0; eventsOpen.load() > 0 && waited < 2000; ++waited) usleep(1000);
+}
 
 void IgnoreWriteSignals() {
   signal(SIGPIPE, SIG_IGN);

@@ -24,6 +24,10 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add);
 
 namespace host {
 
+// Waits (2 s at most) until the handlers have answered every event that has
+// come: a signal that came just before the job ended counts.
+void AnswerPendingConsoleEvents();
+
 // SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE and EFBIG.
 void IgnoreWriteSignals();
 
