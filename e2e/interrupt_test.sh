@@ -80,7 +80,7 @@ wait_for "a progress line" grep -q '% finished' log
 kill -INT "$PID"
 finish_kadro log
 check_eq "status of an interrupted assembly" 130 "$STATUS"
-kept=$(tail -1 log | sed -n 's/^Interrupted: slow.avi kept with \([0-9]*\) frames\.\r$/\1/p')
+kept=$(tail -1 log | sed -n 's/^Interrupted: slow.avi kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p')
 [ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted assembly: $(tail -1 log)"
 check_avi "an interrupted assembly" slow.avi 64 48 bgr24 30/1 "$kept"
 check_eq "frames in the header of an interrupted assembly" "$kept" "$(header_frames slow.avi)"
