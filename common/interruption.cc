@@ -14,6 +14,7 @@ struct Shared {
   bool interrupted = false;
   DWORD interruption = CTRL_C_EVENT;
   InterfaceHolder<IMediaEventSink> waitedFor;
+  bool waitedOnce = false;  // the job has made what it makes
 };
 Shared& State() {
   static auto* state = new Shared;
@@ -35,7 +36,6 @@ InterruptibleGraph::InterruptibleGraph(IMediaEventSink* pSink) {
   Shared& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   state.waitedFor = InterfaceHolder<IMediaEventSink>(pSink);
-  if (state.interrupted && state.waitedFor) state.waitedFor->Notify(EC_USERABORT, 0, 0);
 }
 
 InterruptibleGraph::~InterruptibleGraph() {
@@ -43,12 +43,16 @@ InterruptibleGraph::~InterruptibleGraph() {
   Shared& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   done = std::move(state.waitedFor);
+  state.waitedOnce = true;
 }
 
 BOOL OnConsoleEvent(DWORD dwCtrlType) {
   Shared& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
-  if (state.interrupted) return FALSE;
+  // Before a graph is at work nothing has been written: the default ends
+  // the process, as it ends it at a second event. Once the graph is done,
+  // the job says what it kept.
+  if (state.interrupted || (!state.waitedFor && !state.waitedOnce)) return FALSE;
   state.interrupted = true;
   state.interruption = dwCtrlType;
   if (state.waitedFor) state.waitedFor->Notify(EC_USERABORT, 0, 0);
@@ -59,4 +63,5 @@ void ForgetInterruption() {
   Shared& state = State();
   std::lock_guard<std::mutex> hold(state.lock);
   state.interrupted = false;
+  state.waitedOnce = false;
 }

@@ -44,15 +44,17 @@ TEST_F(InterruptionTest, TheFirstEventIsTakenAndTheGraphWaitedForHearsOfIt) {
   EXPECT_EQ(sink_->events, std::vector<LONG>{EC_USERABORT});
 }
 
-TEST_F(InterruptionTest, AGraphWaitedForAfterTheEventHearsOfItAtOnce) {
-  EXPECT_EQ(OnConsoleEvent(CTRL_CLOSE_EVENT), TRUE);
-  InterruptibleGraph waited(sink_);
-  EXPECT_EQ(sink_->events, std::vector<LONG>{EC_USERABORT});
+// Nothing is written before: the default handling ends the process.
+TEST_F(InterruptionTest, AnEventBeforeAnyGraphIsWaitedForIsPassedOn) {
+  EXPECT_EQ(OnConsoleEvent(CTRL_CLOSE_EVENT), FALSE);
+  EXPECT_FALSE(Interrupted());
 }
 
-TEST_F(InterruptionTest, AGraphNoLongerWaitedForHearsNothing) {
+// After the wait the job has what it made, and says so.
+TEST_F(InterruptionTest, AnEventAfterTheWaitIsTakenWithoutAGraphToTell) {
   { InterruptibleGraph waited(sink_); }
   EXPECT_EQ(OnConsoleEvent(CTRL_C_EVENT), TRUE);
+  EXPECT_TRUE(Interrupted());
   EXPECT_TRUE(sink_->events.empty());
 }
 

@@ -80,6 +80,12 @@ for part in 50 90; do
   done
 done
 
+# A range that the cut doesn't reach is all there.
+mkdir early
+run_kadro -range 10 20 cut50.mp4 'early/f%03d.bmp'
+check_eq "range before the cut: status" 0 "$STATUS"
+check_eq "range before the cut: files" "$(seq -f 'f%03g.bmp' 10 19)" "$(ls early)"
+
 # 64 KiB of noise over the middle: frames lost to it are not written, none
 # takes another's name, and the run fails with its lines.
 for kind in mp4 mkv; do

@@ -14,7 +14,9 @@ for ext in mp4 mkv ts; do
   check_eq "$ext status" 0 "$STATUS"
   frames=$(count_frames "clip.$ext")
   check_eq "$ext frames" "$(names "$ext/f" 0 1 $((frames - 1)))" "$(ls "$ext"/*.bmp)"
-  check_eq "$ext lines" $'Frame extraction from clip.'"$ext"$'.\r\nFrame extraction complete.\r' "$OUT"
+  # A loaded machine may take longer than one progress interval.
+  check_eq "$ext lines" $'Frame extraction from clip.'"$ext"$'.\r\nFrame extraction complete.\r' \
+    "$(grep -v '^[0-9]*% finished$' <<<"$OUT")"
 done
 
 make_clip long.mp4 -f lavfi -i testsrc2=size=160x120:rate=30:duration=6 "${small[@]}"

@@ -34,7 +34,9 @@ for signal in INT:130 TERM:143 HUP:129; do
   finish_kadro log
   check_eq "status after SIG$name" "${signal#*:}" "$STATUS"
   kept=$(ls "$folder" | wc -l)
-  check_eq "lines after SIG$name" $'Frame extraction from long.mp4.\r\nInterrupted: '"$kept"$' frame files kept.\r' "$OUT"
+  files=$([ "$kept" -eq 1 ] && echo "frame file" || echo "frame files")
+  check_eq "lines after SIG$name" $'Frame extraction from long.mp4.\r\nInterrupted: '"$kept $files"$' kept.\r' \
+    "$(grep -v '^[0-9]*% finished$' <<<"$OUT")"
   check_eq "files after SIG$name" "$(ls "$folder")" "$(ls -A "$folder" | grep -E '^f[0-9]{4}\.bmp$')"
   check_eq "frame files cut short after SIG$name" "" "$(torn_bmps "$folder")"
   [ "$kept" -lt 600 ] || fail "SIG$name did not stop the extraction"
@@ -62,33 +64,37 @@ finish_kadro log
 check_eq "status of an interrupted preview" 129 "$STATUS"
 check_eq "last line of an interrupted preview" "Interrupted: the preview ended." "$(tail -1 log | tr -d '\r')"
 
-# An assembly whose fourth image is a pipe: it waits there after three
-# frames, printing progress, until the test opens the pipe.
+echo "an earlier run's" >earlier.avi
+
+# An assembly slow enough to be interrupted: a small first image, then 100
+# names for one large picture, each scaled down to the first one's size.
+# Interrupted, the AVI is finished with the frames so far, header and index
+# agreeing, and takes the place of the earlier file.
+mkdir slow
+make_bmps 'slow/s%03d.bmp' 1 64x48 bgr24
+make_bmps large.bmp 1 4000x3000 bgr24
+for n in $(seq 1 100); do ln large.bmp "$(printf 'slow/s%03d.bmp' "$n")"; done
+cp earlier.avi slow.avi
+start_kadro log 'slow/s*.bmp' slow.avi
+wait_for "a progress line" grep -q '% finished' log
+kill -INT "$PID"
+finish_kadro log
+check_eq "status of an interrupted assembly" 130 "$STATUS"
+kept=$(tail -1 log | sed -n 's/^Interrupted: slow.avi kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p')
+[ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted assembly: $(tail -1 log)"
+check_avi "an interrupted assembly" slow.avi 64 48 bgr24 30/1 "$kept"
+check_eq "frames in the header of an interrupted assembly" "$kept" "$(header_frames slow.avi)"
+check_eq "first frame of an interrupted assembly" "$(frame_md5s slow/s000.bmp bgr24)" \
+  "$(frame_md5s slow.avi bgr24 | head -1)"
+check_eq "temporary files after an interrupted assembly" "" "$(ls -A . slow | grep '^\.kadro' || true)"
+
+# An assembly whose fourth image is a pipe that nobody writes: it waits
+# there after three frames, printing progress, for as long as the test
+# wants.
 mkdir gate
 make_bmps 'gate/g%d.bmp' 3 64x48 bgr24
 mkfifo gate/g3.bmp
 make_bmps 'gate/g%d.bmp' 2 64x48 bgr24 4
-open_gate() { timeout 10 bash -c ': >gate/g3.bmp' || fail "the assembly never read the pipe"; }
-echo "an earlier run's" >earlier.avi
-
-# Interrupted there: the AVI is finished with its three frames, header and
-# index agreeing, and takes the place of the earlier file.
-cp earlier.avi gate.avi
-start_kadro log 'gate/g*.bmp' gate.avi
-wait_for "a progress line" grep -q '% finished' log
-kill -INT "$PID"
-# The stop is asked for at the next frame: give the signal time to reach the
-# job (the console thread may wait for a busy machine's cores) before that
-# frame can come; were the pipe opened first, its empty read would fail the run.
-sleep 1
-open_gate
-finish_kadro log
-check_eq "status of an interrupted assembly" 130 "$STATUS"
-check_eq "last line of an interrupted assembly" "Interrupted: gate.avi kept with 3 frames." "$(tail -1 log | tr -d '\r')"
-check_avi "an interrupted assembly" gate.avi 64 48 bgr24 30/1 3
-check_eq "frames in the header of an interrupted assembly" 3 "$(header_frames gate.avi)"
-check_frames "an interrupted assembly" gate.avi bgr24 gate/g0.bmp gate/g1.bmp gate/g2.bmp
-check_eq "temporary files after an interrupted assembly" "" "$(ls -A . gate | grep '^\.kadro' || true)"
 
 # A second signal ends it at once, and kill -9 as well: neither leaves an
 # AVI under its name, and the earlier file stays as it was. Two signals sent
@@ -105,5 +111,5 @@ for ending in INT KILL; do
   check_eq "status after SIG$ending" "$([ "$ending" == KILL ] && echo 137 || echo 130)" "$STATUS"
   [[ "$OUT" != *Interrupted* ]] || fail "SIG$ending: the run went on to say '$OUT'"
   cmp -s earlier.avi ended.avi || fail "SIG$ending: the earlier AVI was changed"
-  check_eq "AVIs after SIG$ending" "earlier.avi ended.avi gate.avi" "$(ls ./*.avi | xargs -n1 basename | xargs)"
+  check_eq "AVIs after SIG$ending" "earlier.avi ended.avi slow.avi" "$(ls ./*.avi | xargs -n1 basename | xargs)"
 done

@@ -55,8 +55,13 @@ HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount
   Put16(infoHeader + 12, 1);
   Put16(infoHeader + 14, bitCount & 0xFFFFu);
 
+  // A new file only: a link put in the temporary name's place (its name is
+  // easy to guess) is removed, never written through.
   const std::string temporary = TemporaryName(fileName);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(temporary.c_str())) {
+    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  }
   if (file == INVALID_HANDLE_VALUE) return LastHostError();
   HRESULT hr = S_OK;
   if (!WriteAll(file, fileHeader, sizeof fileHeader) || !WriteAll(file, infoHeader, sizeof infoHeader) ||

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <vector>
@@ -76,6 +77,19 @@ TEST(BmpWriter, AnEmptyFrameIsHeadersOnly) {
   kadro_test::TempFolder folder;
   ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 1, 1, 24, nullptr, 0), S_OK);
   EXPECT_EQ(FileBytes(folder.Path("f.bmp")).size(), 54u);
+}
+
+// A link in the place of the temporary name is not written through.
+TEST(BmpWriter, NeverWritesThroughWhatHasTheTemporaryName) {
+  kadro_test::TempFolder folder;
+  folder.MakeFile("target", "kept");
+  const std::string temporary = folder.Path(".kadro-" + std::to_string(getpid()) + ".tmp");
+  ASSERT_EQ(symlink(folder.Path("target").c_str(), temporary.c_str()), 0);
+  const BYTE pixels[3] = {9, 8, 7};
+  ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 1, 1, 24, pixels, 3), S_OK);
+  EXPECT_EQ(kadro_test::ReadFileBytes(folder.Path("target")), "kept");
+  EXPECT_EQ(FileBytes(folder.Path("f.bmp")).size(), 57u);
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"f.bmp", "target"}));
 }
 
 struct RefusedCase {

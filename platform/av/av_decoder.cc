@@ -159,7 +159,6 @@ HRESULT AvDecoder::Restart() {
   checked_ = true;
   next_ = 0;
   ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
-  packetsRead_ = 0;
   lastCorrupt_ = false;
   clock_ = FrameClock(*input_->streams[index_]);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &codec_);
@@ -171,9 +170,6 @@ HRESULT AvDecoder::Start() {
   if (seeking_ != FrameSeeking::kKeyframe || range_.first <= 0) return S_FALSE;
   const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &point_);
   next_ = point_.number;
-  // As many packets before the keyframe as frames: the seek finds only
-  // keyframes whose frames come in their packets' order.
-  packetsRead_ = point_.number;
   checked_ = point_.times.empty();
   return hr;
 }
@@ -237,33 +233,41 @@ HRESULT AvDecoder::DecodeFrom(FrameQueue& queue, bool pending) {
     held = true;
   }
   HRESULT drained = S_OK;
-  if (Decode(queue, nullptr, &drained)) {
+  // Whether every frame went through: not when the range was complete first.
+  bool through = Decode(queue, nullptr, &drained);
+  if (through) {
     // A decode from a keyframe that ended before its frames were all there
     // was not the decode from the start.
     if (!checked_) restart_ = true;
     ledger_.Ended(&lost_);
     for (const FrameLedger::Slot& slot : lost_) {
-      if (!HandLost(queue, slot)) break;
+      through = HandLost(queue, slot);
+      if (!through) break;
     }
   }
   if (FAILED(drained)) return drained;
-  if (read == AVERROR_EOF) return Ending(reportedAtTheEnd ? log.LastError() : std::string());
+  if (read == AVERROR_EOF) return through ? Ending(reportedAtTheEnd ? log.LastError() : std::string()) : S_OK;
   return FailWithAVError(read, input_->url, log.LastError());
 }
 
 void AvDecoder::Account(const AVPacket& packet) {
   ledger_.Read(packet);
-  if ((packet.flags & AV_PKT_FLAG_DISCARD) == 0) ++packetsRead_;
   lastCorrupt_ = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
 }
 
 HRESULT AvDecoder::Ending(const std::string& reported) const {
   const std::string name = input_->url;
-  const int64_t indexed = KeyframeSeek::IndexedFrames(*input_->streams[index_]);
-  if (indexed > packetsRead_) {
-    return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends before its index does (" +
-                                                         std::to_string(packetsRead_) + " of " +
-                                                         std::to_string(indexed) + " frames)");
+  AVStream& stream = *input_->streams[index_];
+  const int64_t indexed = KeyframeSeek::IndexedFrames(stream);
+  // Frames lost to damage on the way count among those there were.
+  if (indexed > next_) {
+    const std::string counted = " (" + std::to_string(next_) + " of " + std::to_string(indexed) + " frames)";
+    const AVIndexEntry* last = avformat_index_get_entry(&stream, avformat_index_get_entries_count(&stream) - 1);
+    const int64_t size = input_->pb == nullptr ? -1 : avio_size(input_->pb);
+    const bool cut = last != nullptr && size >= 0 && last->pos + last->size > size;
+    return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + (cut ? ": the file ends before its index does"
+                                                                 : ": the file holds fewer frames than its index lists") +
+                                                         counted);
   }
   if (!reported.empty()) return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
   if (lastCorrupt_) return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");

@@ -67,7 +67,7 @@ class AvDecoder {
   // Numbers `frame` (spare_ or a lost one) and queues it if the range
   // wants it.
   bool Number(FrameQueue& queue, AVFrame* frame);
-  // A packet of the stream, read: the ledger and the count take it.
+  // A packet of the stream, read: the ledger takes it.
   void Account(const AVPacket& packet);
   // How a file that was read to its end ended: S_OK, or
   // VFW_E_FILE_TOO_SHORT with its reason; `reported` is what the demuxer
@@ -91,9 +91,7 @@ class AvDecoder {
   bool restart_ = false;
   FrameLedger ledger_;
   std::vector<FrameLedger::Slot> lost_;
-  // The stream's packets read from its start, those an edit list discards
-  // left out, and whether the last one was cut short.
-  int64_t packetsRead_ = 0;
+  // Whether the last packet read was cut short.
   bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.
   AVFrame* spare_ = nullptr;

@@ -8,11 +8,11 @@
 // skip damaged data whole). Packets that give no frame of their own (the
 // second field of a pair, say) and gaps in the timestamps are as common in
 // good files, so frames are only counted lost past damage, up to the next
-// whole keyframe read after it: past the frames read without a gap before an error of
-// the demuxer or a packet marked corrupt; past the last frame out of the
-// decoder before it refused a packet, failed on a frame or gave one marked
-// corrupt. A stream without timestamps counts one lost frame for each
-// packet or frame the decoder failed on.
+// whole keyframe read after it: past the frames read without a gap before
+// an error of the demuxer or a packet marked corrupt; past the last frame
+// out of the decoder before it refused a packet, failed on a frame or gave
+// one marked corrupt. A stream without timestamps counts one lost frame for
+// each packet or frame the decoder failed on.
 //
 // Decoding-time stamps that go back start a new run of timestamps (files
 // joined end to end): the runs are kept apart, and the first frame of a new

@@ -60,7 +60,11 @@ void FakeFilterGraph::Deliver() {
 }
 
 void FakeFilterGraph::Interrupt() {
-  // The wait hears of it whether it waits already or not yet.
+  // As a user would: once the job waits for the graph.
+  {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait_for(hold, std::chrono::seconds(10), [this] { return waited_; });
+  }
   OnConsoleEvent(CTRL_C_EVENT);
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait_for(hold, std::chrono::seconds(10), [this] { return stopped_; });
@@ -89,6 +93,11 @@ HRESULT FakeFilterGraph::Notify(LONG EventCode, LONG_PTR, LONG_PTR) {
 HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
   const bool infinite = msTimeout == -1;
   const HRESULT hr = Call("WaitForCompletion", infinite ? "INFINITE" : std::to_string(msTimeout));
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    waited_ = true;
+    changed_.notify_all();
+  }
   if (FAILED(hr)) return hr;
   if (pEvCode == nullptr) return E_POINTER;
   if (!infinite && abortsGiven_ < platform_.positions.size()) {

@@ -48,13 +48,14 @@ class FakeFilterGraph final
 
  private:
   void Deliver();
-  // The console's interruption, once the graph is waited for; then the
+  // The console's interruption, once the job waits for the graph; then the
   // delivery waits for Stop, as a graph stops at its next sample.
   void Interrupt();
 
   FakeSampleGrabber* grabber_ = nullptr;
   std::mutex lock_;
   std::condition_variable changed_;
+  bool waited_ = false;  // the job has waited for the graph
   bool delivered_ = false;
   LONG notified_ = 0;
   bool stopped_ = false;
