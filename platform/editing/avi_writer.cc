@@ -26,8 +26,8 @@ constexpr size_t kWritePiece = 1024 * 1024;
 
 HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* writer) {
   std::unique_ptr<PendingFile> file;
-  const HRESULT hr = PendingFile::Create(path, &file);
-  if (FAILED(hr)) return hr;
+  const int error = PendingFile::Create(path, &file);
+  if (error != 0) return HResultFromCreateErrno(error);
   writer->reset(new AviWriter(std::move(file)));
   return S_OK;
 }
@@ -138,7 +138,8 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
     file_->Drop();
     return hr;
   }
-  return file_->Publish();
+  const int published = file_->Publish();
+  return published == 0 ? S_OK : HResultFromErrno(published);
 }
 
 void AviWriter::FreeMuxer() {

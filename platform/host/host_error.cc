@@ -44,6 +44,10 @@ HRESULT HResultFromErrno(int error) {
   return win32 == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(win32);
 }
 
+HRESULT HResultFromCreateErrno(int error) {
+  return error == ENOENT ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : HResultFromErrno(error);
+}
+
 HRESULT SetLastErrorFromErrno(int error) {
   const DWORD win32 = Win32ErrorFromErrno(error);
   SetLastError(win32 == ERROR_SUCCESS ? ERROR_INVALID_PARAMETER : win32);

@@ -14,6 +14,9 @@ DWORD Win32ErrorFromErrno(int error);
 // HRESULT_FROM_WIN32 of the matching Win32 error, else E_FAIL
 // (E_OUTOFMEMORY for ENOMEM).
 HRESULT HResultFromErrno(int error);
+// The same for a file that could not be created or replaced: without its
+// folder that is ERROR_PATH_NOT_FOUND, as CreateFile answers.
+HRESULT HResultFromCreateErrno(int error);
 // Records errno as the thread's last error and returns its HRESULT.
 HRESULT SetLastErrorFromErrno(int error);
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/host/host_error.h"
 #include "platform/host/reading_lease.h"
 
 namespace host {
@@ -46,11 +45,6 @@ bool LinkTemporary(int fd, const std::string& folder, std::string* name) {
   }
 }
 
-// A file can't be created where its folder is missing.
-HRESULT CreateError(int error) {
-  return error == ENOENT ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : HResultFromErrno(error);
-}
-
 // An unnamed file in `folder`, or none with errno EOPNOTSUPP where the
 // file system makes none or there is no /proc to link one from.
 FileDescriptor OpenUnnamed(const std::string& folder) {
@@ -66,28 +60,28 @@ FileDescriptor OpenUnnamed(const std::string& folder) {
 
 }  // namespace
 
-HRESULT PendingFile::Create(const std::string& path, std::unique_ptr<PendingFile>* file) {
+int PendingFile::Create(const std::string& path, std::unique_ptr<PendingFile>* file) {
   return Open(path, true, file);
 }
 
-HRESULT PendingFile::CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file) {
+int PendingFile::CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file) {
   return Open(path, false, file);
 }
 
-HRESULT PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file) {
+int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file) {
   file->reset();
   std::string target = path;
   struct stat status;
   if (stat(path.c_str(), &status) == 0) {
-    if (S_ISDIR(status.st_mode)) return HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    if (IsHeldForReading(path)) return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    if (IsHeldForReading(path)) return ETXTBSY;
     if (!S_ISREG(status.st_mode)) {
       FileDescriptor fd = FileDescriptor::Open(path.c_str(), O_WRONLY | O_CLOEXEC);
-      if (!fd.Valid()) return HResultFromErrno(errno);
+      if (!fd.Valid()) return errno;
       file->reset(new PendingFile(path, std::move(fd), std::string(), true));
-      return S_OK;
+      return 0;
     }
-    if (access(path.c_str(), W_OK) != 0) return HResultFromErrno(errno);
+    if (access(path.c_str(), W_OK) != 0) return errno;
     // A link goes on naming the file it named: that file is replaced.
     struct stat link;
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
@@ -100,33 +94,29 @@ HRESULT PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr
   const std::string folder = FolderOf(target);
   std::string temporary;
   FileDescriptor fd = unnamed ? OpenUnnamed(folder) : FileDescriptor();
-  if (!fd.Valid() && unnamed && errno != EOPNOTSUPP) return CreateError(errno);
+  if (!fd.Valid() && unnamed && errno != EOPNOTSUPP) return errno;
   if (!fd.Valid()) fd = OpenTemporary(folder, &temporary);
-  if (!fd.Valid()) return CreateError(errno);
+  if (!fd.Valid()) return errno;
   file->reset(new PendingFile(target, std::move(fd), temporary, false));
-  return S_OK;
+  return 0;
 }
 
 PendingFile::~PendingFile() { Drop(); }
 
-HRESULT PendingFile::Close() {
-  const int error = fd_.Close();
-  return error != 0 ? HResultFromErrno(error) : S_OK;
-}
 
-HRESULT PendingFile::Publish() {
-  if (!fd_.Valid()) return E_UNEXPECTED;
-  if (inPlace_) return Close();
+int PendingFile::Publish() {
+  if (!fd_.Valid()) return EBADF;
+  if (inPlace_) return fd_.Close();
   // An unnamed file gets a temporary name first, so that one rename puts
   // it in place of what has the name.
-  HRESULT hr = S_OK;
-  if (temporary_.empty() && !LinkTemporary(fd_.get(), FolderOf(path_), &temporary_)) hr = HResultFromErrno(errno);
-  const HRESULT closed = Close();
-  if (SUCCEEDED(hr)) hr = closed;
-  if (SUCCEEDED(hr) && rename(temporary_.c_str(), path_.c_str()) != 0) hr = HResultFromErrno(errno);
-  if (FAILED(hr) && !temporary_.empty()) unlink(temporary_.c_str());
+  int error = 0;
+  if (temporary_.empty() && !LinkTemporary(fd_.get(), FolderOf(path_), &temporary_)) error = errno;
+  const int closed = fd_.Close();
+  if (error == 0) error = closed;
+  if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0 && !temporary_.empty()) unlink(temporary_.c_str());
   temporary_.clear();
-  return hr;
+  return error;
 }
 
 void PendingFile::Drop() {

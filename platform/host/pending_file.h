@@ -10,21 +10,20 @@
 #include <memory>
 #include <string>
 
-#include "platform/host/com_base.h"
 #include "platform/host/file_descriptor.h"
 
 namespace host {
 
 class PendingFile {
  public:
-  // Opens the file for writing, failing as opening the name itself would:
-  // ERROR_PATH_NOT_FOUND without its folder, ERROR_ACCESS_DENIED for a
-  // folder or a file that can't be written, ERROR_SHARING_VIOLATION for a
-  // file that the media services are reading.
-  static HRESULT Create(const std::string& path, std::unique_ptr<PendingFile>* file);
+  // Opens the file for writing: 0, or the errno that says why not, as
+  // opening the name itself would fail (ENOENT without its folder, EISDIR
+  // for a folder, EACCES for a file that can't be written), and ETXTBSY for
+  // a file that the media services are reading.
+  static int Create(const std::string& path, std::unique_ptr<PendingFile>* file);
   // The same with a temporary name, as on a file system without unnamed
   // files.
-  static HRESULT CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file);
+  static int CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file);
   // Drops the file unless it was published.
   ~PendingFile();
   PendingFile(const PendingFile&) = delete;
@@ -34,8 +33,9 @@ class PendingFile {
   // or dropped).
   const std::string& Path() const { return path_; }
   int Descriptor() const { return fd_.get(); }
-  // Closes the file and puts it under its name, in place of what had it.
-  HRESULT Publish();
+  // Closes the file and puts it under its name, in place of what had it:
+  // 0, or the errno of the step that failed.
+  int Publish();
   // Closes the file and removes what was written.
   void Drop();
 
@@ -43,8 +43,7 @@ class PendingFile {
   PendingFile(std::string path, FileDescriptor fd, std::string temporary, bool inPlace)
       : path_(std::move(path)), fd_(std::move(fd)), temporary_(std::move(temporary)), inPlace_(inPlace) {}
 
-  static HRESULT Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file);
-  HRESULT Close();
+  static int Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file);
 
   const std::string path_;
   FileDescriptor fd_;

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <string>
 #include <vector>
 
@@ -20,11 +22,11 @@ void Write(const PendingFile& file, const std::string& bytes) {
   ASSERT_EQ(write(file.Descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
-using Creator = HRESULT (*)(const std::string&, std::unique_ptr<PendingFile>*);
+using Creator = int (*)(const std::string&, std::unique_ptr<PendingFile>*);
 
 class PendingFileTest : public testing::TestWithParam<Creator> {
  protected:
-  HRESULT Create(const std::string& name, std::unique_ptr<PendingFile>* file) {
+  int Create(const std::string& name, std::unique_ptr<PendingFile>* file) {
     return GetParam()(folder_.Path(name), file);
   }
   kadro_test::TempFolder folder_;
@@ -33,17 +35,17 @@ class PendingFileTest : public testing::TestWithParam<Creator> {
 TEST_P(PendingFileTest, TakesItsNameWhenPublishedAndNotBefore) {
   folder_.MakeFile("out.avi", "old");
   std::unique_ptr<PendingFile> file;
-  ASSERT_EQ(Create("out.avi", &file), S_OK);
+  ASSERT_EQ(Create("out.avi", &file), 0);
   Write(*file, "new and longer");
   EXPECT_EQ(ReadFileBytes(folder_.Path("out.avi")), "old");
-  EXPECT_EQ(file->Publish(), S_OK);
+  EXPECT_EQ(file->Publish(), 0);
   EXPECT_EQ(file->Descriptor(), -1);
   EXPECT_EQ(ReadFileBytes(folder_.Path("out.avi")), "new and longer");
   EXPECT_EQ(folder_.Names(), Names{"out.avi"});
 
-  ASSERT_EQ(Create("new.avi", &file), S_OK);
+  ASSERT_EQ(Create("new.avi", &file), 0);
   Write(*file, "fresh");
-  EXPECT_EQ(file->Publish(), S_OK);
+  EXPECT_EQ(file->Publish(), 0);
   EXPECT_EQ(ReadFileBytes(folder_.Path("new.avi")), "fresh");
   EXPECT_EQ(folder_.Names(), (Names{"new.avi", "out.avi"}));
 }
@@ -51,10 +53,10 @@ TEST_P(PendingFileTest, TakesItsNameWhenPublishedAndNotBefore) {
 TEST_P(PendingFileTest, ADroppedFileLeavesNothing) {
   folder_.MakeFile("out.avi", "old");
   std::unique_ptr<PendingFile> file;
-  ASSERT_EQ(Create("out.avi", &file), S_OK);
+  ASSERT_EQ(Create("out.avi", &file), 0);
   Write(*file, "half");
   file->Drop();
-  ASSERT_EQ(Create("other.avi", &file), S_OK);
+  ASSERT_EQ(Create("other.avi", &file), 0);
   Write(*file, "half");
   file.reset();
   EXPECT_EQ(folder_.Names(), Names{"out.avi"});
@@ -66,9 +68,9 @@ TEST_P(PendingFileTest, ALinkGoesOnNamingTheFileItNamed) {
   folder_.MakeFile("real/out.avi", "old");
   ASSERT_EQ(symlink("real/out.avi", folder_.Path("link.avi").c_str()), 0);
   std::unique_ptr<PendingFile> file;
-  ASSERT_EQ(Create("link.avi", &file), S_OK);
+  ASSERT_EQ(Create("link.avi", &file), 0);
   Write(*file, "new");
-  EXPECT_EQ(file->Publish(), S_OK);
+  EXPECT_EQ(file->Publish(), 0);
   struct stat status;
   ASSERT_EQ(lstat(folder_.Path("link.avi").c_str(), &status), 0);
   EXPECT_TRUE(S_ISLNK(status.st_mode));
@@ -82,15 +84,15 @@ TEST_P(PendingFileTest, FailsAsOpeningTheNameWould) {
   ReadingLease reading(folder_.Path("clip.avi"));
   const struct {
     const char* name;
-    HRESULT hr;
+    int error;
   } cases[] = {
-      {"missing/out.avi", HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
-      {"folder.avi", HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
-      {"clip.avi", HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)},
+      {"missing/out.avi", ENOENT},
+      {"folder.avi", EISDIR},
+      {"clip.avi", ETXTBSY},
   };
   for (const auto& c : cases) {
     std::unique_ptr<PendingFile> file;
-    EXPECT_EQ(Create(c.name, &file), c.hr) << c.name;
+    EXPECT_EQ(Create(c.name, &file), c.error) << c.name;
     EXPECT_EQ(file, nullptr) << c.name;
   }
   EXPECT_EQ(folder_.Names(), (Names{"clip.avi", "folder.avi"}));
@@ -105,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Made, PendingFileTest, testing::Values(&PendingFile::Cr
 // A device is written in place and never removed.
 TEST(PendingFileDeviceTest, ADeviceIsWrittenInPlace) {
   std::unique_ptr<PendingFile> file;
-  ASSERT_EQ(PendingFile::Create("/dev/null", &file), S_OK);
+  ASSERT_EQ(PendingFile::Create("/dev/null", &file), 0);
   Write(*file, "gone");
   file->Drop();
   struct stat status;
