@@ -5,7 +5,7 @@
 #include "assemble/timeline_assembly.h"
 #include "common/failure.h"
 #include "common/media_type.h"
-#include "platform/host/win32.h"
+#include "host/win32.h"
 
 namespace {
 

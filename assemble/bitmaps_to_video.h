@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 // Assembles a bitmap sequence into an AVI file, or plays it on screen
 // when outAvi is null.

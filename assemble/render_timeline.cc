@@ -9,7 +9,7 @@
 #include "common/interruption.h"
 #include "common/require_interface.h"
 #include "media/dshow.h"
-#include "platform/host/win32.h"
+#include "host/win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/editing_services.h"
-#include "platform/host/interface_holder.h"
+#include "host/interface_holder.h"
 
 // Renders pTL into outAvi through the AVI multiplexer, or to the default
 // renderers when outAvi is null, and waits for the graph. On success it

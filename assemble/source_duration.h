@@ -1,7 +1,7 @@
 // How long the bitmap sequence lasts on the timeline.
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 // frameCount * 10,000,000 / dFrameRate in double precision, truncated
 // toward zero, into *duration. A rate that is not a finite number above 0,

@@ -4,7 +4,7 @@
 #include "common/failure.h"
 #include "common/require_interface.h"
 #include "media/dshow.h"
-#include "platform/host/win32.h"
+#include "host/win32.h"
 
 HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFrameRate,
                          InterfaceHolder<IAMTimeline>& pTL, InterfaceHolder<IMediaDet>& pDet, AM_MEDIA_TYPE& mtGroup) {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "media/editing_services.h"
-#include "platform/host/interface_holder.h"
+#include "host/interface_holder.h"
 
 // Makes the timeline in pTL and the media detector in pDet, fills mtGroup
 // with the first image's media type, and builds the group (that type, at

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "platform/host/win32.h"
+#include "host/win32.h"
 
 // A wide copy of a narrow string that lives until the end of the full
 // expression that made it (pass it straight to the call that takes it).

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
-#include "platform/host/text.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
+#include "host/text.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // The failure line, printed in one place: "<call's text>! hr=0x<hex>\r\n",
 // followed by the reason in words where the failing call left one as the
-// thread's error information (platform/host/error_info.h).
+// thread's error information (host/error_info.h).
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 // Prints the failure line for a call, then its reason if it left one, and
 // hands its HRESULT back.

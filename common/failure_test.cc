@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 #include "testing/stdout_capture.h"
 #include "testing/temp_folder.h"
 

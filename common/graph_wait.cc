@@ -4,8 +4,8 @@
 
 #include "common/failure.h"
 #include "common/interruption.h"
-#include "platform/host/interface_holder.h"
-#include "platform/host/win32.h"
+#include "host/interface_holder.h"
+#include "host/win32.h"
 
 namespace {
 

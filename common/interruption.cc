@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "platform/host/console.h"
-#include "platform/host/interface_holder.h"
+#include "host/console.h"
+#include "host/interface_holder.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "platform/host/com_object.h"
-#include "platform/host/console.h"
+#include "host/com_object.h"
+#include "host/console.h"
 
 namespace {
 

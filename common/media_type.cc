@@ -1,6 +1,6 @@
 #include "common/media_type.h"
 
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 
 void FreeMediaType(AM_MEDIA_TYPE& mt) {
   if (mt.cbFormat != 0) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "media/identifiers.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 #include "testing/counted_unknown.h"
 
 namespace {

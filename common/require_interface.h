@@ -2,7 +2,7 @@
 // the caller goes on only with something to call.
 #pragma once
 
-#include "platform/host/interface_holder.h"
+#include "host/interface_holder.h"
 
 // `hr`, or `nothing` (E_NOINTERFACE for a query, E_POINTER for any other
 // call) when `hr` is a success but `result` holds no interface.

@@ -4,8 +4,8 @@
 #include "frontend/kadro_main.h"
 #include "media/identifiers.h"
 #include "platform/graph/media_detector.h"
-#include "platform/host/com_library.h"
-#include "platform/host/text.h"
+#include "host/com_library.h"
+#include "host/text.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "common/folder_of.h"
-#include "platform/host/win32.h"
+#include "host/win32.h"
 
 namespace {
 

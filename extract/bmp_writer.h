@@ -3,7 +3,7 @@
 // holds them. No colour table, whatever the bit depth.
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 constexpr DWORD kBitmapHeadersSize = 14 + 40;
 

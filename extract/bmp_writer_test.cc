@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/host/reading_lease.h"
+#include "host/posix/reading_lease.h"
 #include "testing/temp_folder.h"
 
 namespace {

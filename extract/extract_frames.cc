@@ -15,8 +15,8 @@
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
 #include "media/dshow.h"
-#include "platform/host/interface_holder.h"
-#include "platform/host/win32.h"
+#include "host/interface_holder.h"
+#include "host/win32.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "media/editing_services.h"
-#include "platform/host/error_info.h"
-#include "platform/host/file_io.h"
-#include "platform/host/interface_holder.h"
+#include "host/error_info.h"
+#include "host/file_io.h"
+#include "host/interface_holder.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;

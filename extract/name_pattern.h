@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 // Longest pattern, and longest file name a pattern may expand to.
 constexpr size_t kMaxPatternLength = 255;

@@ -2,7 +2,7 @@
 // options.
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 enum class Job {
   kUsage,       // fits no job

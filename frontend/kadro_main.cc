@@ -6,7 +6,7 @@
 #include "frontend/options.h"
 #include "frontend/sequence_by_search.h"
 #include "frontend/usage.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 // The two jobs a command line can start.
 struct Jobs {

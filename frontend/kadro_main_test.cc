@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "frontend/usage.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 #include "testing/stdout_capture.h"
 #include "testing/temp_folder.h"
 

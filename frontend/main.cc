@@ -2,8 +2,8 @@
 
 #include "common/interruption.h"
 #include "frontend/kadro_main.h"
-#include "platform/host/console.h"
-#include "platform/host/text.h"
+#include "host/console.h"
+#include "host/text.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {

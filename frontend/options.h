@@ -2,7 +2,7 @@
 // "-framerate rate", in any order, repeatable, the later one winning.
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 // The settings of one run, passed by value to the job.
 struct RunSettings {

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "common/folder_of.h"
-#include "platform/host/find_file.h"
+#include "host/find_file.h"
 
 namespace {
 

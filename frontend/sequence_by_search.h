@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 struct BitmapSequence {
   std::string firstImage;

@@ -10,8 +10,8 @@
 #include "fuzz/support/memory_file.h"
 #include "media/dshow.h"
 #include "platform/graph/media_detector.h"
-#include "platform/host/com_library.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_library.h"
+#include "host/interface_holder.h"
 
 namespace {
 

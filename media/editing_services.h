@@ -5,7 +5,7 @@
 #pragma once
 
 #include "media/filter_graph.h"
-#include "platform/host/bstr.h"
+#include "host/bstr.h"
 
 struct ISampleGrabberCB : IUnknown {
   virtual HRESULT SampleCB(double SampleTime, IMediaSample* pSample) = 0;

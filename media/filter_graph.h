@@ -6,7 +6,7 @@
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 struct IPin : IUnknown {};
 DECLARE_INTERFACE_ID(IPin, IUnknown, IID_IPin);

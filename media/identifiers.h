@@ -1,7 +1,7 @@
 // Class, interface, media type and format identifiers of the media platform.
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 extern const GUID MEDIATYPE_Video;
 extern const GUID MEDIATYPE_Audio;

@@ -2,7 +2,7 @@
 // and its platform layer use them.
 #pragma once
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 struct RECT {
   LONG left;

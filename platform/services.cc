@@ -6,7 +6,7 @@
 #include "platform/editing/render_engine.h"
 #include "platform/editing/timeline.h"
 #include "platform/graph/media_detector.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 #include "platform/preview/preview_window.h"
 
 namespace host {

@@ -23,8 +23,8 @@
 #include "platform/graph/media_detector.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 #include "testing/temp_folder.h"
 
 namespace host {

@@ -2,7 +2,7 @@
 // code that must release what it holds.
 #pragma once
 
-#include "platform/host/com_object.h"
+#include "host/com_object.h"
 
 namespace kadro_test {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
-#include "platform/host/text.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
+#include "host/text.h"
 
 namespace kadro_test {
 

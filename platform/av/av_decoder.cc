@@ -6,7 +6,7 @@
 #include "media/media_types.h"
 #include "platform/av/av_error.h"
 #include "platform/av/av_log_capture.h"
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 
 namespace host {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "media/media_types.h"
 #include "platform/av/ffmpeg.h"
-#include "platform/host/error_info.h"
-#include "platform/host/host_error.h"
+#include "host/error_info.h"
+#include "host/host_error.h"
 
 namespace host {
 

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 namespace host {
 

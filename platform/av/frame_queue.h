@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "platform/av/ffmpeg.h"
-#include "platform/host/com_base.h"
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_base.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

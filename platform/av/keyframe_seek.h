@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/av/ffmpeg.h"
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 namespace host {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/host_error.h"
+#include "host/host_error.h"
 
 namespace host {
 namespace {

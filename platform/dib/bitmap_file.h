@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/dib/dib_format.h"
-#include "platform/host/file_descriptor.h"
+#include "host/posix/file_descriptor.h"
 
 namespace host {
 

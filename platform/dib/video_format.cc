@@ -2,7 +2,7 @@
 
 #include "media/identifiers.h"
 #include "platform/dib/dib_format.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 
 namespace host {
 

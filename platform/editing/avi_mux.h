@@ -7,8 +7,8 @@
 
 #include "media/filter_graph.h"
 #include "platform/editing/avi_writer.h"
-#include "platform/host/com_object.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_object.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "platform/av/av_error.h"
-#include "platform/host/error_info.h"
-#include "platform/host/host_error.h"
+#include "host/error_info.h"
+#include "host/host_error.h"
 
 namespace host {
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/av/ffmpeg.h"
 #include "platform/graph/renderer.h"
-#include "platform/host/pending_file.h"
+#include "host/posix/pending_file.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 
 #include "platform/editing/avi_mux.h"
 #include "platform/editing/group_output_pin.h"
-#include "platform/host/error_info.h"
-#include "platform/host/text.h"
+#include "host/error_info.h"
+#include "host/text.h"
 
 namespace host {
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "media/filter_graph.h"
-#include "platform/host/com_object.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_object.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

@@ -8,7 +8,7 @@
 
 #include "media/filter_graph.h"
 #include "platform/graph/renderer.h"
-#include "platform/host/com_object.h"
+#include "host/com_object.h"
 
 namespace host {
 

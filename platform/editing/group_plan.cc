@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/editing/sequence_by_number.h"
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 
 namespace host {
 namespace {

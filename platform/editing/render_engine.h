@@ -9,9 +9,9 @@
 
 #include "media/editing_services.h"
 #include "platform/graph/renderer.h"
-#include "platform/host/com_object.h"
-#include "platform/host/reading_lease.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_object.h"
+#include "host/posix/reading_lease.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

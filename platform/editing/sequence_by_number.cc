@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string_view>
 
-#include "platform/host/find_file.h"
-#include "platform/host/host_error.h"
-#include "platform/host/text.h"
+#include "host/find_file.h"
+#include "host/host_error.h"
+#include "host/text.h"
 
 namespace host {
 namespace {

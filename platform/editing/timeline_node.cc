@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/host/text.h"
+#include "host/text.h"
 
 namespace host {
 namespace {

@@ -9,8 +9,8 @@
 
 #include "media/editing_services.h"
 #include "platform/editing/timeline_model.h"
-#include "platform/host/com_object.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_object.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

@@ -6,9 +6,9 @@
 
 #include "common/media_type.h"
 #include "media/identifiers.h"
-#include "platform/host/bstr.h"
-#include "platform/host/com_library.h"
-#include "platform/host/interface_holder.h"
+#include "host/bstr.h"
+#include "host/com_library.h"
+#include "host/interface_holder.h"
 
 namespace host {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
-#include "platform/host/interface_holder.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

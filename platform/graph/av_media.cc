@@ -9,8 +9,8 @@
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_grab_stream.h"
-#include "platform/host/error_info.h"
-#include "platform/host/reading_lease.h"
+#include "host/error_info.h"
+#include "host/posix/reading_lease.h"
 
 namespace host {
 namespace {

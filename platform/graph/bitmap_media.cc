@@ -5,8 +5,8 @@
 
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_media.h"
-#include "platform/host/error_info.h"
-#include "platform/host/file_descriptor.h"
+#include "host/error_info.h"
+#include "host/posix/file_descriptor.h"
 
 namespace host {
 

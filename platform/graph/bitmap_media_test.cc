@@ -5,8 +5,8 @@
 #include "common/media_type.h"
 #include "media/dshow.h"
 #include "platform/graph/media_detector.h"
-#include "platform/host/com_library.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_library.h"
+#include "host/interface_holder.h"
 #include "testing/bitmap_bytes.h"
 #include "testing/temp_folder.h"
 

@@ -5,7 +5,7 @@
 
 #include "media/identifiers.h"
 #include "media/media_types.h"
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 
 namespace host {
 namespace {

@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "media/filter_graph.h"
-#include "platform/host/com_object.h"
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_object.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

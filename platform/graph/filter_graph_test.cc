@@ -10,8 +10,8 @@
 #include <string>
 
 #include "media/media_types.h"
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 #include "testing/error_reason.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/graph/av_media.h"
 #include "platform/graph/bitmap_media.h"
-#include "platform/host/text.h"
+#include "host/text.h"
 
 namespace host {
 

@@ -9,8 +9,8 @@
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/opened_media.h"
 #include "platform/graph/sample_grabber.h"
-#include "platform/host/com_object.h"
-#include "platform/host/interface_holder.h"
+#include "host/com_object.h"
+#include "host/interface_holder.h"
 
 namespace host {
 

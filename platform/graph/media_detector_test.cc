@@ -12,8 +12,8 @@
 
 #include "common/media_type.h"
 #include "media/dshow.h"
-#include "platform/host/interface_holder.h"
-#include "platform/host/win32.h"
+#include "host/interface_holder.h"
+#include "host/win32.h"
 #include "testing/error_reason.h"
 #include "testing/media_files.h"
 

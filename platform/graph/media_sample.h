@@ -9,7 +9,7 @@
 
 #include "media/filter_graph.h"
 #include "platform/dib/dib_converter.h"
-#include "platform/host/com_object.h"
+#include "host/com_object.h"
 
 namespace host {
 

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "media/identifiers.h"
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 #include "platform/dib/video_format.h"
 
 namespace host {

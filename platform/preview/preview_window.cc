@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 
 namespace host {
 namespace {

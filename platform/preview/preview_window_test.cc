@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/error_info.h"
-#include "platform/host/interface_holder.h"
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 
 namespace host {
 namespace {

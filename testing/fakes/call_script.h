@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/com_base.h"
+#include "host/com_base.h"
 
 namespace fake {
 

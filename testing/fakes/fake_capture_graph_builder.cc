@@ -3,7 +3,7 @@
 #include <string>
 
 #include "media/identifiers.h"
-#include "platform/host/interface_holder.h"
+#include "host/interface_holder.h"
 #include "testing/fakes/fake_object.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_render_engine.h"

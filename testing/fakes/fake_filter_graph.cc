@@ -7,8 +7,8 @@
 #include "media/identifiers.h"
 #include "common/interruption.h"
 #include "media/media_types.h"
-#include "platform/host/console.h"
-#include "platform/host/error_info.h"
+#include "host/console.h"
+#include "host/error_info.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_sample_grabber.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "media/identifiers.h"
-#include "platform/host/error_info.h"
+#include "host/error_info.h"
 
 namespace fake {
 

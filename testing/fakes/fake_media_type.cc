@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "media/identifiers.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 #include "testing/fakes/fake_object.h"
 #include "testing/fakes/fake_platform.h"
 

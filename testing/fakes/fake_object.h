@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/host/com_object.h"
+#include "host/com_object.h"
 
 namespace fake {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "media/identifiers.h"
-#include "platform/host/com_library.h"
+#include "host/com_library.h"
 #include "testing/fakes/call_script.h"
 #include "testing/fakes/fake_media_sample.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "media/identifiers.h"
-#include "platform/host/interface_holder.h"
+#include "host/interface_holder.h"
 #include "testing/fakes/fake_filter_graph.h"
 #include "testing/fakes/fake_platform.h"
 

@@ -1,0 +1,129 @@
+#include "host/posix/pending_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "host/posix/reading_lease.h"
+
+namespace host {
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Where an open file can be linked from.
+std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+std::string TemporaryName(const std::string& folder, int n) {
+  return folder + ".kadro-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
+}
+
+// A temporary name that nothing has, in `folder`: the file is created
+// there, or the open file `fd` linked there.
+FileDescriptor OpenTemporary(const std::string& folder, std::string* name) {
+  for (int n = 0;; ++n) {
+    *name = TemporaryName(folder, n);
+    FileDescriptor fd = FileDescriptor::Open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd.Valid() || errno != EEXIST) return fd;
+  }
+}
+
+bool LinkTemporary(int fd, const std::string& folder, std::string* name) {
+  for (int n = 0;; ++n) {
+    *name = TemporaryName(folder, n);
+    if (linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+    if (errno != EEXIST) {
+      name->clear();
+      return false;
+    }
+  }
+}
+
+// An unnamed file in `folder`, or none with errno EOPNOTSUPP where the
+// file system makes none or there is no /proc to link one from.
+FileDescriptor OpenUnnamed(const std::string& folder) {
+  FileDescriptor fd = FileDescriptor::Open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  // Kernels and file systems without O_TMPFILE answer in one of these ways.
+  if (!fd.Valid() && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
+  if (fd.Valid() && access(ProcPath(fd.get()).c_str(), F_OK) != 0) {
+    fd.Close();
+    errno = EOPNOTSUPP;
+  }
+  return fd;
+}
+
+}  // namespace
+
+int PendingFile::Create(const std::string& path, std::unique_ptr<PendingFile>* file) {
+  return Open(path, true, file);
+}
+
+int PendingFile::CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file) {
+  return Open(path, false, file);
+}
+
+int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file) {
+  file->reset();
+  std::string target = path;
+  struct stat status;
+  if (stat(path.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) return EISDIR;
+    if (IsHeldForReading(path)) return ETXTBSY;
+    if (!S_ISREG(status.st_mode)) {
+      FileDescriptor fd = FileDescriptor::Open(path.c_str(), O_WRONLY | O_CLOEXEC);
+      if (!fd.Valid()) return errno;
+      file->reset(new PendingFile(path, std::move(fd), std::string(), true));
+      return 0;
+    }
+    if (access(path.c_str(), W_OK) != 0) return errno;
+    // A link goes on naming the file it named: that file is replaced.
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      if (char* resolved = realpath(path.c_str(), nullptr)) {
+        target = resolved;
+        std::free(resolved);
+      }
+    }
+  }
+  const std::string folder = FolderOf(target);
+  std::string temporary;
+  FileDescriptor fd = unnamed ? OpenUnnamed(folder) : FileDescriptor();
+  if (!fd.Valid() && unnamed && errno != EOPNOTSUPP) return errno;
+  if (!fd.Valid()) fd = OpenTemporary(folder, &temporary);
+  if (!fd.Valid()) return errno;
+  file->reset(new PendingFile(target, std::move(fd), temporary, false));
+  return 0;
+}
+
+PendingFile::~PendingFile() { Drop(); }
+
+
+int PendingFile::Publish() {
+  if (!fd_.Valid()) return EBADF;
+  if (inPlace_) return fd_.Close();
+  // An unnamed file gets a temporary name first, so that one rename puts
+  // it in place of what has the name.
+  int error = 0;
+  if (temporary_.empty() && !LinkTemporary(fd_.get(), FolderOf(path_), &temporary_)) error = errno;
+  const int closed = fd_.Close();
+  if (error == 0) error = closed;
+  if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
+  if (error != 0 && !temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+  return error;
+}
+
+void PendingFile::Drop() {
+  if (!fd_.Valid()) return;
+  fd_.Close();
+  if (!temporary_.empty()) unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+}  // namespace host

@@ -1,0 +1,55 @@
+// A file that appears under its name only once it is complete. Until then
+// it has no name at all (O_TMPFILE), or, where the file system can't make
+// such files, a temporary one in the same folder; so whatever ends the
+// run, even kill -9, nothing under the final name is ever cut short, and
+// what had the name keeps it until the new file takes its place. A name
+// that exists as something other than a plain file (a device, a pipe) is
+// written in place, as it is.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "host/posix/file_descriptor.h"
+
+namespace host {
+
+class PendingFile {
+ public:
+  // Opens the file for writing: 0, or the errno that says why not, as
+  // opening the name itself would fail (ENOENT without its folder, EISDIR
+  // for a folder, EACCES for a file that can't be written), and ETXTBSY for
+  // a file that the media services are reading.
+  static int Create(const std::string& path, std::unique_ptr<PendingFile>* file);
+  // The same with a temporary name, as on a file system without unnamed
+  // files.
+  static int CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file);
+  // Drops the file unless it was published.
+  ~PendingFile();
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // The name it takes, and the descriptor to write to (-1 once published
+  // or dropped).
+  const std::string& Path() const { return path_; }
+  int Descriptor() const { return fd_.get(); }
+  // Closes the file and puts it under its name, in place of what had it:
+  // 0, or the errno of the step that failed.
+  int Publish();
+  // Closes the file and removes what was written.
+  void Drop();
+
+ private:
+  PendingFile(std::string path, FileDescriptor fd, std::string temporary, bool inPlace)
+      : path_(std::move(path)), fd_(std::move(fd)), temporary_(std::move(temporary)), inPlace_(inPlace) {}
+
+  static int Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file);
+
+  const std::string path_;
+  FileDescriptor fd_;
+  // The temporary name; empty for an unnamed file or one written in place.
+  std::string temporary_;
+  const bool inPlace_;
+};
+
+}  // namespace host

@@ -1,0 +1,119 @@
+#include "host/posix/pending_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <string>
+#include <vector>
+
+#include "host/posix/reading_lease.h"
+#include "testing/temp_folder.h"
+
+namespace host {
+namespace {
+
+using kadro_test::ReadFileBytes;
+using Names = std::vector<std::string>;
+
+void Write(const PendingFile& file, const std::string& bytes) {
+  ASSERT_EQ(write(file.Descriptor(), bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+using Creator = int (*)(const std::string&, std::unique_ptr<PendingFile>*);
+
+class PendingFileTest : public testing::TestWithParam<Creator> {
+ protected:
+  int Create(const std::string& name, std::unique_ptr<PendingFile>* file) {
+    return GetParam()(folder_.Path(name), file);
+  }
+  kadro_test::TempFolder folder_;
+};
+
+TEST_P(PendingFileTest, TakesItsNameWhenPublishedAndNotBefore) {
+  folder_.MakeFile("out.avi", "old");
+  std::unique_ptr<PendingFile> file;
+  ASSERT_EQ(Create("out.avi", &file), 0);
+  Write(*file, "new and longer");
+  EXPECT_EQ(ReadFileBytes(folder_.Path("out.avi")), "old");
+  EXPECT_EQ(file->Publish(), 0);
+  EXPECT_EQ(file->Descriptor(), -1);
+  EXPECT_EQ(ReadFileBytes(folder_.Path("out.avi")), "new and longer");
+  EXPECT_EQ(folder_.Names(), Names{"out.avi"});
+
+  ASSERT_EQ(Create("new.avi", &file), 0);
+  Write(*file, "fresh");
+  EXPECT_EQ(file->Publish(), 0);
+  EXPECT_EQ(ReadFileBytes(folder_.Path("new.avi")), "fresh");
+  EXPECT_EQ(folder_.Names(), (Names{"new.avi", "out.avi"}));
+}
+
+TEST_P(PendingFileTest, ADroppedFileLeavesNothing) {
+  folder_.MakeFile("out.avi", "old");
+  std::unique_ptr<PendingFile> file;
+  ASSERT_EQ(Create("out.avi", &file), 0);
+  Write(*file, "half");
+  file->Drop();
+  ASSERT_EQ(Create("other.avi", &file), 0);
+  Write(*file, "half");
+  file.reset();
+  EXPECT_EQ(folder_.Names(), Names{"out.avi"});
+  EXPECT_EQ(ReadFileBytes(folder_.Path("out.avi")), "old");
+}
+
+// The file that a link names is replaced; the link stays.
+TEST_P(PendingFileTest, ALinkGoesOnNamingTheFileItNamed) {
+  folder_.MakeFile("real/out.avi", "old");
+  ASSERT_EQ(symlink("real/out.avi", folder_.Path("link.avi").c_str()), 0);
+  std::unique_ptr<PendingFile> file;
+  ASSERT_EQ(Create("link.avi", &file), 0);
+  Write(*file, "new");
+  EXPECT_EQ(file->Publish(), 0);
+  struct stat status;
+  ASSERT_EQ(lstat(folder_.Path("link.avi").c_str(), &status), 0);
+  EXPECT_TRUE(S_ISLNK(status.st_mode));
+  EXPECT_EQ(ReadFileBytes(folder_.Path("real/out.avi")), "new");
+  EXPECT_EQ(folder_.Names(), (Names{"link.avi", "real"}));
+}
+
+TEST_P(PendingFileTest, FailsAsOpeningTheNameWould) {
+  folder_.MakeFolder("folder.avi");
+  folder_.MakeFile("clip.avi", "being read");
+  ReadingLease reading(folder_.Path("clip.avi"));
+  const struct {
+    const char* name;
+    int error;
+  } cases[] = {
+      {"missing/out.avi", ENOENT},
+      {"folder.avi", EISDIR},
+      {"clip.avi", ETXTBSY},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<PendingFile> file;
+    EXPECT_EQ(Create(c.name, &file), c.error) << c.name;
+    EXPECT_EQ(file, nullptr) << c.name;
+  }
+  EXPECT_EQ(folder_.Names(), (Names{"clip.avi", "folder.avi"}));
+  EXPECT_EQ(ReadFileBytes(folder_.Path("clip.avi")), "being read");
+}
+
+INSTANTIATE_TEST_SUITE_P(Made, PendingFileTest, testing::Values(&PendingFile::Create, &PendingFile::CreateNamed),
+                         [](const testing::TestParamInfo<Creator>& info) {
+                           return info.param == &PendingFile::Create ? "Unnamed" : "Named";
+                         });
+
+// A device is written in place and never removed.
+TEST(PendingFileDeviceTest, ADeviceIsWrittenInPlace) {
+  std::unique_ptr<PendingFile> file;
+  ASSERT_EQ(PendingFile::Create("/dev/null", &file), 0);
+  Write(*file, "gone");
+  file->Drop();
+  struct stat status;
+  ASSERT_EQ(stat("/dev/null", &status), 0);
+  EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+}  // namespace
+}  // namespace host

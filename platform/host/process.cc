@@ -1,5 +1,0 @@
-#include "platform/host/process.h"
-
-#include <unistd.h>
-
-DWORD GetCurrentProcessId() { return static_cast<DWORD>(getpid()); }
