@@ -10,7 +10,7 @@
 
 int main(int argc, char** argv) {
   host::UseUserLocale();
-  host::RegisterMediaServices();
-  host::RegisterClass(CLSID_MediaDet, host::FactoryOf<host::MediaDetector>(host::FrameSeeking::kFromTheStart));
+  platform::RegisterMediaServices();
+  host::RegisterClass(CLSID_MediaDet, host::FactoryOf<platform::MediaDetector>(platform::FrameSeeking::kFromTheStart));
   return KadroMain(argc, argv);
 }

@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
   host::UseUserLocale();
   // A closed stdout or the file-size limit fails a write, not the run.
   host::IgnoreWriteSignals();
-  host::RegisterMediaServices();
+  platform::RegisterMediaServices();
   CatchInterruptions();
   const int status = KadroMain(argc, argv);
   // An interrupted run ends as the interruption would have ended it, once

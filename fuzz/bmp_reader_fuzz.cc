@@ -18,21 +18,21 @@ constexpr size_t kMostFrameBytes = size_t{1} << 24;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  host::BitmapHeader header;
+  platform::BitmapHeader header;
   std::string problem;
-  const size_t start = size < host::kBitmapHeaderBytes ? size : host::kBitmapHeaderBytes;
-  const HRESULT parsed = host::ParseBitmapHeader(data, start, size, &header, &problem);
+  const size_t start = size < platform::kBitmapHeaderBytes ? size : platform::kBitmapHeaderBytes;
+  const HRESULT parsed = platform::ParseBitmapHeader(data, start, size, &header, &problem);
   if (FAILED(parsed)) {
     if (problem.empty()) std::abort();
     return 0;
   }
   if (header.pixelOffset >= size || header.width <= 0 || header.height <= 0) std::abort();
-  const host::DibFormat formats[] = {header.Dib(), host::DibFormat{7, 5, 24}};
+  const platform::DibFormat formats[] = {header.Dib(), platform::DibFormat{7, 5, 24}};
   if (header.Dib().ImageSize() > kMostFrameBytes) return 0;
   const kadro_fuzz::MemoryFile file(data, size);
   if (file.Path().empty()) return 0;
-  host::BitmapLoader loader;
-  for (const host::DibFormat& format : formats) {
+  platform::BitmapLoader loader;
+  for (const platform::DibFormat& format : formats) {
     std::vector<uint8_t> frame(format.ImageSize());
     loader.Load(file.Path(), format, frame.data());
   }

@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const kadro_fuzz::MemoryFile file(data, size);
   if (file.Path().empty()) return 0;
   InterfaceHolder<IMediaDet> det;
-  det.Attach(host::MediaDetector::Create());
+  det.Attach(platform::MediaDetector::Create());
   std::wstring name(file.Path().begin(), file.Path().end());
   if (FAILED(det->put_Filename(name.data()))) return 0;
   LONG streams = 0;

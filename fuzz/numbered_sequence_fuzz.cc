@@ -27,7 +27,7 @@ std::vector<std::string> Names(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::vector<std::string> names = Names(data, size);
-  const std::vector<std::string> sequence = host::NumberedSequence(names[0], names);
+  const std::vector<std::string> sequence = platform::NumberedSequence(names[0], names);
   if (sequence.empty() || sequence[0] != names[0]) std::abort();
   const std::set<std::string> given(names.begin(), names.end());
   for (const std::string& name : sequence) {

@@ -9,16 +9,16 @@
 #include "host/com_library.h"
 #include "platform/preview/preview_window.h"
 
-namespace host {
+namespace platform {
 
 void RegisterMediaServices() {
   // Kadro reports on standard output only; FFmpeg's own notes on damaged
   // input would go to standard error.
   av_log_set_level(AV_LOG_QUIET);
-  RegisterClass(CLSID_MediaDet, FactoryOf<MediaDetector>());
-  RegisterClass(CLSID_AMTimeline, FactoryOf<Timeline>());
-  RegisterClass(CLSID_RenderEngine, FactoryOf<RenderEngine>(ScreenOpener(OpenPreviewWindow)));
-  RegisterClass(CLSID_CaptureGraphBuilder2, FactoryOf<CaptureGraphBuilder>());
+  host::RegisterClass(CLSID_MediaDet, host::FactoryOf<MediaDetector>());
+  host::RegisterClass(CLSID_AMTimeline, host::FactoryOf<Timeline>());
+  host::RegisterClass(CLSID_RenderEngine, host::FactoryOf<RenderEngine>(ScreenOpener(OpenPreviewWindow)));
+  host::RegisterClass(CLSID_CaptureGraphBuilder2, host::FactoryOf<CaptureGraphBuilder>());
 }
 
-}  // namespace host
+}  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace host {
+namespace platform {
 
 // Puts the platform's media services into the class registry.
 void RegisterMediaServices();
 
-}  // namespace host
+}  // namespace platform

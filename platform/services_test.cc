@@ -27,7 +27,7 @@
 #include "host/interface_holder.h"
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 const IID kUnknownIid = {0x4b616472, 0x6f7f, 0x0000, {0, 0, 0, 0, 0, 0, 0, 9}};
@@ -105,7 +105,7 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
        {"IUnknown", "IPin"}},
       {"error information",
        [] {
-         FailWithDescription(E_FAIL, "a reason");
+         host::FailWithDescription(E_FAIL, "a reason");
          IErrorInfo* info = nullptr;
          GetErrorInfo(0, &info);
          return info;
@@ -139,4 +139,4 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -10,9 +10,9 @@
 
 namespace kadro_test {
 
-class RecordingRenderer final : public host::Renderer {
+class RecordingRenderer final : public platform::Renderer {
  public:
-  HRESULT Connect(const host::DibFormat&, double) override { return S_OK; }
+  HRESULT Connect(const platform::DibFormat&, double) override { return S_OK; }
   HRESULT Begin() override {
     calls.push_back("Begin");
     return S_OK;

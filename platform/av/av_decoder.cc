@@ -8,7 +8,7 @@
 #include "platform/av/av_log_capture.h"
 #include "host/error_info.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 constexpr int kMostDecoderThreads = 12;
@@ -265,13 +265,13 @@ HRESULT AvDecoder::Ending(const std::string& reported) const {
     const AVIndexEntry* last = avformat_index_get_entry(&stream, avformat_index_get_entries_count(&stream) - 1);
     const int64_t size = input_->pb == nullptr ? -1 : avio_size(input_->pb);
     const bool cut = last != nullptr && size >= 0 && last->pos + last->size > size;
-    return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + (cut ? ": the file ends before its index does"
+    return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + (cut ? ": the file ends before its index does"
                                                                  : ": the file holds fewer frames than its index lists") +
                                                          counted);
   }
-  if (!reported.empty()) return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
-  if (lastCorrupt_) return FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
+  if (!reported.empty()) return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
+  if (lastCorrupt_) return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -12,7 +12,7 @@
 #include "platform/av/frame_queue.h"
 #include "platform/av/keyframe_seek.h"
 
-namespace host {
+namespace platform {
 
 // Frames by their number in the order the decoder gives them, from 0.
 struct FrameRange {
@@ -100,4 +100,4 @@ class AvDecoder {
   int64_t next_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,7 @@
 #include "host/error_info.h"
 #include "host/host_error.h"
 
-namespace host {
+namespace platform {
 
 HRESULT HResultFromAVError(int error) {
   if (error >= 0) return S_OK;
@@ -27,7 +27,7 @@ HRESULT HResultFromAVError(int error) {
       break;
   }
   // AVERROR(e) is -e for the C library's error numbers.
-  if (error > -4096) return HResultFromErrno(-error);
+  if (error > -4096) return host::HResultFromErrno(-error);
   return E_FAIL;
 }
 
@@ -38,7 +38,7 @@ HRESULT FailWithAVError(int error, const std::string& name, const std::string& l
     av_strerror(error, text, sizeof text);
     reason = text;
   }
-  return FailWithDescription(HResultFromAVError(error), name + ": " + reason);
+  return host::FailWithDescription(HResultFromAVError(error), name + ": " + reason);
 }
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "host/com_base.h"
 
-namespace host {
+namespace platform {
 
 // The one mapping of FFmpeg's error codes to HRESULTs: errno values as the
 // host maps them, damaged or unknown data as VFW_E_INVALID_FILE_FORMAT.
@@ -15,4 +15,4 @@ HRESULT HResultFromAVError(int error);
 // `name`: what libavformat `logged` of it, else the text of the error.
 HRESULT FailWithAVError(int error, const std::string& name, const std::string& logged);
 
-}  // namespace host
+}  // namespace platform

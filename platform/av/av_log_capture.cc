@@ -5,7 +5,7 @@
 
 #include "platform/av/ffmpeg.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 thread_local AvLogCapture* current = nullptr;
@@ -38,4 +38,4 @@ void AvLogCapture::Take(const void* source, int level, const char* format, va_li
   ++errors_;
 }
 
-}  // namespace host
+}  // namespace platform

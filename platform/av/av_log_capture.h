@@ -7,7 +7,7 @@
 #include <cstdarg>
 #include <string>
 
-namespace host {
+namespace platform {
 
 class AvLogCapture {
  public:
@@ -34,4 +34,4 @@ class AvLogCapture {
   int errors_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -16,7 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace host {
+namespace platform {
 
 struct InputFormatDeleter {
   void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
@@ -81,4 +81,4 @@ inline bool IsKeyFrame(const AVFrame& frame) {
 #endif
 }
 
-}  // namespace host
+}  // namespace platform

@@ -16,11 +16,11 @@ TEST(FfmpegTest, AnOutputContextLeavesTheCallersIoToTheCaller) {
   constexpr int kSize = 4096;
   auto* buffer = static_cast<uint8_t*>(av_malloc(kSize));
   ASSERT_NE(buffer, nullptr);
-  host::IoContextPtr io(avio_alloc_context(buffer, kSize, 1, &written, nullptr, Append, nullptr));
+  platform::IoContextPtr io(avio_alloc_context(buffer, kSize, 1, &written, nullptr, Append, nullptr));
   ASSERT_TRUE(io);
   AVFormatContext* context = nullptr;
   ASSERT_GE(avformat_alloc_output_context2(&context, nullptr, "avi", nullptr), 0);
-  host::OutputFormatPtr muxer(context);
+  platform::OutputFormatPtr muxer(context);
   muxer->pb = io.get();
   muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
   // Still set: the deleter alone has to know that the I/O is not its own.

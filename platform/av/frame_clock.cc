@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-namespace host {
+namespace platform {
 namespace {
 
 double FrameStep(const AVStream& stream) {
@@ -31,4 +31,4 @@ double FrameClock::Next(const AVFrame& frame) {
   return previous_;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include "platform/av/ffmpeg.h"
 
-namespace host {
+namespace platform {
 
 class FrameClock {
  public:
@@ -28,4 +28,4 @@ class FrameClock {
   bool restarting_ = false;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace host {
+namespace platform {
 namespace {
 
 // A gap between two decoded frames is believed up to this many lost frames
@@ -162,4 +162,4 @@ void FrameLedger::Ended(std::vector<Slot>* lost) {
   while (!runs_.empty()) EndRun(lost);
 }
 
-}  // namespace host
+}  // namespace platform

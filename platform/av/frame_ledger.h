@@ -25,7 +25,7 @@
 
 #include "platform/av/ffmpeg.h"
 
-namespace host {
+namespace platform {
 
 // A frame that was lost travels on as an empty frame: only its timestamp
 // is known.
@@ -104,4 +104,4 @@ class FrameLedger {
   int64_t lastDuration_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace host {
+namespace platform {
 namespace {
 
 // What happens to a stream, one event a step: a packet read ("p<pts>" or
@@ -139,4 +139,4 @@ TEST(FrameLedgerTest, AJumpOfTheTimestampsIsNoRunOfLostFrames) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

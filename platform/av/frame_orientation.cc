@@ -6,7 +6,7 @@
 
 #include "platform/av/av_error.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 constexpr size_t kMatrixBytes = 9 * sizeof(int32_t);
@@ -149,4 +149,4 @@ HRESULT FrameOrienter::Orient(const AVFrame& frame, const Orientation& orientati
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -10,7 +10,7 @@
 #include "media/media_types.h"
 #include "platform/av/ffmpeg.h"
 
-namespace host {
+namespace platform {
 
 // Rows become columns first where `transpose` says so; then the picture is
 // mirrored left to right and top to bottom where the flips say so.
@@ -47,4 +47,4 @@ class FrameOrienter {
   FramePtr turned_;
 };
 
-}  // namespace host
+}  // namespace platform

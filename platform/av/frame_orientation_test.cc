@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace host {
+namespace platform {
 namespace {
 
 struct Turn {
@@ -166,4 +166,4 @@ TEST(FrameOrientationTest, LeavesFormatsItCannotTurnToAConversionFirst) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

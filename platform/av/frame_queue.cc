@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace platform {
 
 FrameQueue::FrameQueue(size_t capacity) : depth_(capacity), ready_(capacity) {
   for (size_t i = 0; i < capacity; ++i) {
@@ -79,4 +79,4 @@ HRESULT FrameQueue::Result() const {
   return result_;
 }
 
-}  // namespace host
+}  // namespace platform

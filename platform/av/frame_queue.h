@@ -14,7 +14,7 @@
 #include "host/error_info.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
 class FrameQueue {
  public:
@@ -67,4 +67,4 @@ class FrameQueue {
   InterfaceHolder<IErrorInfo> reason_;
 };
 
-}  // namespace host
+}  // namespace platform

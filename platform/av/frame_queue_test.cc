@@ -12,11 +12,11 @@
 
 namespace {
 
-using Popped = host::FrameQueue::Popped;
+using Popped = platform::FrameQueue::Popped;
 constexpr std::chrono::milliseconds kNoWait(0);
 
 TEST(FrameQueueTest, HandsFramesOnInOrderWhileTheyGoRound) {
-  host::FrameQueue queue(3);
+  platform::FrameQueue queue(3);
   ASSERT_TRUE(queue.Valid());
   int64_t next = 0;
   for (int round = 0; round < 4; ++round) {  // more frames than the queue holds
@@ -41,7 +41,7 @@ TEST(FrameQueueTest, HandsFramesOnInOrderWhileTheyGoRound) {
 }
 
 TEST(FrameQueueTest, EndsAfterTheLastFrameWithTheProducersResult) {
-  host::FrameQueue queue(2);
+  platform::FrameQueue queue(2);
   AVFrame* last = queue.TakeEmpty();
   queue.Push(last, 0.0);
   queue.Finish(VFW_E_INVALID_FILE_FORMAT);
@@ -63,7 +63,7 @@ bool Sleeping(pid_t thread) {
 }
 
 TEST(FrameQueueTest, ClosingFreesAProducerWaitingForAFrame) {
-  host::FrameQueue queue(1);
+  platform::FrameQueue queue(1);
   queue.Push(queue.TakeEmpty(), 0.0);  // the only frame is out
   AVFrame* taken = reinterpret_cast<AVFrame*>(1);
   std::atomic<pid_t> id{0};

@@ -2,7 +2,7 @@
 
 #include "platform/av/av_error.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // The matrix that the ffmpeg command line uses for a frame: the frame's
@@ -66,4 +66,4 @@ HRESULT FrameScaler::Scale(const AVFrame& source, int width, int height, AVPixel
   return error < 0 ? HResultFromAVError(error) : S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

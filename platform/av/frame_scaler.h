@@ -8,7 +8,7 @@
 #include "media/media_types.h"
 #include "platform/av/ffmpeg.h"
 
-namespace host {
+namespace platform {
 
 class FrameScaler {
  public:
@@ -33,4 +33,4 @@ class FrameScaler {
   int targetFormat_ = AV_PIX_FMT_NONE;
 };
 
-}  // namespace host
+}  // namespace platform

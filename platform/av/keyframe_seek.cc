@@ -4,7 +4,7 @@
 
 #include "media/media_types.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 bool IsKey(const AVIndexEntry& entry) { return (entry.flags & AVINDEX_KEYFRAME) != 0; }
@@ -187,4 +187,4 @@ KeyframeSeek::Record KeyframeSeek::RecordOf(const AVPacket& packet) {
           (packet.flags & AV_PKT_FLAG_DISCARD) != 0};
 }
 
-}  // namespace host
+}  // namespace platform

@@ -15,7 +15,7 @@
 #include "platform/av/ffmpeg.h"
 #include "host/com_base.h"
 
-namespace host {
+namespace platform {
 
 // How a range that starts past frame 0 is reached: from a keyframe where
 // that can be shown to be exact, or always by decoding from the start (the
@@ -98,4 +98,4 @@ class KeyframeSeek {
   bool moved_ = false;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -12,10 +12,10 @@ namespace {
 const char kClip[] = "-f lavfi -i testsrc2=size=160x120:rate=30:duration=4 -g 30 ";
 
 // The file as the media detector opens it.
-host::InputFormatPtr OpenInput(const std::string& path) {
+platform::InputFormatPtr OpenInput(const std::string& path) {
   AVFormatContext* opened = nullptr;
   if (path.empty() || avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-  host::InputFormatPtr input(opened);
+  platform::InputFormatPtr input(opened);
   if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
   return input;
 }
@@ -49,20 +49,20 @@ TEST(KeyframeSeekTest, FindsTheKeyframeAtOrBeforeTheFirstFrameWhereThatIsExact) 
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);
-    host::InputFormatPtr input = OpenInput(fake::MakeMedia(c.name, c.arguments));
+    platform::InputFormatPtr input = OpenInput(fake::MakeMedia(c.name, c.arguments));
     ASSERT_NE(nullptr, input);
-    EXPECT_EQ(c.indexed, host::KeyframeSeek::IndexedFrames(*input->streams[0]));
+    EXPECT_EQ(c.indexed, platform::KeyframeSeek::IndexedFrames(*input->streams[0]));
     const AVCodecParameters& parameters = *input->streams[0]->codecpar;
     ASSERT_EQ(AVMEDIA_TYPE_VIDEO, parameters.codec_type);
-    host::PacketPtr first(av_packet_alloc());
+    platform::PacketPtr first(av_packet_alloc());
     ASSERT_EQ(0, av_read_frame(input.get(), first.get()));
     const int64_t start = first->pos;
     ASSERT_EQ(0, av_seek_frame(input.get(), 0, first->dts == AV_NOPTS_VALUE ? first->pts : first->dts,
                                AVSEEK_FLAG_BACKWARD));
 
-    host::KeyframeSeek seek(input.get(), 0);
-    host::PacketPtr packet(av_packet_alloc());
-    host::SeekPoint point;
+    platform::KeyframeSeek seek(input.get(), 0);
+    platform::PacketPtr packet(av_packet_alloc());
+    platform::SeekPoint point;
     ASSERT_EQ(S_OK, seek.Seek(c.first, packet.get(), &point));
     EXPECT_EQ(c.number, point.number);
     ASSERT_EQ(c.times, point.times.size());

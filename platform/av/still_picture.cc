@@ -8,7 +8,7 @@
 #include "platform/av/av_error.h"
 #include "platform/av/frame_queue.h"
 
-namespace host {
+namespace platform {
 
 bool IsPictureFormat(const AVInputFormat& format) {
   const std::string_view name = format.name;
@@ -45,4 +45,4 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

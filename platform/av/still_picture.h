@@ -8,7 +8,7 @@
 #include "media/media_types.h"
 #include "platform/av/ffmpeg.h"
 
-namespace host {
+namespace platform {
 
 // True for libavformat's readers of pictures: image2, which knows a picture
 // by its name's extension, the *_pipe readers, which know it by its first
@@ -21,4 +21,4 @@ bool IsPictureFormat(const AVInputFormat& format);
 // when it is no picture or its picture doesn't decode.
 HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture);
 
-}  // namespace host
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 #include "platform/av/av_error.h"
 
-namespace host {
+namespace platform {
 
 uint8_t* BitmapDecoder::FileBuffer(size_t size) {
   const size_t needed = size + AV_INPUT_BUFFER_PADDING_SIZE;
@@ -61,4 +61,4 @@ HRESULT BitmapDecoder::Decode(size_t size, const AVFrame** picture) {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

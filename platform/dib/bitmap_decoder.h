@@ -9,7 +9,7 @@
 #include "platform/av/ffmpeg.h"
 #include "media/media_types.h"
 
-namespace host {
+namespace platform {
 
 class BitmapDecoder {
  public:
@@ -33,4 +33,4 @@ class BitmapDecoder {
   BufferPtr file_;
 };
 
-}  // namespace host
+}  // namespace platform

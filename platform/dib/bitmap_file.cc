@@ -11,7 +11,7 @@
 
 #include "host/host_error.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
@@ -113,7 +113,7 @@ HRESULT BitmapFile::Open(const std::string& path) {
   Close();
   otherFormat_ = false;
   problem_.clear();
-  fd_ = FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = host::FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (!fd_.Valid()) return HostProblem(errno);
   struct stat status;
   if (fstat(fd_.get(), &status) != 0) return HostProblem(errno);
@@ -133,7 +133,7 @@ HRESULT BitmapFile::Open(const std::string& path) {
 
 HRESULT BitmapFile::HostProblem(int error) const {
   problem_ = std::strerror(error);
-  return HResultFromErrno(error);
+  return host::HResultFromErrno(error);
 }
 
 HRESULT BitmapFile::ReadAt(uint64_t offset, uint8_t* destination, size_t size) const {
@@ -165,4 +165,4 @@ size_t BitmapFile::WholeSize() const {
 
 HRESULT BitmapFile::ReadWhole(uint8_t* destination) const { return ReadAt(0, destination, WholeSize()); }
 
-}  // namespace host
+}  // namespace platform

@@ -9,7 +9,7 @@
 #include "platform/dib/dib_format.h"
 #include "host/posix/file_descriptor.h"
 
-namespace host {
+namespace platform {
 
 // What the headers of a BMP file say, after the checks of ParseBitmapHeader.
 struct BitmapHeader {
@@ -73,10 +73,10 @@ class BitmapFile {
   // The host's error as an HRESULT, its text the problem.
   HRESULT HostProblem(int error) const;
 
-  FileDescriptor fd_;
+  host::FileDescriptor fd_;
   bool otherFormat_ = false;
   mutable std::string problem_;
   BitmapHeader header_;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -8,7 +8,7 @@
 #include "testing/bitmap_bytes.h"
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 using fake::Put16;
@@ -144,4 +144,4 @@ TEST(BitmapFileTest, OpensFilesAndReportsHostErrors) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -3,7 +3,7 @@
 #include "platform/av/still_picture.h"
 #include "host/error_info.h"
 
-namespace host {
+namespace platform {
 
 HRESULT BitmapLoader::Load(const std::string& path, const DibFormat& format, uint8_t* frame) {
   HRESULT hr = file_.Open(path);
@@ -15,7 +15,7 @@ HRESULT BitmapLoader::Load(const std::string& path, const DibFormat& format, uin
   }
   file_.Close();
   // The sequence's file that fails is named in the failure's reason.
-  if (FAILED(hr) && !file_.Problem().empty()) return FailWithDescription(hr, path + ": " + file_.Problem());
+  if (FAILED(hr) && !file_.Problem().empty()) return host::FailWithDescription(hr, path + ": " + file_.Problem());
   return hr;
 }
 
@@ -32,7 +32,7 @@ HRESULT BitmapLoader::ReadBitmap(const DibFormat& format, uint8_t* frame) {
 
 HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& format, uint8_t* frame) {
   const HRESULT hr = DecodeStillPicture(path, &picture_);
-  if (hr == VFW_E_INVALID_FILE_FORMAT) return FailWithDescription(hr, path + ": not a picture that decodes");
+  if (hr == VFW_E_INVALID_FILE_FORMAT) return host::FailWithDescription(hr, path + ": not a picture that decodes");
   return SUCCEEDED(hr) ? Convert(*picture_, format, frame) : hr;
 }
 
@@ -44,4 +44,4 @@ HRESULT BitmapLoader::Convert(const AVFrame& picture, const DibFormat& format, u
   return converter_->Convert(picture, OrientationOf(DisplayMatrix(picture)), frame);
 }
 
-}  // namespace host
+}  // namespace platform

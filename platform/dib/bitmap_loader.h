@@ -12,7 +12,7 @@
 #include "platform/dib/bitmap_file.h"
 #include "platform/dib/dib_converter.h"
 
-namespace host {
+namespace platform {
 
 class BitmapLoader {
  public:
@@ -32,4 +32,4 @@ class BitmapLoader {
   DibFormat converting_;
 };
 
-}  // namespace host
+}  // namespace platform

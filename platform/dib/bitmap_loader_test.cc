@@ -6,7 +6,7 @@
 #include "testing/media_files.h"
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 class BitmapLoaderTest : public testing::Test {
@@ -138,4 +138,4 @@ TEST_F(BitmapLoaderTest, RefusesFilesThatAreNoPicture) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

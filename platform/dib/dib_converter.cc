@@ -4,7 +4,7 @@
 
 #include "platform/av/av_error.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // A frame of `width` x `height` in `format`, its rows padded for the scaler.
@@ -71,4 +71,4 @@ HRESULT DibConverter::Convert(const AVFrame& frame, const Orientation& orientati
   return SUCCEEDED(hr) ? ConvertUpright(*upright, dib) : hr;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include "platform/av/frame_scaler.h"
 #include "platform/dib/dib_format.h"
 
-namespace host {
+namespace platform {
 
 class DibConverter {
  public:
@@ -42,4 +42,4 @@ class DibConverter {
   FramePtr unturned_;
 };
 
-}  // namespace host
+}  // namespace platform

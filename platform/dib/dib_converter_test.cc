@@ -9,8 +9,8 @@
 
 namespace {
 
-host::FramePtr MakeFrame(int width, int height) {
-  host::FramePtr frame(av_frame_alloc());
+platform::FramePtr MakeFrame(int width, int height) {
+  platform::FramePtr frame(av_frame_alloc());
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = width;
   frame->height = height;
@@ -19,8 +19,8 @@ host::FramePtr MakeFrame(int width, int height) {
 }
 
 // Every plane filled with one value.
-host::FramePtr SolidFrame(int width, int height, int y, int u, int v) {
-  host::FramePtr frame = MakeFrame(width, height);
+platform::FramePtr SolidFrame(int width, int height, int y, int u, int v) {
+  platform::FramePtr frame = MakeFrame(width, height);
   const int values[3] = {y, u, v};
   for (int plane = 0; plane < 3; ++plane) {
     const int rows = plane == 0 ? height : (height + 1) / 2;
@@ -33,7 +33,7 @@ host::FramePtr SolidFrame(int width, int height, int y, int u, int v) {
 
 // The rows as the scaler writes them into a frame with room to spare, top first.
 std::vector<uint8_t> ReferenceRows(const AVFrame& frame) {
-  host::ScalerPtr scaler(sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, frame.width, frame.height,
+  platform::ScalerPtr scaler(sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, frame.width, frame.height,
                                         AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
   const int linesize = FFALIGN(frame.width, 64) * 3;
   std::vector<uint8_t> rows(static_cast<size_t>(linesize) * frame.height + 64);
@@ -56,14 +56,14 @@ TEST(DibConverterTest, WritesEveryRowBottomUpAndZeroesThePadding) {
     int height;
   } sizes[] = {{1, 2}, {17, 3}, {642, 31}, {648, 30}, {654, 9}, {1918, 5}, {16, 1}, {1280, 7}, {1920, 64}};
   for (const auto& size : sizes) {
-    host::FramePtr frame = MakeFrame(size.width, size.height);
+    platform::FramePtr frame = MakeFrame(size.width, size.height);
     for (int plane = 0; plane < 3; ++plane) {
       const int rows = plane == 0 ? size.height : (size.height + 1) / 2;
       for (int i = 0; i < rows * frame->linesize[plane]; ++i) frame->data[plane][i] = static_cast<uint8_t>(i * 7 + plane * 50);
     }
     const std::vector<uint8_t> expected = ReferenceRows(*frame);
-    const host::DibFormat format{size.width, size.height, 24};
-    host::DibConverter converter(format);
+    const platform::DibFormat format{size.width, size.height, 24};
+    platform::DibConverter converter(format);
     std::vector<BYTE> dib(format.ImageSize(), 0xEE);
     ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data())) << size.width;
     const size_t stride = format.Stride();
@@ -91,10 +91,10 @@ TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
       {"BT.601 full range", AVCOL_SPC_BT470BG, AVCOL_RANGE_JPEG, 100, 49, 201},
   };
   for (const auto& c : cases) {
-    host::FramePtr frame = SolidFrame(64, 16, 100, 128, 200);
+    platform::FramePtr frame = SolidFrame(64, 16, 100, 128, 200);
     frame->colorspace = c.colorspace;
     frame->color_range = c.range;
-    host::DibConverter converter({64, 16, 24});
+    platform::DibConverter converter({64, 16, 24});
     std::vector<BYTE> dib(64 * 16 * 3);
     ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data())) << c.what;
     EXPECT_NEAR(c.blue, dib[0], 2) << c.what;
@@ -104,10 +104,10 @@ TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
 }
 
 TEST(DibConverterTest, ScalesFramesOfAnotherSizeToTheDib) {
-  host::DibConverter converter({32, 20, 24});
+  platform::DibConverter converter({32, 20, 24});
   std::vector<BYTE> dib(32 * 20 * 3);
   for (const int width : {32, 64}) {  // a stream whose pictures grow halfway
-    host::FramePtr frame = SolidFrame(width, 40, 100, 128, 200);
+    platform::FramePtr frame = SolidFrame(width, 40, 100, 128, 200);
     ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data()));
     EXPECT_NEAR(213, dib[dib.size() - 1], 2) << width;
     EXPECT_NEAR(213, dib[2], 2) << width;

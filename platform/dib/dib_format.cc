@@ -5,7 +5,7 @@
 #include "media/identifiers.h"
 #include "platform/dib/video_format.h"
 
-namespace host {
+namespace platform {
 
 LONG DibStride(LONG width, WORD bitCount) {
   return static_cast<LONG>(((static_cast<int64_t>(width) * bitCount + 31) / 32) * 4);
@@ -40,4 +40,4 @@ HRESULT DibFromMediaType(const AM_MEDIA_TYPE& mt, DibFormat* format) {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

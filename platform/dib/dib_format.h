@@ -7,7 +7,7 @@
 
 #include "media/media_types.h"
 
-namespace host {
+namespace platform {
 
 // Bytes in one row of a DIB: each row is padded to a multiple of 4 bytes.
 LONG DibStride(LONG width, WORD bitCount);
@@ -37,4 +37,4 @@ HRESULT MediaTypeFromDib(const DibFormat& format, AM_MEDIA_TYPE* mt);
 // supported uncompressed RGB24 or RGB32 video type with a positive height.
 HRESULT DibFromMediaType(const AM_MEDIA_TYPE& mt, DibFormat* format);
 
-}  // namespace host
+}  // namespace platform

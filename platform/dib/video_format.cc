@@ -4,7 +4,7 @@
 #include "platform/dib/dib_format.h"
 #include "host/com_library.h"
 
-namespace host {
+namespace platform {
 
 GUID FourccSubtype(DWORD tag) {
   return {tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
@@ -44,4 +44,4 @@ HRESULT MakeVideoType(const GUID& subtype, const VIDEOINFOHEADER& info, AM_MEDIA
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "media/media_types.h"
 
-namespace host {
+namespace platform {
 
 // The media subtype of a FOURCC or format tag: {tag-0000-0010-8000-00AA00389B71}.
 GUID FourccSubtype(DWORD tag);
@@ -18,4 +18,4 @@ VIDEOINFOHEADER Rgb24Format(LONG width, LONG height, REFERENCE_TIME avgTimePerFr
 // in task memory; samples of an uncompressed subtype have a fixed size.
 HRESULT MakeVideoType(const GUID& subtype, const VIDEOINFOHEADER& info, AM_MEDIA_TYPE* type);
 
-}  // namespace host
+}  // namespace platform

@@ -8,10 +8,10 @@
 namespace {
 
 TEST(VideoFormatTest, Rgb24TypeCarriesItsFormatInTaskMemory) {
-  const VIDEOINFOHEADER format = host::Rgb24Format(642, 360, 333333);
+  const VIDEOINFOHEADER format = platform::Rgb24Format(642, 360, 333333);
   MediaTypeHolder held;
   AM_MEDIA_TYPE& type = *held;
-  ASSERT_EQ(S_OK, host::MakeVideoType(MEDIASUBTYPE_RGB24, format, &type));
+  ASSERT_EQ(S_OK, platform::MakeVideoType(MEDIASUBTYPE_RGB24, format, &type));
   EXPECT_EQ(MEDIATYPE_Video, type.majortype);
   EXPECT_EQ(MEDIASUBTYPE_RGB24, type.subtype);
   EXPECT_EQ(FORMAT_VideoInfo, type.formattype);

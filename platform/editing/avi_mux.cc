@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace host {
+namespace platform {
 namespace {
 
 // Answers only inside this host's layer: the filter object behind an interface.
@@ -18,7 +18,7 @@ AviMux* AviMux::Create(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) 
 
 AviMux::AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer) : graph_(graph), writer_(std::move(writer)) {}
 
-AviMux* AviMux::From(IUnknown* unknown) { return HostObjectBehind<AviMux>(unknown, IID_IHostAviMux); }
+AviMux* AviMux::From(IUnknown* unknown) { return host::HostObjectBehind<AviMux>(unknown, IID_IHostAviMux); }
 
 void* AviMux::FindInterface(REFIID riid) { return riid == IID_IHostAviMux ? this : ListedInterface(riid); }
 
@@ -29,4 +29,4 @@ HRESULT AviMux::QueryFilterInfo(FILTER_INFO* pInfo) {
   return graph_.CopyTo(&pInfo->pGraph);
 }
 
-}  // namespace host
+}  // namespace platform

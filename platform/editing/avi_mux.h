@@ -10,9 +10,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
-class AviMux final : public ComObject<AviMux, IBaseFilter> {
+class AviMux final : public host::ComObject<AviMux, IBaseFilter> {
  public:
   // A new filter with one reference, in `graph`, writing `writer`'s file.
   static AviMux* Create(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
@@ -35,4 +35,4 @@ class AviMux final : public ComObject<AviMux, IBaseFilter> {
   const std::shared_ptr<AviWriter> writer_;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include "host/error_info.h"
 #include "host/host_error.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // Headers and chunk headers go through this buffer; frames are written
@@ -25,9 +25,9 @@ constexpr size_t kWritePiece = 1024 * 1024;
 }  // namespace
 
 HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* writer) {
-  std::unique_ptr<PendingFile> file;
-  const int error = PendingFile::Create(path, &file);
-  if (error != 0) return HResultFromCreateErrno(error);
+  std::unique_ptr<host::PendingFile> file;
+  const int error = host::PendingFile::Create(path, &file);
+  if (error != 0) return host::HResultFromCreateErrno(error);
   writer->reset(new AviWriter(std::move(file)));
   return S_OK;
 }
@@ -46,7 +46,7 @@ HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
 
 HRESULT AviWriter::Failure(int error) const {
   if (writeError_ == 0) return HResultFromAVError(error);
-  return FailWithDescription(HResultFromErrno(writeError_), file_->Path() + ": " + std::strerror(writeError_));
+  return host::FailWithDescription(host::HResultFromErrno(writeError_), file_->Path() + ": " + std::strerror(writeError_));
 }
 
 int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {
@@ -139,7 +139,7 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
     return hr;
   }
   const int published = file_->Publish();
-  return published == 0 ? S_OK : HResultFromErrno(published);
+  return published == 0 ? S_OK : host::HResultFromErrno(published);
 }
 
 void AviWriter::FreeMuxer() {
@@ -152,4 +152,4 @@ void AviWriter::Abort() {
   file_->Drop();
 }
 
-}  // namespace host
+}  // namespace platform

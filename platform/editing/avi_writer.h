@@ -13,7 +13,7 @@
 #include "platform/graph/renderer.h"
 #include "host/posix/pending_file.h"
 
-namespace host {
+namespace platform {
 
 class AviWriter final : public Renderer {
  public:
@@ -29,7 +29,7 @@ class AviWriter final : public Renderer {
   void Abort() override;
 
  private:
-  explicit AviWriter(std::unique_ptr<PendingFile> file) : file_(std::move(file)) {}
+  explicit AviWriter(std::unique_ptr<host::PendingFile> file) : file_(std::move(file)) {}
 
   static int WriteOut(void* opaque, uint8_t* bytes, int size);
   static int64_t SeekOut(void* opaque, int64_t offset, int whence);
@@ -38,7 +38,7 @@ class AviWriter final : public Renderer {
   HRESULT Failure(int error) const;
   void FreeMuxer();
 
-  std::unique_ptr<PendingFile> file_;
+  std::unique_ptr<host::PendingFile> file_;
   int writeError_ = 0;  // errno of the first failed write
   bool connected_ = false;
   DibFormat format_;
@@ -50,4 +50,4 @@ class AviWriter final : public Renderer {
   int64_t frames_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

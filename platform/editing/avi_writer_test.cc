@@ -8,7 +8,7 @@
 
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 bool Exists(const std::string& path) {
@@ -121,4 +121,4 @@ TEST_F(AviWriterTest, ReportsWriteFailuresAndNeverRemovesADevice) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

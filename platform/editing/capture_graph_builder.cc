@@ -7,7 +7,7 @@
 #include "host/error_info.h"
 #include "host/text.h"
 
-namespace host {
+namespace platform {
 
 HRESULT CaptureGraphBuilder::SetFiltergraph(IGraphBuilder* pfg) {
   if (pfg == nullptr) return E_POINTER;
@@ -25,12 +25,12 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
   if (ppSink != nullptr) return E_NOTIMPL;
   if (!graph_) return E_UNEXPECTED;
   std::string path;
-  if (!WideToPath(lpstrFile, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+  if (!host::WideToPath(lpstrFile, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   if (path.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
   std::shared_ptr<AviWriter> writer;
   const HRESULT hr = AviWriter::Create(path, &writer);
   if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
-    return FailWithDescription(hr, path + ": the output is one of the images being read");
+    return host::FailWithDescription(hr, path + ": the output is one of the images being read");
   }
   if (FAILED(hr)) return hr;
   *ppf = AviMux::Create(graph_.get(), std::move(writer));
@@ -49,4 +49,4 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID*, const GUID*, IUnknown* pS
   return pin->Output().Connect(mux->Writer());
 }
 
-}  // namespace host
+}  // namespace platform

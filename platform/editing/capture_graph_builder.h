@@ -7,9 +7,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
-class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICaptureGraphBuilder2> {
+class CaptureGraphBuilder final : public host::ComObject<CaptureGraphBuilder, ICaptureGraphBuilder2> {
  public:
   static CaptureGraphBuilder* Create() { return new CaptureGraphBuilder(); }
 
@@ -30,4 +30,4 @@ class CaptureGraphBuilder final : public ComObject<CaptureGraphBuilder, ICapture
   InterfaceHolder<IGraphBuilder> graph_;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/editing/group_output_pin.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // Answers only inside this host's layer: the pin object behind an interface.
@@ -31,11 +31,11 @@ std::shared_ptr<Renderer> GroupOutput::Start() {
 }
 
 GroupOutputPin* GroupOutputPin::From(IUnknown* unknown) {
-  return HostObjectBehind<GroupOutputPin>(unknown, IID_IHostGroupOutputPin);
+  return host::HostObjectBehind<GroupOutputPin>(unknown, IID_IHostGroupOutputPin);
 }
 
 void* GroupOutputPin::FindInterface(REFIID riid) {
   return riid == IID_IHostGroupOutputPin ? this : ListedInterface(riid);
 }
 
-}  // namespace host
+}  // namespace platform

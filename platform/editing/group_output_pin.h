@@ -10,7 +10,7 @@
 #include "platform/graph/renderer.h"
 #include "host/com_object.h"
 
-namespace host {
+namespace platform {
 
 // The connection of one group's output, shared by its pin and the stream.
 class GroupOutput {
@@ -34,7 +34,7 @@ class GroupOutput {
   bool started_ = false;
 };
 
-class GroupOutputPin final : public ComObject<GroupOutputPin, IPin> {
+class GroupOutputPin final : public host::ComObject<GroupOutputPin, IPin> {
  public:
   static GroupOutputPin* Create(std::shared_ptr<GroupOutput> output) { return new GroupOutputPin(std::move(output)); }
   // The pin behind an interface, without a reference; null for anything
@@ -53,4 +53,4 @@ class GroupOutputPin final : public ComObject<GroupOutputPin, IPin> {
   const std::shared_ptr<GroupOutput> output_;
 };
 
-}  // namespace host
+}  // namespace platform

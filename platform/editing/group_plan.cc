@@ -6,7 +6,7 @@
 #include "platform/editing/sequence_by_number.h"
 #include "host/error_info.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // The number of images a source shows: up to the one of the group's last
@@ -59,7 +59,7 @@ HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan) {
       // Never the last image again for the frames that have none.
       const size_t shown = std::max<size_t>(ImagesShown(made, planned), 1);
       if (planned.images.size() < shown) {
-        return FailWithDescription(HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES),
+        return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES),
                                    source.mediaName + ": " + Images(planned.images.size()) +
                                        " numbered on from this one, " + std::to_string(shown) + " wanted");
       }
@@ -70,4 +70,4 @@ HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan) {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -8,7 +8,7 @@
 
 #include "platform/editing/timeline_model.h"
 
-namespace host {
+namespace platform {
 
 struct SourcePlan {
   REFERENCE_TIME start = 0;
@@ -43,4 +43,4 @@ struct GroupPlan {
 // image and both counts.
 HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan);
 
-}  // namespace host
+}  // namespace platform

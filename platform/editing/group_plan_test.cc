@@ -4,7 +4,7 @@
 
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 std::vector<std::string> Names(int count) {
@@ -123,4 +123,4 @@ TEST(GroupPlanTest, TakesAsManyImagesAsTheSourceShowsOrFails) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include "platform/editing/timeline_stream.h"
 #include "platform/graph/filter_graph.h"
 
-namespace host {
+namespace platform {
 
 RenderEngine::RenderEngine(ScreenOpener openScreen) : openScreen_(std::move(openScreen)) {}
 
@@ -27,14 +27,14 @@ HRESULT RenderEngine::ConnectFrontEnd() {
   ScrapIt();
   std::vector<TimelineStream::Group> groups;
   std::vector<InterfaceHolder<GroupOutputPin>> pins;
-  std::vector<std::unique_ptr<ReadingLease>> reading;
+  std::vector<std::unique_ptr<host::ReadingLease>> reading;
   for (const GroupModel& model : timeline_->Groups()) {
     GroupPlan plan;
     const HRESULT hr = PlanGroup(model, &plan);
     if (FAILED(hr)) return hr;
     for (const std::vector<SourcePlan>& track : plan.tracks) {
       for (const SourcePlan& source : track) {
-        for (const std::string& image : source.images) reading.push_back(std::make_unique<ReadingLease>(image));
+        for (const std::string& image : source.images) reading.push_back(std::make_unique<host::ReadingLease>(image));
       }
     }
     auto output = std::make_shared<GroupOutput>(plan.format, plan.fps);
@@ -86,4 +86,4 @@ HRESULT RenderEngine::ScrapIt() {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -13,13 +13,13 @@
 #include "host/posix/reading_lease.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
 class FilterGraph;
 class GroupOutputPin;
 class Timeline;
 
-class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
+class RenderEngine final : public host::ComObject<RenderEngine, IRenderEngine> {
  public:
   // `openScreen` makes the renderers of RenderOutputPins.
   static RenderEngine* Create(ScreenOpener openScreen) { return new RenderEngine(std::move(openScreen)); }
@@ -48,7 +48,7 @@ class RenderEngine final : public ComObject<RenderEngine, IRenderEngine> {
   std::vector<InterfaceHolder<GroupOutputPin>> pins_;
   // The sources' images, held for reading from ConnectFrontEnd to ScrapIt:
   // no output file can be written over one of them.
-  std::vector<std::unique_ptr<ReadingLease>> reading_;
+  std::vector<std::unique_ptr<host::ReadingLease>> reading_;
 };
 
-}  // namespace host
+}  // namespace platform

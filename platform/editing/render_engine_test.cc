@@ -18,17 +18,17 @@
 #include "testing/recording_renderer.h"
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 class RenderEngineTest : public testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    RegisterClass(CLSID_AMTimeline, FactoryOf<Timeline>());
-    RegisterClass(CLSID_CaptureGraphBuilder2, FactoryOf<CaptureGraphBuilder>());
+    host::RegisterClass(CLSID_AMTimeline, host::FactoryOf<Timeline>());
+    host::RegisterClass(CLSID_CaptureGraphBuilder2, host::FactoryOf<CaptureGraphBuilder>());
     // The screen: a recording renderer, or no display while screen_ is unset.
-    RegisterClass(CLSID_RenderEngine, FactoryOf<RenderEngine>(ScreenOpener([this](std::shared_ptr<Renderer>* renderer) {
+    host::RegisterClass(CLSID_RenderEngine, host::FactoryOf<RenderEngine>(ScreenOpener([this](std::shared_ptr<Renderer>* renderer) {
                     if (!screen_) return VFW_E_CANNOT_RENDER;
                     *renderer = screen_;
                     return S_OK;
@@ -199,7 +199,7 @@ TEST_F(RenderEngineTest, AnOutputThatIsOneOfTheImagesIsRefusedBeforeItIsWritten)
                                                          "linked.avi"}));
   // Once the engine lets go of its graph, the images are files like others.
   EXPECT_EQ(engine_->ScrapIt(), S_OK);
-  EXPECT_FALSE(IsHeldForReading(folder_ + "/img002.bmp"));
+  EXPECT_FALSE(host::IsHeldForReading(folder_ + "/img002.bmp"));
 }
 
 // Fewer images numbered on from the first than the source has frames: no
@@ -271,4 +271,4 @@ TEST_F(RenderEngineTest, PreviewNeedsADisplay) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include "host/host_error.h"
 #include "host/text.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -80,7 +80,7 @@ std::vector<std::string> NumberedSequence(const std::string& firstName, const st
 
 HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>* images) {
   images->clear();
-  const std::string first = NarrowToPath(firstImage.c_str());
+  const std::string first = host::NarrowToPath(firstImage.c_str());
   const size_t slash = first.rfind('/');
   const std::string folder = slash == std::string::npos ? std::string() : first.substr(0, slash + 1);
   const std::string firstName = first.substr(folder.size());
@@ -100,4 +100,4 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -12,7 +12,7 @@
 
 #include "host/com_base.h"
 
-namespace host {
+namespace platform {
 
 // The paths of the sequence, the first image first; the host's error when
 // the folder can't be read or the first image isn't there.
@@ -22,4 +22,4 @@ HRESULT SequenceByNumber(const std::string& firstImage, std::vector<std::string>
 // in order, `firstName` first; none when it is not among them.
 std::vector<std::string> NumberedSequence(const std::string& firstName, const std::vector<std::string>& names);
 
-}  // namespace host
+}  // namespace platform

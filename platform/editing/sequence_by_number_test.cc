@@ -4,7 +4,7 @@
 
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 class SequenceByNumberTest : public testing::Test {
@@ -75,4 +75,4 @@ TEST_F(SequenceByNumberTest, MissingFirstImageOrFolder) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/editing/timeline.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // Answers only inside this host's layer: the timeline object behind an interface.
@@ -8,7 +8,7 @@ const IID IID_IHostTimeline = {0x6b61d203, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x
 
 }  // namespace
 
-Timeline* Timeline::From(IUnknown* unknown) { return HostObjectBehind<Timeline>(unknown, IID_IHostTimeline); }
+Timeline* Timeline::From(IUnknown* unknown) { return host::HostObjectBehind<Timeline>(unknown, IID_IHostTimeline); }
 
 Timeline::~Timeline() = default;
 
@@ -51,4 +51,4 @@ HRESULT Timeline::ClearAllGroups() {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

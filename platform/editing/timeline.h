@@ -10,9 +10,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
-class Timeline final : public ComObject<Timeline, IAMTimeline> {
+class Timeline final : public host::ComObject<Timeline, IAMTimeline> {
  public:
   static Timeline* Create() { return new Timeline(); }
   // The timeline behind an interface, without a reference; null for anything
@@ -37,4 +37,4 @@ class Timeline final : public ComObject<Timeline, IAMTimeline> {
   std::vector<InterfaceHolder<TimelineNode>> groups_;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace host {
+namespace platform {
 
 REFERENCE_TIME GroupModel::End() const {
   REFERENCE_TIME end = 0;
@@ -11,4 +11,4 @@ REFERENCE_TIME GroupModel::End() const {
   return end;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,7 @@
 
 #include "platform/dib/dib_format.h"
 
-namespace host {
+namespace platform {
 
 struct SourceModel {
   REFERENCE_TIME start = 0;
@@ -34,4 +34,4 @@ struct GroupModel {
   REFERENCE_TIME End() const;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -4,7 +4,7 @@
 
 #include "host/text.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // Answers only inside this host's layer: the node object behind an interface.
@@ -15,7 +15,7 @@ bool UsableRate(double fps) { return std::isfinite(fps) && fps > 0; }
 }  // namespace
 
 TimelineNode* TimelineNode::From(IUnknown* unknown) {
-  return HostObjectBehind<TimelineNode>(unknown, IID_IHostTimelineNode);
+  return host::HostObjectBehind<TimelineNode>(unknown, IID_IHostTimelineNode);
 }
 
 void* TimelineNode::FindInterface(REFIID riid) {
@@ -77,7 +77,7 @@ HRESULT TimelineNode::SrcAdd(IAMTimelineObj* pSource) {
 HRESULT TimelineNode::SetMediaName(BSTR newVal) {
   if (newVal == nullptr) return E_POINTER;
   std::string path;
-  if (!WideToPath(newVal, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+  if (!host::WideToPath(newVal, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   if (path.empty()) return E_INVALIDARG;
   mediaName_ = std::move(path);
   return S_OK;
@@ -100,4 +100,4 @@ GroupModel TimelineNode::Group() const {
   return group;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -12,9 +12,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
-class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTimelineGroup, IAMTimelineComp,
+class TimelineNode final : public host::ComObject<TimelineNode, IAMTimelineObj, IAMTimelineGroup, IAMTimelineComp,
                                             IAMTimelineTrack, IAMTimelineSrc> {
  public:
   // A new node with one reference.
@@ -67,4 +67,4 @@ class TimelineNode final : public ComObject<TimelineNode, IAMTimelineObj, IAMTim
   double defaultFps_ = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -5,7 +5,7 @@
 
 #include "platform/dib/bitmap_loader.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // One connected group while the stream runs.
@@ -137,4 +137,4 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
   return renderings.EndAll(rangeStart);
 }
 
-}  // namespace host
+}  // namespace platform

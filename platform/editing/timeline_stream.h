@@ -12,7 +12,7 @@
 #include "platform/editing/group_plan.h"
 #include "platform/graph/filter_graph.h"
 
-namespace host {
+namespace platform {
 
 class TimelineStream final : public GraphStream {
  public:
@@ -30,4 +30,4 @@ class TimelineStream final : public GraphStream {
   const std::vector<Group> groups_;
 };
 
-}  // namespace host
+}  // namespace platform

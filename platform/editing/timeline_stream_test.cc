@@ -7,7 +7,7 @@
 #include "testing/recording_renderer.h"
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 using kadro_test::RecordingRenderer;
@@ -123,4 +123,4 @@ TEST_F(TimelineStreamTest, AStopEndsTheOutputWithTheFramesSoFar) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -10,14 +10,14 @@
 #include "host/com_library.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 class TimelineTest : public testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    RegisterClass(CLSID_AMTimeline, FactoryOf<Timeline>());
+    host::RegisterClass(CLSID_AMTimeline, host::FactoryOf<Timeline>());
     ASSERT_EQ(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, timeline.put_void()),
               S_OK);
   }
@@ -212,4 +212,4 @@ TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

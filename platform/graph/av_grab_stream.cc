@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace host {
+namespace platform {
 namespace {
 
 // While frames are being skipped, enough decoded frames ahead to ride out
@@ -180,4 +180,4 @@ HRESULT AvGrabStream::Deliver(GraphRun& run, const PlayRange& range, FrameQueue&
   return next == Next::kEnded ? queue.Result() : S_FALSE;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -15,7 +15,7 @@
 #include "platform/graph/sample_grabber.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
 class AvGrabStream final : public GraphStream {
  public:
@@ -53,4 +53,4 @@ class AvGrabStream final : public GraphStream {
   std::unique_ptr<AvDecoder> decoder_;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -12,7 +12,7 @@
 #include "host/error_info.h"
 #include "host/posix/reading_lease.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 constexpr AVRational kReferenceTime = {1, 10000000};
@@ -91,13 +91,13 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
   if (error < 0) return FailWithAVError(error, path, log.LastError());
   // The file stays held for reading as long as any stream reads it.
-  auto lease = std::make_shared<ReadingLease>(path);
+  auto lease = std::make_shared<host::ReadingLease>(path);
   std::shared_ptr<AVFormatContext> input(opened, [lease](AVFormatContext* context) { InputFormatDeleter()(context); });
   // Streams whose parameters stay unknown are still listed, as the command
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
   if (error < 0 && input->nb_streams == 0) return FailWithAVError(error, path, log.LastError());
-  if (NoStreamReadable(*input)) return FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
+  if (NoStreamReadable(*input)) return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
   // A photo's orientation comes with its decoded picture alone.
   std::optional<Orientation> still;
   if (IsPictureFormat(*input->iformat)) {
@@ -182,4 +182,4 @@ HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameS
   return made;
 }
 
-}  // namespace host
+}  // namespace platform

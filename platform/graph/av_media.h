@@ -15,7 +15,7 @@
 #include "platform/av/frame_orientation.h"
 #include "platform/graph/opened_media.h"
 
-namespace host {
+namespace platform {
 
 class AvMedia final : public OpenedMedia {
  public:
@@ -53,4 +53,4 @@ class AvMedia final : public OpenedMedia {
   bool streaming_ = false;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -8,10 +8,10 @@
 #include "host/error_info.h"
 #include "host/posix/file_descriptor.h"
 
-namespace host {
+namespace platform {
 
 bool BitmapMedia::Recognizes(const std::string& path) {
-  const FileDescriptor file = FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const host::FileDescriptor file = host::FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
   char start[2];
   return file.Valid() && pread(file.get(), start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
 }
@@ -19,7 +19,7 @@ bool BitmapMedia::Recognizes(const std::string& path) {
 HRESULT BitmapMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
   BitmapFile file;
   const HRESULT hr = file.Open(path);
-  if (FAILED(hr)) return FailWithDescription(hr, path + ": " + file.Problem());
+  if (FAILED(hr)) return host::FailWithDescription(hr, path + ": " + file.Problem());
   media->reset(new BitmapMedia(path, file.Header()));
   return S_OK;
 }
@@ -45,4 +45,4 @@ HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, Fr
   return grabbed_->MakeBitmapGrabStream(0, grabber, seeking, stream);
 }
 
-}  // namespace host
+}  // namespace platform

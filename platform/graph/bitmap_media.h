@@ -11,7 +11,7 @@
 #include "platform/dib/bitmap_file.h"
 #include "platform/graph/opened_media.h"
 
-namespace host {
+namespace platform {
 
 class BitmapMedia final : public OpenedMedia {
  public:
@@ -37,4 +37,4 @@ class BitmapMedia final : public OpenedMedia {
   std::unique_ptr<OpenedMedia> grabbed_;
 };
 
-}  // namespace host
+}  // namespace platform

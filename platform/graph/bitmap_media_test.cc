@@ -10,14 +10,14 @@
 #include "testing/bitmap_bytes.h"
 #include "testing/temp_folder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 class BitmapMediaTest : public testing::Test {
  protected:
   void SetUp() override {
     CoInitialize(nullptr);
-    RegisterClass(CLSID_MediaDet, FactoryOf<MediaDetector>());
+    host::RegisterClass(CLSID_MediaDet, host::FactoryOf<MediaDetector>());
   }
   void TearDown() override { CoUninitialize(); }
 
@@ -90,4 +90,4 @@ TEST_F(BitmapMediaTest, ADamagedHeaderIsRefusedAsInvalid) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/graph/convert_ahead.h"
 
-namespace host {
+namespace platform {
 
 std::unique_ptr<ConvertAhead> ConvertAhead::Create(const DibFormat& format, const Orientation& orientation) {
   std::unique_ptr<ConvertAhead> ahead(new ConvertAhead(format, orientation));
@@ -59,4 +59,4 @@ void ConvertAhead::Work() {
   }
 }
 
-}  // namespace host
+}  // namespace platform

@@ -12,7 +12,7 @@
 #include "platform/av/ffmpeg.h"
 #include "platform/dib/dib_converter.h"
 
-namespace host {
+namespace platform {
 
 class ConvertAhead {
  public:
@@ -51,4 +51,4 @@ class ConvertAhead {
   std::thread worker_;
 };
 
-}  // namespace host
+}  // namespace platform

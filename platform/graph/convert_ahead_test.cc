@@ -7,11 +7,11 @@
 
 namespace {
 
-const host::DibFormat kFormat = {34, 10, 24};
+const platform::DibFormat kFormat = {34, 10, 24};
 
 // A frame of stripes that tell one frame from another.
-host::FramePtr StripedFrame(int seed) {
-  host::FramePtr frame(av_frame_alloc());
+platform::FramePtr StripedFrame(int seed) {
+  platform::FramePtr frame(av_frame_alloc());
   frame->format = AV_PIX_FMT_YUV420P;
   frame->width = kFormat.width;
   frame->height = kFormat.height;
@@ -28,21 +28,21 @@ host::FramePtr StripedFrame(int seed) {
 
 std::vector<BYTE> Converted(const AVFrame& frame) {
   std::vector<BYTE> dib(kFormat.ImageSize());
-  host::DibConverter converter(kFormat);
-  EXPECT_EQ(S_OK, converter.Convert(frame, host::Orientation{}, dib.data()));
+  platform::DibConverter converter(kFormat);
+  EXPECT_EQ(S_OK, converter.Convert(frame, platform::Orientation{}, dib.data()));
   return dib;
 }
 
 // Each frame's bytes are the converter's own, and those handed out last
 // stay as they are while the next frame is converted.
 TEST(ConvertAheadTest, ConvertsIntoBuffersThatTakeTurns) {
-  std::unique_ptr<host::ConvertAhead> ahead = host::ConvertAhead::Create(kFormat, host::Orientation{});
+  std::unique_ptr<platform::ConvertAhead> ahead = platform::ConvertAhead::Create(kFormat, platform::Orientation{});
   ASSERT_NE(nullptr, ahead);
-  std::vector<host::FramePtr> frames;
+  std::vector<platform::FramePtr> frames;
   for (int i = 0; i < 4; ++i) frames.push_back(StripedFrame(i));
   BYTE* previous = nullptr;
   std::vector<BYTE> previousBytes;
-  for (const host::FramePtr& frame : frames) {
+  for (const platform::FramePtr& frame : frames) {
     EXPECT_FALSE(ahead->Started());
     ahead->Start(frame.get());
     EXPECT_TRUE(ahead->Started());
@@ -60,9 +60,9 @@ TEST(ConvertAheadTest, ConvertsIntoBuffersThatTakeTurns) {
 }
 
 TEST(ConvertAheadTest, AConversionThatFailsSaysSo) {
-  std::unique_ptr<host::ConvertAhead> ahead = host::ConvertAhead::Create(kFormat, host::Orientation{});
+  std::unique_ptr<platform::ConvertAhead> ahead = platform::ConvertAhead::Create(kFormat, platform::Orientation{});
   ASSERT_NE(nullptr, ahead);
-  host::FramePtr frame(av_frame_alloc());  // no pixels, no format
+  platform::FramePtr frame(av_frame_alloc());  // no pixels, no format
   ahead->Start(frame.get());
   BYTE* dib = nullptr;
   EXPECT_TRUE(FAILED(ahead->Finish(&dib)));

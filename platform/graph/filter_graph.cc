@@ -7,7 +7,7 @@
 #include "media/media_types.h"
 #include "host/error_info.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // The stream's result; an exception must not leave the graph's thread, and
@@ -186,4 +186,4 @@ PlayRange FilterGraph::Range() const {
   return range;
 }
 
-}  // namespace host
+}  // namespace platform

@@ -14,7 +14,7 @@
 #include "host/error_info.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
 // The play range set with SetPositions, in the time format it was set in.
 struct PlayRange {
@@ -65,7 +65,7 @@ class GraphStream {
 };
 
 class FilterGraph final
-    : public ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking>,
+    : public host::ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking>,
       private GraphRun {
  public:
   // A new graph with one reference.
@@ -124,4 +124,4 @@ class FilterGraph final
   std::atomic<LONGLONG> position_{0};
 };
 
-}  // namespace host
+}  // namespace platform

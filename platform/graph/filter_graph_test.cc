@@ -16,15 +16,15 @@
 
 namespace {
 
-using host::FilterGraph;
+using platform::FilterGraph;
 
 // A stream that ends at once with `result`, leaving `reason` (if any) on
 // the graph's thread.
-class EndingStream final : public host::GraphStream {
+class EndingStream final : public platform::GraphStream {
  public:
   EndingStream(HRESULT result, std::string reason) : result_(result), reason_(std::move(reason)) {}
   REFERENCE_TIME Duration() override { return 10000000; }
-  HRESULT Stream(host::GraphRun&) override {
+  HRESULT Stream(platform::GraphRun&) override {
     return reason_.empty() ? result_ : host::FailWithDescription(result_, reason_);
   }
 
@@ -34,20 +34,20 @@ class EndingStream final : public host::GraphStream {
 };
 
 // A stream that cannot have the memory it needs.
-class OutOfMemoryStream final : public host::GraphStream {
+class OutOfMemoryStream final : public platform::GraphStream {
  public:
   REFERENCE_TIME Duration() override { return 0; }
-  HRESULT Stream(host::GraphRun&) override { throw std::bad_alloc(); }
+  HRESULT Stream(platform::GraphRun&) override { throw std::bad_alloc(); }
 };
 
 // A stream that returns once `go` is ready; `threadEnded` is ready once
 // the thread that ran it is over.
-class WaitingStream final : public host::GraphStream {
+class WaitingStream final : public platform::GraphStream {
  public:
   WaitingStream(std::shared_future<void> go, std::promise<void>* threadEnded)
       : go_(std::move(go)), threadEnded_(threadEnded) {}
   REFERENCE_TIME Duration() override { return 0; }
-  HRESULT Stream(host::GraphRun&) override {
+  HRESULT Stream(platform::GraphRun&) override {
     threadEnded_->set_value_at_thread_exit();
     go_.wait();
     return S_OK;
@@ -120,10 +120,10 @@ TEST(FilterGraphTest, AGraphWhoseLastReferenceGoesOnItsOwnThreadEndsThere) {
 }
 
 // A stream that runs until it is asked to stop, and keeps what it saw.
-class StoppableStream final : public host::GraphStream {
+class StoppableStream final : public platform::GraphStream {
  public:
   REFERENCE_TIME Duration() override { return 10000000; }
-  HRESULT Stream(host::GraphRun& run) override {
+  HRESULT Stream(platform::GraphRun& run) override {
     while (!run.StopRequested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     keptOutput = run.KeepsOutput();
     return S_FALSE;

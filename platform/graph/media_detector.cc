@@ -7,7 +7,7 @@
 #include "platform/graph/bitmap_media.h"
 #include "host/text.h"
 
-namespace host {
+namespace platform {
 
 void MediaDetector::DropGraph() {
   if (graph_) graph_->Shutdown();
@@ -26,7 +26,7 @@ void MediaDetector::Close() {
 HRESULT MediaDetector::put_Filename(BSTR newVal) {
   if (newVal == nullptr) return E_POINTER;
   std::string path;
-  if (!WideToPath(newVal, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+  if (!host::WideToPath(newVal, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   Close();
   return BitmapMedia::Recognizes(path) ? BitmapMedia::Open(path, &media_) : AvMedia::Open(path, &media_);
 }
@@ -82,4 +82,4 @@ HRESULT MediaDetector::GetSampleGrabber(ISampleGrabber** ppVal) {
   return grabber_.CopyTo(ppVal);
 }
 
-}  // namespace host
+}  // namespace platform

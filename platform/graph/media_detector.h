@@ -12,9 +12,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
-class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
+class MediaDetector final : public host::ComObject<MediaDetector, IMediaDet> {
  public:
   // `seeking`: how its graphs reach a range of frames.
   static MediaDetector* Create(FrameSeeking seeking = FrameSeeking::kKeyframe) { return new MediaDetector(seeking); }
@@ -46,4 +46,4 @@ class MediaDetector final : public ComObject<MediaDetector, IMediaDet> {
   LONG grabbed_ = -1;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -94,7 +94,7 @@ class MediaDetectorTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
     CoInitialize(nullptr);
-    host::RegisterClass(CLSID_MediaDet, host::FactoryOf<host::MediaDetector>());
+    host::RegisterClass(CLSID_MediaDet, host::FactoryOf<platform::MediaDetector>());
   }
   static void TearDownTestSuite() { CoUninitialize(); }
 

@@ -3,7 +3,7 @@
 #include "platform/av/frame_ledger.h"
 #include "host/error_info.h"
 
-namespace host {
+namespace platform {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
   return new MediaSample({format.biWidth, format.biHeight, 24}, orientation);
@@ -39,7 +39,7 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
   asked_ = true;
   *ppBuffer = bytes_;
-  if (lost_) return FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
   if (frame_ == nullptr) return conversion_;
   if (!converted_) {
     conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
@@ -51,4 +51,4 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
 
 LONG MediaSample::GetActualDataLength() { return size_; }
 
-}  // namespace host
+}  // namespace platform

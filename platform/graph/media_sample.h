@@ -11,9 +11,9 @@
 #include "platform/dib/dib_converter.h"
 #include "host/com_object.h"
 
-namespace host {
+namespace platform {
 
-class MediaSample final : public ComObject<MediaSample, IMediaSample> {
+class MediaSample final : public host::ComObject<MediaSample, IMediaSample> {
  public:
   // A new sample with one reference, for DIBs of `format` (RGB24) of
   // frames to be turned as `orientation` says.
@@ -53,4 +53,4 @@ class MediaSample final : public ComObject<MediaSample, IMediaSample> {
   HRESULT conversion_ = S_OK;
 };
 
-}  // namespace host
+}  // namespace platform

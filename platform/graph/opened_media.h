@@ -10,7 +10,7 @@
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/sample_grabber.h"
 
-namespace host {
+namespace platform {
 
 class OpenedMedia {
  public:
@@ -30,4 +30,4 @@ class OpenedMedia {
                                        std::shared_ptr<GraphStream>* stream) = 0;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -10,7 +10,7 @@
 
 #include "platform/dib/dib_format.h"
 
-namespace host {
+namespace platform {
 
 class Renderer {
  public:
@@ -33,4 +33,4 @@ class Renderer {
 // display to show them on.
 using ScreenOpener = std::function<HRESULT(std::shared_ptr<Renderer>* renderer)>;
 
-}  // namespace host
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include "host/error_info.h"
 #include "platform/dib/video_format.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 constexpr LONG kCallSampleCB = 0;
@@ -82,4 +82,4 @@ HRESULT SampleGrabber::QueryFilterInfo(FILTER_INFO* pInfo) {
   return S_OK;
 }
 
-}  // namespace host
+}  // namespace platform

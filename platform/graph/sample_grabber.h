@@ -10,9 +10,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 
-class SampleGrabber final : public ComObject<SampleGrabber, ISampleGrabber, IBaseFilter> {
+class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber, IBaseFilter> {
  public:
   // A grabber in `graph`, connected with `format`; one reference. The graph
   // is not referenced: its owner keeps it alive and calls LeaveGraph first.
@@ -48,4 +48,4 @@ class SampleGrabber final : public ComObject<SampleGrabber, ISampleGrabber, IBas
   bool oneShot_ = false;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -9,7 +9,7 @@
 
 #include "host/error_info.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // Lets go of SDL's video, and of all SDL's state once nothing uses it.
@@ -40,14 +40,14 @@ void FitToScreen(const DibFormat& format, int* width, int* height) {
 HRESULT CheckDisplay() {
   const bool chosen = IsSet("SDL_VIDEODRIVER");
   if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
-    return FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on (DISPLAY is not set)");
+    return host::FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on (DISPLAY is not set)");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return FailWithDescription(VFW_E_CANNOT_RENDER, std::string("no display to show the preview on: ") + SDL_GetError());
+    return host::FailWithDescription(VFW_E_CANNOT_RENDER, std::string("no display to show the preview on: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offScreen =
       driver == nullptr || (!chosen && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));
   QuitVideo();
-  if (offScreen) return FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on");
+  if (offScreen) return host::FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on");
   return S_OK;
 }
 
@@ -141,4 +141,4 @@ void PreviewWindow::Close() {
   videoStarted_ = false;
 }
 
-}  // namespace host
+}  // namespace platform

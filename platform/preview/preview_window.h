@@ -12,7 +12,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
 
-namespace host {
+namespace platform {
 
 // S_OK when there is a display to play on. With no DISPLAY or
 // WAYLAND_DISPLAY, and no SDL_VIDEODRIVER chosen by the user, SDL would
@@ -54,4 +54,4 @@ class PreviewWindow final : public Renderer {
   bool stopped_ = false;
 };
 
-}  // namespace host
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include "host/error_info.h"
 #include "host/interface_holder.h"
 
-namespace host {
+namespace platform {
 namespace {
 
 // Sets or clears an environment variable for the scope of a test.
@@ -98,4 +98,4 @@ TEST(PreviewWindowTest, NeedsADisplay) {
 }
 
 }  // namespace
-}  // namespace host
+}  // namespace platform
