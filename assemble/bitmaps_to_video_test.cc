@@ -173,10 +173,10 @@ TEST_F(BitmapsToVideoTest, AnInterruptedRunStopsTheGraphAndSaysWhatItKept) {
     const auto stop = std::find(calls.begin(), calls.end(), "Graph.Stop");
     ASSERT_NE(stop, calls.end()) << c.line;
     EXPECT_EQ(Strings(stop - 1, calls.end()),
-              c.outAvi == nullptr
-                  ? (Strings{"Graph.WaitForCompletion", "Graph.Stop", "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"})
-                  : (Strings{"Graph.WaitForCompletion", "Graph.Stop", "Graph.GetCurrentPosition", "RenderEngine.ScrapIt",
-                             "Timeline.ClearAllGroups"}))
+              c.outAvi == nullptr ? (Strings{"Graph.WaitForCompletion", "Graph.Stop", "RenderEngine.ScrapIt",
+                                             "Timeline.ClearAllGroups"})
+                                  : (Strings{"Graph.WaitForCompletion", "Graph.Stop", "Graph.GetCurrentPosition",
+                                             "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}))
         << c.line;
     EXPECT_EQ(fake::LiveObjects(), 0);
   }

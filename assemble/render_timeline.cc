@@ -8,8 +8,8 @@
 #include "common/graph_wait.h"
 #include "common/interruption.h"
 #include "common/require_interface.h"
-#include "media/dshow.h"
 #include "host/win32.h"
+#include "media/dshow.h"
 
 namespace {
 
@@ -31,9 +31,10 @@ HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outA
       "FAILED in CoCreateInstance(CLSID_CaptureGraphBuilder2, NULL, CLSCTX_INPROC, IID_ICaptureGraphBuilder2, (void "
       "**)&pBuilder)",
       RequireInterface(CoCreateInstance(CLSID_CaptureGraphBuilder2, nullptr, CLSCTX_INPROC, IID_ICaptureGraphBuilder2,
-                                 pBuilder.put_void()),
-                pBuilder, E_NOINTERFACE));
-  RETURN_IF_FAILED_TEXT(kGetFilterGraphText, RequireInterface(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
+                                        pBuilder.put_void()),
+                       pBuilder, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(kGetFilterGraphText,
+                        RequireInterface(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
   RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetFiltergraph(pGraph)", pBuilder->SetFiltergraph(pGraph.get()));
   const BstrHolder aviName(T2BSTR(outAvi));
   RETURN_IF_FAILED_TEXT(
@@ -87,8 +88,8 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double 
       "FAILED in CoCreateInstance(CLSID_RenderEngine, NULL, CLSCTX_INPROC_SERVER, IID_IRenderEngine, (void "
       "**)&pRenderEngine)",
       RequireInterface(CoCreateInstance(CLSID_RenderEngine, nullptr, CLSCTX_INPROC_SERVER, IID_IRenderEngine,
-                                 pRenderEngine.put_void()),
-                pRenderEngine, E_NOINTERFACE));
+                                        pRenderEngine.put_void()),
+                       pRenderEngine, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->SetTimelineObject(pTL)", pRenderEngine->SetTimelineObject(pTL.get()));
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->ConnectFrontEnd()", pRenderEngine->ConnectFrontEnd());
   if (outAvi != nullptr) {
@@ -102,8 +103,9 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double 
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface(IID_IMediaControl, (void **)&pControl)",
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
-  RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface(IID_IMediaEvent, (void **)&pEvent)",
-                        RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGraph->QueryInterface(IID_IMediaEvent, (void **)&pEvent)",
+      RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run()", pControl->Run());
   // Without seeking the wait goes on without progress.
   pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());

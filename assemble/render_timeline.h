@@ -3,8 +3,8 @@
 // progress lines and is torn down.
 #pragma once
 
-#include "media/editing_services.h"
 #include "host/interface_holder.h"
+#include "media/editing_services.h"
 
 // Renders pTL into outAvi through the AVI multiplexer, or to the default
 // renderers when outAvi is null, and waits for the graph. On success it

@@ -3,8 +3,8 @@
 #include "common/conversion.h"
 #include "common/failure.h"
 #include "common/require_interface.h"
-#include "media/dshow.h"
 #include "host/win32.h"
+#include "media/dshow.h"
 
 HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFrameRate,
                          InterfaceHolder<IAMTimeline>& pTL, InterfaceHolder<IMediaDet>& pDet, AM_MEDIA_TYPE& mtGroup) {
@@ -18,8 +18,9 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance(CLSID_AMTimeline, NULL, CLSCTX_INPROC_SERVER, IID_IAMTimeline, (void **)&pTL)",
-      RequireInterface(CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, pTL.put_void()), pTL,
-                E_NOINTERFACE));
+      RequireInterface(
+          CoCreateInstance(CLSID_AMTimeline, nullptr, CLSCTX_INPROC_SERVER, IID_IAMTimeline, pTL.put_void()), pTL,
+          E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTL->CreateEmptyNode(&pGroupObj, TIMELINE_MAJOR_TYPE_GROUP)",
       RequireInterface(pTL->CreateEmptyNode(pGroupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), pGroupObj, E_POINTER));
@@ -29,8 +30,8 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
-      RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
-                E_NOINTERFACE));
+      RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()),
+                       pDet, E_NOINTERFACE));
   const BstrHolder imageName(T2BSTR(firstImage));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2BSTR(firstImage) )", pDet->put_Filename(imageName.get()));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType(&mtGroup)", pDet->get_StreamMediaType(&mtGroup));
@@ -43,8 +44,9 @@ HRESULT AssembleTimeline(LPCSTR firstImage, REFERENCE_TIME duration, double dFra
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTL->CreateEmptyNode(&pTrackObj, TIMELINE_MAJOR_TYPE_TRACK)",
       RequireInterface(pTL->CreateEmptyNode(pTrackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), pTrackObj, E_POINTER));
-  RETURN_IF_FAILED_TEXT("FAILED in pGroup->QueryInterface(IID_IAMTimelineComp, (void **)&pComp)",
-                        RequireInterface(pGroup->QueryInterface(IID_IAMTimelineComp, pComp.put_void()), pComp, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGroup->QueryInterface(IID_IAMTimelineComp, (void **)&pComp)",
+      RequireInterface(pGroup->QueryInterface(IID_IAMTimelineComp, pComp.put_void()), pComp, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pComp->VTrackInsBefore(pTrackObj, 0)", pComp->VTrackInsBefore(pTrackObj.get(), 0));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pTrackObj->QueryInterface(IID_IAMTimelineTrack, (void **)&pTrack)",

@@ -2,8 +2,8 @@
 // sequence as one group, one track and one source.
 #pragma once
 
-#include "media/editing_services.h"
 #include "host/interface_holder.h"
+#include "media/editing_services.h"
 
 // Makes the timeline in pTL and the media detector in pDet, fills mtGroup
 // with the first image's media type, and builds the group (that type, at

@@ -36,7 +36,9 @@ TEST_F(ConversionTest, NullStaysNullAndOtherBytesComeBackAsThemselves) {
   EXPECT_EQ(static_cast<WCHAR*>(T2W(nullptr)), nullptr);
   EXPECT_EQ(T2BSTR(nullptr), nullptr);
 
-  const char* latin1 = "a\xE9" "b";  // not UTF-8
+  const char* latin1 =
+      "a\xE9"
+      "b";  // not UTF-8
   std::string path;
   T2W wide(latin1);
   ASSERT_NE(static_cast<WCHAR*>(wide), nullptr);

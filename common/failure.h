@@ -15,11 +15,11 @@ void ForgetErrorInfo();
 
 // Evaluates the call once; on failure prints its lines and returns its
 // HRESULT from the enclosing function.
-#define RETURN_IF_FAILED_TEXT(callText, call)                           \
-  do {                                                                  \
-    const HRESULT hrCheck_ = (call);                                    \
-    if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_);   \
-    ForgetErrorInfo();                                                  \
+#define RETURN_IF_FAILED_TEXT(callText, call)                         \
+  do {                                                                \
+    const HRESULT hrCheck_ = (call);                                  \
+    if (FAILED(hrCheck_)) return ReportFailure((callText), hrCheck_); \
+    ForgetErrorInfo();                                                \
   } while (0)
 
 // Evaluates the call once; on failure returns its HRESULT from the enclosing

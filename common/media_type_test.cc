@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "media/identifiers.h"
 #include "host/com_library.h"
+#include "media/identifiers.h"
 #include "testing/counted_unknown.h"
 
 namespace {

@@ -2,10 +2,10 @@
 // its graphs reach the start of a range of frames by decoding every frame
 // from the stream's start, never by seeking to a keyframe.
 #include "frontend/kadro_main.h"
-#include "media/identifiers.h"
-#include "platform/graph/media_detector.h"
 #include "host/com_library.h"
 #include "host/text.h"
+#include "media/identifiers.h"
+#include "platform/graph/media_detector.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {

@@ -14,9 +14,9 @@
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
-#include "media/dshow.h"
 #include "host/interface_holder.h"
 #include "host/win32.h"
+#include "media/dshow.h"
 
 namespace {
 
@@ -120,8 +120,8 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
-      RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()), pDet,
-                E_NOINTERFACE));
+      RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()),
+                       pDet, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2W( pVideoName ) )", pDet->put_Filename(T2W(pVideoName)));
 
   bool found = false;
@@ -161,8 +161,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
   if (pSeeking) RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, &Start, &Stop));
-  RETURN_IF_FAILED_TEXT("FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
-                        RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
+      RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface( IID_IMediaControl, (void**) &pControl )",
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
@@ -185,8 +186,8 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   // Read only now: every platform object, the graph's threads with them, is gone.
   HRESULT result = hr;
   if (callback.framesNotWritten > 0) {
-    const std::string text = "Frame files not written: " + std::to_string(callback.framesNotWritten) +
-                             ", the first " + callback.firstFailedName;
+    const std::string text = "Frame files not written: " + std::to_string(callback.framesNotWritten) + ", the first " +
+                             callback.firstFailedName;
     SetErrorInfo(0, callback.firstFailureReason.get());
     ReportFailure(text.c_str(), callback.firstWriteError);
     if (SUCCEEDED(result)) result = callback.firstWriteError;

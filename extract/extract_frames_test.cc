@@ -370,9 +370,9 @@ TEST_F(ExtractFramesTest, AFailedWaitComesBeforeTheFramesNotWritten) {
   platform.waitResult = E_FAIL;
   const Outcome outcome = Extract(pattern_);
   EXPECT_EQ(outcome.hr, E_FAIL);
-  EXPECT_EQ(outcome.out,
-            kStartLine + fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
-                "Frame files not written: 1, the first " + folder_.Path("f0.bmp") + "! hr=0x80070005\r\n");
+  EXPECT_EQ(outcome.out, kStartLine +
+                             fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", E_FAIL) +
+                             "Frame files not written: 1, the first " + folder_.Path("f0.bmp") + "! hr=0x80070005\r\n");
 }
 
 // Interrupted after two frames: the graph is stopped, the two files stay,
@@ -412,9 +412,8 @@ TEST_F(ExtractFramesTest, FramesLostOrDamagedFailTheRunWithTheirLines) {
     platform.samples[2].pointer = S_FALSE;
     const Outcome outcome = Extract(folder_.Path("f%d.bmp"));
     EXPECT_EQ(outcome.hr, lost);
-    EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " +
-                               folder_.Path("f1.bmp") + "! hr=0x80070570\r\n" +
-                               "in.avi: the frame at 0.033 s could not be decoded\r\n" +
+    EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " + folder_.Path("f1.bmp") +
+                               "! hr=0x80070570\r\n" + "in.avi: the frame at 0.033 s could not be decoded\r\n" +
                                "Frame files written from damaged data: 1, the first " + folder_.Path("f2.bmp") +
                                "\r\n");
     EXPECT_EQ(folder_.Names(), (Strings{"f0.bmp", "f2.bmp", "f3.bmp"}));
@@ -437,10 +436,10 @@ TEST_F(ExtractFramesTest, AFailedWaitSaysWhyWhereThePlatformKnows) {
   platform.waitReason = "clip.mp4: the file ends before its index does (1 of 300 frames)";
   const Outcome outcome = Extract(folder_.Path("f%d.bmp"));
   EXPECT_EQ(outcome.hr, VFW_E_INVALID_FILE_FORMAT);
-  EXPECT_EQ(outcome.out, kStartLine +
-                             fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
-                                               VFW_E_INVALID_FILE_FORMAT) +
-                             "clip.mp4: the file ends before its index does (1 of 300 frames)\r\n");
+  EXPECT_EQ(outcome.out,
+            kStartLine +
+                fake::FailureLine("FAILED in pEvent->WaitForCompletion( 500, &EventCode )", VFW_E_INVALID_FILE_FORMAT) +
+                "clip.mp4: the file ends before its index does (1 of 300 frames)\r\n");
 }
 
 // As the assembly does: no frame is decoded for a rate that no frame can

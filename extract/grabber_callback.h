@@ -3,10 +3,10 @@
 // threshold are written as BMP files named by the pattern.
 #pragma once
 
-#include "media/editing_services.h"
 #include "host/error_info.h"
 #include "host/file_io.h"
 #include "host/interface_holder.h"
+#include "media/editing_services.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;

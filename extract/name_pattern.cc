@@ -43,9 +43,7 @@ bool ParseIntConversion(const char*& p, size_t* widest) {
       digits = 10;
       prefix = sign ? 1 : 0;
       break;
-    case 'u':
-      digits = 10;
-      break;
+    case 'u': digits = 10; break;
     case 'o':
       digits = 11;
       prefix = alternate ? 1 : 0;
@@ -55,8 +53,7 @@ bool ParseIntConversion(const char*& p, size_t* widest) {
       digits = 8;
       prefix = alternate ? 2 : 0;
       break;
-    default:
-      return false;
+    default: return false;
   }
   ++p;
   *widest = std::max(width, prefix + std::max(precision, digits));
@@ -91,11 +88,8 @@ PatternProblem FindPatternProblem(LPCSTR pattern) {
 
 HRESULT CheckNamePattern(LPCSTR pattern) {
   switch (FindPatternProblem(pattern)) {
-    case PatternProblem::kNone:
-      return S_OK;
-    case PatternProblem::kTooLong:
-      std::printf("The name pattern is longer than 255 characters.\r\n");
-      break;
+    case PatternProblem::kNone: return S_OK;
+    case PatternProblem::kTooLong: std::printf("The name pattern is longer than 255 characters.\r\n"); break;
     case PatternProblem::kNoConversion:
       std::printf("The name pattern \"%s\" has no frame number in it (such as %%d or %%3.3d).\r\n",
                   pattern == nullptr ? "" : pattern);

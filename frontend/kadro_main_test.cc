@@ -39,8 +39,8 @@ HRESULT FakeExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG
 
 HRESULT FakeBitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate) {
   char call[1024];
-  std::snprintf(call, sizeof(call), "BitmapsToVideo(%s, %s, %d, %g)", Text(firstImage).c_str(),
-                Text(outAvi).c_str(), frameCount, dFrameRate);
+  std::snprintf(call, sizeof(call), "BitmapsToVideo(%s, %s, %d, %g)", Text(firstImage).c_str(), Text(outAvi).c_str(),
+                frameCount, dFrameRate);
   jobCalls.push_back(call);
   comReadyInJob = ComReady();
   return jobResult;

@@ -8,10 +8,10 @@
 #include <string>
 
 #include "fuzz/support/memory_file.h"
-#include "media/dshow.h"
-#include "platform/graph/media_detector.h"
 #include "host/com_library.h"
 #include "host/interface_holder.h"
+#include "media/dshow.h"
+#include "platform/graph/media_detector.h"
 
 namespace {
 
@@ -53,7 +53,8 @@ void Grab(IMediaDet* det, LONG streams) {
     InterfaceHolder<ISampleGrabber> grabber;
     if (FAILED(det->GetSampleGrabber(grabber.put()))) std::abort();
     AM_MEDIA_TYPE connected{};
-    if (FAILED(grabber->GetConnectedMediaType(&connected)) || connected.cbFormat < sizeof(VIDEOINFOHEADER)) std::abort();
+    if (FAILED(grabber->GetConnectedMediaType(&connected)) || connected.cbFormat < sizeof(VIDEOINFOHEADER))
+      std::abort();
     const LONG size = static_cast<LONG>(reinterpret_cast<VIDEOINFOHEADER*>(connected.pbFormat)->bmiHeader.biSizeImage);
     FreeType(connected);
     Sink sink(size);

@@ -12,8 +12,7 @@ constexpr DWORD CLSCTX_INPROC = CLSCTX_INPROC_SERVER | CLSCTX_INPROC_HANDLER;
 
 HRESULT CoInitialize(void* pvReserved);
 void CoUninitialize();
-HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid,
-                         void** ppv);
+HRESULT CoCreateInstance(REFCLSID rclsid, IUnknown* pUnkOuter, DWORD dwClsContext, REFIID riid, void** ppv);
 void* CoTaskMemAlloc(size_t cb);
 void CoTaskMemFree(void* pv);
 

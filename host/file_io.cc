@@ -5,9 +5,9 @@
 #include <cerrno>
 #include <string>
 
-#include "host/posix/file_descriptor.h"
 #include "host/file_io.h"
 #include "host/host_error.h"
+#include "host/posix/file_descriptor.h"
 #include "host/posix/reading_lease.h"
 #include "host/text.h"
 
@@ -24,8 +24,8 @@ bool IsFileHandle(HANDLE handle) {
 
 }  // namespace
 
-HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, void*, DWORD dwCreationDisposition, DWORD,
-                   HANDLE) {
+HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, void*, DWORD dwCreationDisposition,
+                   DWORD, HANDLE) {
   if (lpFileName == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
@@ -40,9 +40,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
     case OPEN_EXISTING: break;
     case OPEN_ALWAYS: flags |= O_CREAT; break;
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-    default:
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return INVALID_HANDLE_VALUE;
+    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
   }
   const std::string path = host::NarrowToPath(lpFileName);
   if ((writes || (dwShareMode & FILE_SHARE_READ) == 0) && host::IsHeldForReading(path)) {
@@ -61,8 +59,7 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
   return FromDescriptor(file.Release());
 }
 
-BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten,
-               void*) {
+BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten, void*) {
   if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
   if (!IsFileHandle(hFile) || (lpBuffer == nullptr && nNumberOfBytesToWrite > 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);

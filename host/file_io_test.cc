@@ -102,8 +102,7 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
 
   // A handle opened for reading only takes no writes.
   folder.MakeFile("read.bmp", "abc");
-  HANDLE reading =
-      CreateFileA(folder.Path("read.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE reading = CreateFileA(folder.Path("read.bmp").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(reading, INVALID_HANDLE_VALUE);
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(WriteFile(reading, "x", 1, &written, nullptr), FALSE);

@@ -102,10 +102,18 @@ TEST(WildcardTest, StarIsAnyRunAndQuestionMarkAnyOneByte) {
     const char* name;
     bool matches;
   } const cases[] = {
-      {"*", "", true},          {"*", "x", true},          {"?", "", false},
-      {"a*b*c", "aXbYbc", true}, {"a*b*c", "aXbYbcd", false}, {"*.bmp", "x.bmp.bmp", true},
-      {"*a", "aaa", true},       {"a?c", "abc", true},        {"a?c", "ac", false},
-      {"abc", "ABC", false},     {"**", "abc", true},         {"a*", "ba", false},
+      {"*", "", true},
+      {"*", "x", true},
+      {"?", "", false},
+      {"a*b*c", "aXbYbc", true},
+      {"a*b*c", "aXbYbcd", false},
+      {"*.bmp", "x.bmp.bmp", true},
+      {"*a", "aaa", true},
+      {"a?c", "abc", true},
+      {"a?c", "ac", false},
+      {"abc", "ABC", false},
+      {"**", "abc", true},
+      {"a*", "ba", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(host::MatchesWildcard(c.pattern, c.name), c.matches) << c.pattern << " / " << c.name;

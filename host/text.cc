@@ -1,8 +1,8 @@
 #include "host/text.h"
 
 #include <cerrno>
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstring>
 #include <cwchar>
 
@@ -80,8 +80,7 @@ int Narrow(const wchar_t* in, size_t inChars, char* out, size_t outMax, bool* to
 
 }  // namespace
 
-int MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
-                        int cchWideChar) {
+int MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
   if (lpMultiByteStr == nullptr || cbMultiByte == 0 || cchWideChar < 0 ||
       (cchWideChar > 0 && lpWideCharStr == nullptr)) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -98,8 +97,8 @@ int MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte, LPW
   return n;
 }
 
-int WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
-                        int cbMultiByte, LPCSTR, BOOL* lpUsedDefaultChar) {
+int WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr, int cbMultiByte,
+                        LPCSTR, BOOL* lpUsedDefaultChar) {
   if (lpUsedDefaultChar != nullptr) *lpUsedDefaultChar = FALSE;
   if (lpWideCharStr == nullptr || cchWideChar == 0 || cbMultiByte < 0 ||
       (cbMultiByte > 0 && lpMultiByteStr == nullptr)) {
@@ -117,9 +116,7 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideChar, LPS
   return n;
 }
 
-int lstrlenA(LPCSTR lpString) {
-  return lpString == nullptr ? 0 : static_cast<int>(strnlen(lpString, INT_MAX));
-}
+int lstrlenA(LPCSTR lpString) { return lpString == nullptr ? 0 : static_cast<int>(strnlen(lpString, INT_MAX)); }
 
 namespace host {
 

@@ -36,11 +36,11 @@ TEST_F(TextTest, UtfEightNamesSurviveTheRoundTrip) {
 // system as they came.
 TEST_F(TextTest, AnyBytesSurviveTheRoundTrip) {
   const std::string cases[] = {
-      "caf\xE9.mp4",             // Latin-1
-      "\xC3\xA9t\xE9",           // UTF-8, then Latin-1
-      "cut\xC3",                 // a sequence that the text ends in
-      "\xED\xB2\x80",            // a surrogate written as UTF-8
-      "\x80\xBF\xFE\xFF",        // bytes that never start a character
+      "caf\xE9.mp4",       // Latin-1
+      "\xC3\xA9t\xE9",     // UTF-8, then Latin-1
+      "cut\xC3",           // a sequence that the text ends in
+      "\xED\xB2\x80",      // a surrogate written as UTF-8
+      "\x80\xBF\xFE\xFF",  // bytes that never start a character
   };
   for (const std::string& narrow : cases) {
     SCOPED_TRACE(narrow);

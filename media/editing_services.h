@@ -4,8 +4,8 @@
 // Each interface is followed by its identifier and the one it extends.
 #pragma once
 
-#include "media/filter_graph.h"
 #include "host/bstr.h"
+#include "media/filter_graph.h"
 
 struct ISampleGrabberCB : IUnknown {
   virtual HRESULT SampleCB(double SampleTime, IMediaSample* pSample) = 0;

@@ -4,9 +4,9 @@
 // Each interface is followed by its identifier and the one it extends.
 #pragma once
 
+#include "host/com_base.h"
 #include "media/identifiers.h"
 #include "media/media_types.h"
-#include "host/com_base.h"
 
 struct IPin : IUnknown {};
 DECLARE_INTERFACE_ID(IPin, IUnknown, IID_IPin);
@@ -77,7 +77,7 @@ struct ICaptureGraphBuilder2 : IUnknown {
   virtual HRESULT SetFiltergraph(IGraphBuilder* pfg) = 0;
   virtual HRESULT SetOutputFileName(const GUID* pType, LPCOLESTR lpstrFile, IBaseFilter** ppf,
                                     IFileSinkFilter** ppSink) = 0;
-  virtual HRESULT RenderStream(const GUID* pCategory, const GUID* pType, IUnknown* pSource,
-                               IBaseFilter* pfCompressor, IBaseFilter* pfRenderer) = 0;
+  virtual HRESULT RenderStream(const GUID* pCategory, const GUID* pType, IUnknown* pSource, IBaseFilter* pfCompressor,
+                               IBaseFilter* pfRenderer) = 0;
 };
 DECLARE_INTERFACE_ID(ICaptureGraphBuilder2, IUnknown, IID_ICaptureGraphBuilder2);

@@ -1,12 +1,12 @@
 #include "platform/services.h"
 
+#include "host/com_library.h"
 #include "media/identifiers.h"
 #include "platform/av/ffmpeg.h"
 #include "platform/editing/capture_graph_builder.h"
 #include "platform/editing/render_engine.h"
 #include "platform/editing/timeline.h"
 #include "platform/graph/media_detector.h"
-#include "host/com_library.h"
 #include "platform/preview/preview_window.h"
 
 namespace platform {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 #include "media/identifiers.h"
 #include "platform/dib/video_format.h"
 #include "platform/editing/avi_mux.h"
@@ -23,8 +25,6 @@
 #include "platform/graph/media_detector.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
-#include "host/error_info.h"
-#include "host/interface_holder.h"
 #include "testing/temp_folder.h"
 
 namespace platform {
@@ -83,25 +83,33 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
     std::function<IUnknown*()> make;  // an object with one reference
     std::set<std::string> answers;
   } cases[] = {
-      {"filter graph", [] { return static_cast<IGraphBuilder*>(FilterGraph::Create()); },
+      {"filter graph",
+       [] { return static_cast<IGraphBuilder*>(FilterGraph::Create()); },
        {"IUnknown", "IFilterGraph", "IGraphBuilder", "IMediaControl", "IMediaEvent", "IMediaSeeking"}},
       {"sample grabber",
        [&] { return static_cast<ISampleGrabber*>(SampleGrabber::Create(format, graph.get())); },
        {"IUnknown", "ISampleGrabber", "IBaseFilter"}},
-      {"media sample", [&] { return MediaSample::Create(format.bmiHeader, Orientation{}); }, {"IUnknown", "IMediaSample"}},
+      {"media sample",
+       [&] { return MediaSample::Create(format.bmiHeader, Orientation{}); },
+       {"IUnknown", "IMediaSample"}},
       {"media detector", [] { return MediaDetector::Create(); }, {"IUnknown", "IMediaDet"}},
       {"render engine", [&] { return RenderEngine::Create(noScreen); }, {"IUnknown", "IRenderEngine"}},
       {"timeline", [] { return Timeline::Create(); }, {"IUnknown", "IAMTimeline"}},
-      {"group", [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_GROUP)); },
+      {"group",
+       [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_GROUP)); },
        {"IUnknown", "IAMTimelineObj", "IAMTimelineGroup", "IAMTimelineComp"}},
-      {"track", [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_TRACK)); },
+      {"track",
+       [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_TRACK)); },
        {"IUnknown", "IAMTimelineObj", "IAMTimelineTrack"}},
-      {"source", [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_SOURCE)); },
+      {"source",
+       [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_SOURCE)); },
        {"IUnknown", "IAMTimelineObj", "IAMTimelineSrc"}},
       {"capture graph builder", [] { return CaptureGraphBuilder::Create(); }, {"IUnknown", "ICaptureGraphBuilder2"}},
       {"AVI multiplexer", [&] { return AviMux::Create(graph.get(), writer); }, {"IUnknown", "IBaseFilter"}},
       {"group output pin",
-       [&] { return GroupOutputPin::Create(std::make_shared<GroupOutput>(DibFormat{16, 8, 24}, 25.0)); },
+       [&] {
+         return GroupOutputPin::Create(std::make_shared<GroupOutput>(DibFormat{16, 8, 24}, 25.0));
+       },
        {"IUnknown", "IPin"}},
       {"error information",
        [] {

@@ -17,8 +17,10 @@ std::string MakeMedia(const std::string& name, const std::string& arguments) {
 }
 
 int CountFrames(const std::string& path) {
-  const std::string command = "ffprobe -v quiet -select_streams v:0 -count_frames -show_entries "
-                              "stream=nb_read_frames -of csv=p=0 '" + path + "'";
+  const std::string command =
+      "ffprobe -v quiet -select_streams v:0 -count_frames -show_entries "
+      "stream=nb_read_frames -of csv=p=0 '" +
+      path + "'";
   FILE* probe = popen(command.c_str(), "r");
   if (probe == nullptr) return -1;
   // All of the output is read: a transport stream lists its streams again
@@ -39,9 +41,14 @@ std::string MakeFile(const std::string& name, const std::string& bytes) {
 std::string WithOrientation(const std::string& jpeg, int orientation) {
   // APP1 of 34 bytes: "Exif", a big-endian TIFF header and one directory
   // holding the one tag 0x0112, a short.
-  std::string exif("\xff\xe1\x00\x22" "Exif\0\0" "MM\x00\x2a\x00\x00\x00\x08" "\x00\x01"
-                   "\x01\x12\x00\x03\x00\x00\x00\x01\x00?\x00\x00" "\x00\x00\x00\x00",
-                   36);
+  std::string exif(
+      "\xff\xe1\x00\x22"
+      "Exif\0\0"
+      "MM\x00\x2a\x00\x00\x00\x08"
+      "\x00\x01"
+      "\x01\x12\x00\x03\x00\x00\x00\x01\x00?\x00\x00"
+      "\x00\x00\x00\x00",
+      36);
   exif[exif.find('?')] = static_cast<char>(orientation);
   return jpeg.substr(0, 2) + exif + jpeg.substr(2);
 }

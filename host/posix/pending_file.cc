@@ -48,7 +48,8 @@ bool LinkTemporary(int fd, const std::string& folder, std::string* name) {
 // An unnamed file in `folder`, or none with errno EOPNOTSUPP where the
 // file system makes none or there is no /proc to link one from.
 FileDescriptor OpenUnnamed(const std::string& folder) {
-  FileDescriptor fd = FileDescriptor::Open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  FileDescriptor fd =
+      FileDescriptor::Open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   // Kernels and file systems without O_TMPFILE answer in one of these ways.
   if (!fd.Valid() && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
   if (fd.Valid() && access(ProcPath(fd.get()).c_str(), F_OK) != 0) {
@@ -60,9 +61,7 @@ FileDescriptor OpenUnnamed(const std::string& folder) {
 
 }  // namespace
 
-int PendingFile::Create(const std::string& path, std::unique_ptr<PendingFile>* file) {
-  return Open(path, true, file);
-}
+int PendingFile::Create(const std::string& path, std::unique_ptr<PendingFile>* file) { return Open(path, true, file); }
 
 int PendingFile::CreateNamed(const std::string& path, std::unique_ptr<PendingFile>* file) {
   return Open(path, false, file);
@@ -102,7 +101,6 @@ int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<Pen
 }
 
 PendingFile::~PendingFile() { Drop(); }
-
 
 int PendingFile::Publish() {
   if (!fd_.Valid()) return EBADF;

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "host/error_info.h"
 #include "media/media_types.h"
 #include "platform/av/av_error.h"
 #include "platform/av/av_log_capture.h"
-#include "host/error_info.h"
 
 namespace platform {
 namespace {
@@ -265,12 +265,14 @@ HRESULT AvDecoder::Ending(const std::string& reported) const {
     const AVIndexEntry* last = avformat_index_get_entry(&stream, avformat_index_get_entries_count(&stream) - 1);
     const int64_t size = input_->pb == nullptr ? -1 : avio_size(input_->pb);
     const bool cut = last != nullptr && size >= 0 && last->pos + last->size > size;
-    return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + (cut ? ": the file ends before its index does"
-                                                                 : ": the file holds fewer frames than its index lists") +
-                                                         counted);
+    return host::FailWithDescription(
+        VFW_E_FILE_TOO_SHORT,
+        name + (cut ? ": the file ends before its index does" : ": the file holds fewer frames than its index lists") +
+            counted);
   }
   if (!reported.empty()) return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
-  if (lastCorrupt_) return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
+  if (lastCorrupt_)
+    return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
   return S_OK;
 }
 

@@ -1,9 +1,9 @@
 #include "platform/av/av_error.h"
 
-#include "media/media_types.h"
-#include "platform/av/ffmpeg.h"
 #include "host/error_info.h"
 #include "host/host_error.h"
+#include "media/media_types.h"
+#include "platform/av/ffmpeg.h"
 
 namespace platform {
 
@@ -14,17 +14,13 @@ HRESULT HResultFromAVError(int error) {
     // Data that ends before its format is known: no media.
     case AVERROR_EOF:
     case AVERROR_DEMUXER_NOT_FOUND:
-    case AVERROR_STREAM_NOT_FOUND:
-      return VFW_E_INVALID_FILE_FORMAT;
+    case AVERROR_STREAM_NOT_FOUND: return VFW_E_INVALID_FILE_FORMAT;
     case AVERROR_DECODER_NOT_FOUND:
     case AVERROR_ENCODER_NOT_FOUND:
     case AVERROR_MUXER_NOT_FOUND:
-    case AVERROR_PATCHWELCOME:
-      return VFW_E_UNSUPPORTED_STREAM;
-    case AVERROR_EXIT:
-      return E_ABORT;
-    default:
-      break;
+    case AVERROR_PATCHWELCOME: return VFW_E_UNSUPPORTED_STREAM;
+    case AVERROR_EXIT: return E_ABORT;
+    default: break;
   }
   // AVERROR(e) is -e for the C library's error numbers.
   if (error > -4096) return host::HResultFromErrno(-error);

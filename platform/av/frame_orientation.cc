@@ -85,8 +85,8 @@ Orientation OrientationOf(const int32_t* matrix) {
 
 const int32_t* DisplayMatrix(const AVStream& stream) {
 #if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 100)
-  const AVPacketSideData* side = av_packet_side_data_get(stream.codecpar->coded_side_data,
-                                                         stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
+  const AVPacketSideData* side = av_packet_side_data_get(
+      stream.codecpar->coded_side_data, stream.codecpar->nb_coded_side_data, AV_PKT_DATA_DISPLAYMATRIX);
   if (side == nullptr || side->size < kMatrixBytes) return nullptr;
   return reinterpret_cast<const int32_t*>(side->data);
 #else

@@ -105,7 +105,7 @@ TEST(FrameOrientationTest, TurnsAPictureEveryWay) {
 // Past one tile of pixels, at odd sides, in every plane of each format; the
 // chroma planes of 4:2:0 turn with their own rounded-up sides.
 TEST(FrameOrientationTest, TurnsEveryPlaneAQuarterClockwise) {
-  const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB24, AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_BGRA,
+  const AVPixelFormat formats[] = {AV_PIX_FMT_YUV420P, AV_PIX_FMT_RGB24,    AV_PIX_FMT_YUV420P10LE, AV_PIX_FMT_BGRA,
                                    AV_PIX_FMT_RGB48BE, AV_PIX_FMT_RGBA64LE, AV_PIX_FMT_NV12};
   for (const AVPixelFormat format : formats) {
     const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format);

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/av/ffmpeg.h"
 #include "host/com_base.h"
 #include "host/error_info.h"
 #include "host/interface_holder.h"
+#include "platform/av/ffmpeg.h"
 
 namespace platform {
 

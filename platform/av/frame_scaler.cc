@@ -8,8 +8,8 @@ namespace {
 // The matrix that the ffmpeg command line uses for a frame: the frame's
 // own, BT.601 where it names none that the scaler knows.
 AVColorSpace Matrix(AVColorSpace colorspace) {
-  const bool known = colorspace >= AVCOL_SPC_BT709 && colorspace <= AVCOL_SPC_BT2020_CL &&
-                     colorspace != AVCOL_SPC_YCGCO;
+  const bool known =
+      colorspace >= AVCOL_SPC_BT709 && colorspace <= AVCOL_SPC_BT2020_CL && colorspace != AVCOL_SPC_YCGCO;
   return known ? colorspace : AVCOL_SPC_BT470BG;
 }
 
@@ -32,8 +32,8 @@ HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPix
   if (source.width <= 0 || source.height <= 0 || !sws_isSupportedInput(static_cast<AVPixelFormat>(source.format))) {
     return VFW_E_UNSUPPORTED_STREAM;
   }
-  ScalerPtr scaler(sws_getContext(source.width, source.height, static_cast<AVPixelFormat>(source.format),
-                                  width, height, format, SWS_BICUBIC, nullptr, nullptr, nullptr));
+  ScalerPtr scaler(sws_getContext(source.width, source.height, static_cast<AVPixelFormat>(source.format), width, height,
+                                  format, SWS_BICUBIC, nullptr, nullptr, nullptr));
   if (scaler == nullptr) return E_OUTOFMEMORY;
   // As the command line's scale filter does it: the scaler's own details,
   // with the frame's matrix, and its range where it names one.
@@ -58,8 +58,8 @@ HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPix
   return S_OK;
 }
 
-HRESULT FrameScaler::Scale(const AVFrame& source, int width, int height, AVPixelFormat format,
-                           uint8_t* const planes[], const int linesizes[]) {
+HRESULT FrameScaler::Scale(const AVFrame& source, int width, int height, AVPixelFormat format, uint8_t* const planes[],
+                           const int linesizes[]) {
   const HRESULT hr = Prepare(source, width, height, format);
   if (FAILED(hr)) return hr;
   const int error = sws_scale(scaler_.get(), source.data, source.linesize, 0, source.height, planes, linesizes);

@@ -12,8 +12,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/av/ffmpeg.h"
 #include "host/com_base.h"
+#include "platform/av/ffmpeg.h"
 
 namespace platform {
 

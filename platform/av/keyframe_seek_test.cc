@@ -57,8 +57,8 @@ TEST(KeyframeSeekTest, FindsTheKeyframeAtOrBeforeTheFirstFrameWhereThatIsExact) 
     platform::PacketPtr first(av_packet_alloc());
     ASSERT_EQ(0, av_read_frame(input.get(), first.get()));
     const int64_t start = first->pos;
-    ASSERT_EQ(0, av_seek_frame(input.get(), 0, first->dts == AV_NOPTS_VALUE ? first->pts : first->dts,
-                               AVSEEK_FLAG_BACKWARD));
+    ASSERT_EQ(
+        0, av_seek_frame(input.get(), 0, first->dts == AV_NOPTS_VALUE ? first->pts : first->dts, AVSEEK_FLAG_BACKWARD));
 
     platform::KeyframeSeek seek(input.get(), 0);
     platform::PacketPtr packet(av_packet_alloc());

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/av/ffmpeg.h"
 #include "media/media_types.h"
+#include "platform/av/ffmpeg.h"
 
 namespace platform {
 

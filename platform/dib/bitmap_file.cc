@@ -100,8 +100,8 @@ HRESULT ParseBitmapHeader(const uint8_t* bytes, size_t size, uint64_t fileSize, 
   const bool runLength = read.compression == BI_RLE8 || read.compression == BI_RLE4;
   const uint64_t end = read.pixelOffset + read.StoredStride() * static_cast<uint64_t>(read.height);
   if (!runLength && end > fileSize) {
-    return refuse("the file ends before its picture does (" + std::to_string(fileSize) + " of " +
-                  std::to_string(end) + " bytes)");
+    return refuse("the file ends before its picture does (" + std::to_string(fileSize) + " of " + std::to_string(end) +
+                  " bytes)");
   }
   *header = read;
   return S_OK;

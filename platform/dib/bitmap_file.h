@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dib/dib_format.h"
 #include "host/posix/file_descriptor.h"
+#include "platform/dib/dib_format.h"
 
 namespace platform {
 

@@ -88,7 +88,8 @@ TEST(BitmapHeaderTest, RefusesDamagedAndAbsurdHeaders) {
     std::string problem;
   } cases[] = {
       {"no BM", with(good, 0, 0x4D42 << 8), "not a BMP file"},
-      {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 40), "the file ends inside its BMP header"},
+      {"cut in the header", std::vector<uint8_t>(good.begin(), good.begin() + 40),
+       "the file ends inside its BMP header"},
       {"unknown header size", with(good, 14, 41), "a BMP header of no known kind (41 bytes)"},
       {"zero width", Headers(0, 4, 24), "a picture of 0 x 4 pixels, which no picture can be"},
       {"negative width", Headers(-4, 4, 24), "a picture of -4 x 4 pixels, which no picture can be"},

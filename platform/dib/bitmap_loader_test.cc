@@ -94,15 +94,19 @@ TEST_F(BitmapLoaderTest, ReadsPicturesOfOtherFormats) {
     const char* name;
     const char* options;
   } cases[] = {
-      {"solid.png", ""},           {"solid16.png", "-pix_fmt rgb48be"}, {"alpha.png", "-pix_fmt rgba"},
-      {"solid.tif", ""},           {"solid.tga", ""},                   {"lossless.webp", "-c:v libwebp -lossless 1"},
+      {"solid.png", ""},
+      {"solid16.png", "-pix_fmt rgb48be"},
+      {"alpha.png", "-pix_fmt rgba"},
+      {"solid.tif", ""},
+      {"solid.tga", ""},
+      {"lossless.webp", "-c:v libwebp -lossless 1"},
       {"named.bmp.png", ""},  // a name's extension says nothing: the bytes do
   };
   const std::vector<uint8_t> solid = {0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0, 0, 0,
                                       0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0x30, 0x20, 0x10, 0, 0, 0};
   for (const auto& c : cases) {
-    const std::string path =
-        fake::MakeMedia(c.name, std::string("-f lavfi -i color=c=0x102030:s=3x2,format=rgb24 -frames:v 1 ") + c.options);
+    const std::string path = fake::MakeMedia(
+        c.name, std::string("-f lavfi -i color=c=0x102030:s=3x2,format=rgb24 -frames:v 1 ") + c.options);
     ASSERT_FALSE(path.empty()) << c.name;
     std::vector<uint8_t> frame(solid.size(), 0xEE);
     EXPECT_EQ(S_OK, loader_.Load(path, {3, 2, 24}, frame.data())) << c.name;
@@ -132,7 +136,8 @@ TEST_F(BitmapLoaderTest, RefusesFilesThatAreNoPicture) {
       fake::MakeMedia("clip.jpg.mp4", "-f lavfi -i testsrc2=size=32x24:rate=25:duration=0.2 -c:v libx264");
   ASSERT_FALSE(video.empty());
   std::vector<uint8_t> frame(DibFormat{32, 24, 24}.ImageSize());
-  for (const std::string& path : {video, fake::MakeFile("notes.png", "Not a picture.\n"), fake::MakeFile("empty.jpg", "")}) {
+  for (const std::string& path :
+       {video, fake::MakeFile("notes.png", "Not a picture.\n"), fake::MakeFile("empty.jpg", "")}) {
     EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, loader_.Load(path, {32, 24, 24}, frame.data())) << path;
   }
 }

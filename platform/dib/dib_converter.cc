@@ -31,8 +31,7 @@ bool DibConverter::WritesStraight(const AVFrame& frame) const {
   // Only the unscaled 4:2:0 converter is known to write exactly the row;
   // the blocks of 16 pixels are whole rows of a DIB at such widths.
   return format_.bitCount == 24 && format_.width % 16 == 0 && frame.width == format_.width &&
-         frame.height == format_.height &&
-         (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
+         frame.height == format_.height && (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
 }
 
 HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
@@ -44,7 +43,8 @@ HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
     return scaler_.Scale(frame, format_.width, format_.height, pixels_, planes, linesizes);
   }
   HRESULT hr = AllocateFrame(format_.width, format_.height, pixels_, &aligned_);
-  if (SUCCEEDED(hr)) hr = scaler_.Scale(frame, format_.width, format_.height, pixels_, aligned_->data, aligned_->linesize);
+  if (SUCCEEDED(hr))
+    hr = scaler_.Scale(frame, format_.width, format_.height, pixels_, aligned_->data, aligned_->linesize);
   if (FAILED(hr)) return hr;
   const size_t rowBytes = static_cast<size_t>(format_.width) * format_.bitCount / 8;
   for (LONG y = 0; y < format_.height; ++y) {
@@ -67,7 +67,7 @@ HRESULT DibConverter::Convert(const AVFrame& frame, const Orientation& orientati
   if (orientation.Upright()) return ConvertUpright(frame, dib);
   const AVFrame* upright = nullptr;
   const HRESULT hr = FrameOrienter::Turns(frame.format, orientation) ? orienter_.Orient(frame, orientation, &upright)
-                                                                      : TurnConverted(frame, orientation, &upright);
+                                                                     : TurnConverted(frame, orientation, &upright);
   return SUCCEEDED(hr) ? ConvertUpright(*upright, dib) : hr;
 }
 

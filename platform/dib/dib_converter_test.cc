@@ -34,7 +34,7 @@ platform::FramePtr SolidFrame(int width, int height, int y, int u, int v) {
 // The rows as the scaler writes them into a frame with room to spare, top first.
 std::vector<uint8_t> ReferenceRows(const AVFrame& frame) {
   platform::ScalerPtr scaler(sws_getContext(frame.width, frame.height, AV_PIX_FMT_YUV420P, frame.width, frame.height,
-                                        AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
+                                            AV_PIX_FMT_BGR24, SWS_BICUBIC, nullptr, nullptr, nullptr));
   const int linesize = FFALIGN(frame.width, 64) * 3;
   std::vector<uint8_t> rows(static_cast<size_t>(linesize) * frame.height + 64);
   uint8_t* planes[4] = {rows.data(), nullptr, nullptr, nullptr};
@@ -59,7 +59,8 @@ TEST(DibConverterTest, WritesEveryRowBottomUpAndZeroesThePadding) {
     platform::FramePtr frame = MakeFrame(size.width, size.height);
     for (int plane = 0; plane < 3; ++plane) {
       const int rows = plane == 0 ? size.height : (size.height + 1) / 2;
-      for (int i = 0; i < rows * frame->linesize[plane]; ++i) frame->data[plane][i] = static_cast<uint8_t>(i * 7 + plane * 50);
+      for (int i = 0; i < rows * frame->linesize[plane]; ++i)
+        frame->data[plane][i] = static_cast<uint8_t>(i * 7 + plane * 50);
     }
     const std::vector<uint8_t> expected = ReferenceRows(*frame);
     const platform::DibFormat format{size.width, size.height, 24};

@@ -1,14 +1,12 @@
 #include "platform/dib/video_format.h"
 
+#include "host/com_library.h"
 #include "media/identifiers.h"
 #include "platform/dib/dib_format.h"
-#include "host/com_library.h"
 
 namespace platform {
 
-GUID FourccSubtype(DWORD tag) {
-  return {tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}};
-}
+GUID FourccSubtype(DWORD tag) { return {tag, 0x0000, 0x0010, {0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71}}; }
 
 VIDEOINFOHEADER Rgb24Format(LONG width, LONG height, REFERENCE_TIME avgTimePerFrame) {
   VIDEOINFOHEADER info{};

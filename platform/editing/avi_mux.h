@@ -5,10 +5,10 @@
 
 #include <memory>
 
-#include "media/filter_graph.h"
-#include "platform/editing/avi_writer.h"
 #include "host/com_object.h"
 #include "host/interface_holder.h"
+#include "media/filter_graph.h"
+#include "platform/editing/avi_writer.h"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/av/av_error.h"
 #include "host/error_info.h"
 #include "host/host_error.h"
+#include "platform/av/av_error.h"
 
 namespace platform {
 namespace {
@@ -46,14 +46,16 @@ HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
 
 HRESULT AviWriter::Failure(int error) const {
   if (writeError_ == 0) return HResultFromAVError(error);
-  return host::FailWithDescription(host::HResultFromErrno(writeError_), file_->Path() + ": " + std::strerror(writeError_));
+  return host::FailWithDescription(host::HResultFromErrno(writeError_),
+                                   file_->Path() + ": " + std::strerror(writeError_));
 }
 
 int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {
   auto* self = static_cast<AviWriter*>(opaque);
   int done = 0;
   while (done < size) {
-    const ssize_t n = write(self->file_->Descriptor(), bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
+    const ssize_t n =
+        write(self->file_->Descriptor(), bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n < 0 ? errno : ENOSPC;

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "host/posix/pending_file.h"
 #include "platform/av/ffmpeg.h"
 #include "platform/graph/renderer.h"
-#include "host/posix/pending_file.h"
 
 namespace platform {
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "platform/editing/avi_mux.h"
-#include "platform/editing/group_output_pin.h"
 #include "host/error_info.h"
 #include "host/text.h"
+#include "platform/editing/avi_mux.h"
+#include "platform/editing/group_output_pin.h"
 
 namespace platform {
 

@@ -3,16 +3,15 @@
 // and a group's output pin rendered into it with no compressor.
 #pragma once
 
-#include "media/filter_graph.h"
 #include "host/com_object.h"
 #include "host/interface_holder.h"
+#include "media/filter_graph.h"
 
 namespace platform {
 
 class CaptureGraphBuilder final : public host::ComObject<CaptureGraphBuilder, ICaptureGraphBuilder2> {
  public:
   static CaptureGraphBuilder* Create() { return new CaptureGraphBuilder(); }
-
 
   HRESULT SetFiltergraph(IGraphBuilder* pfg) override;
   // Creates the file at once: a folder that doesn't exist or can't be

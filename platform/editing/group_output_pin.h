@@ -6,9 +6,9 @@
 #include <memory>
 #include <mutex>
 
+#include "host/com_object.h"
 #include "media/filter_graph.h"
 #include "platform/graph/renderer.h"
-#include "host/com_object.h"
 
 namespace platform {
 
@@ -42,7 +42,6 @@ class GroupOutputPin final : public host::ComObject<GroupOutputPin, IPin> {
   static GroupOutputPin* From(IUnknown* unknown);
 
   GroupOutput& Output() { return *output_; }
-
 
  private:
   friend ComObject;

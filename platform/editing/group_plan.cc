@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/editing/sequence_by_number.h"
 #include "host/error_info.h"
+#include "platform/editing/sequence_by_number.h"
 
 namespace platform {
 namespace {
@@ -60,8 +60,8 @@ HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan) {
       const size_t shown = std::max<size_t>(ImagesShown(made, planned), 1);
       if (planned.images.size() < shown) {
         return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES),
-                                   source.mediaName + ": " + Images(planned.images.size()) +
-                                       " numbered on from this one, " + std::to_string(shown) + " wanted");
+                                         source.mediaName + ": " + Images(planned.images.size()) +
+                                             " numbered on from this one, " + std::to_string(shown) + " wanted");
       }
       planned.images.resize(shown);
     }

@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/com_object.h"
+#include "host/interface_holder.h"
+#include "host/posix/reading_lease.h"
 #include "media/editing_services.h"
 #include "platform/graph/renderer.h"
-#include "host/com_object.h"
-#include "host/posix/reading_lease.h"
-#include "host/interface_holder.h"
 
 namespace platform {
 
@@ -23,7 +23,6 @@ class RenderEngine final : public host::ComObject<RenderEngine, IRenderEngine> {
  public:
   // `openScreen` makes the renderers of RenderOutputPins.
   static RenderEngine* Create(ScreenOpener openScreen) { return new RenderEngine(std::move(openScreen)); }
-
 
   HRESULT SetTimelineObject(IAMTimeline* pTimeline) override;
   HRESULT GetFilterGraph(IGraphBuilder** ppFG) override;

@@ -5,14 +5,14 @@
 #include <unistd.h>
 
 #include "common/media_type.h"
+#include "host/com_library.h"
+#include "host/interface_holder.h"
+#include "host/posix/reading_lease.h"
 #include "media/identifiers.h"
 #include "platform/av/ffmpeg.h"
 #include "platform/dib/dib_format.h"
 #include "platform/editing/capture_graph_builder.h"
 #include "platform/editing/timeline.h"
-#include "host/com_library.h"
-#include "host/interface_holder.h"
-#include "host/posix/reading_lease.h"
 #include "testing/bitmap_bytes.h"
 #include "testing/error_reason.h"
 #include "testing/recording_renderer.h"
@@ -28,11 +28,12 @@ class RenderEngineTest : public testing::Test {
     host::RegisterClass(CLSID_AMTimeline, host::FactoryOf<Timeline>());
     host::RegisterClass(CLSID_CaptureGraphBuilder2, host::FactoryOf<CaptureGraphBuilder>());
     // The screen: a recording renderer, or no display while screen_ is unset.
-    host::RegisterClass(CLSID_RenderEngine, host::FactoryOf<RenderEngine>(ScreenOpener([this](std::shared_ptr<Renderer>* renderer) {
-                    if (!screen_) return VFW_E_CANNOT_RENDER;
-                    *renderer = screen_;
-                    return S_OK;
-                  })));
+    host::RegisterClass(CLSID_RenderEngine,
+                        host::FactoryOf<RenderEngine>(ScreenOpener([this](std::shared_ptr<Renderer>* renderer) {
+                          if (!screen_) return VFW_E_CANNOT_RENDER;
+                          *renderer = screen_;
+                          return S_OK;
+                        })));
   }
   void TearDown() override { CoUninitialize(); }
 
@@ -195,8 +196,8 @@ TEST_F(RenderEngineTest, AnOutputThatIsOneOfTheImagesIsRefusedBeforeItIsWritten)
     EXPECT_EQ(kadro_test::TakeReason(), folder_ + name + ": the output is one of the images being read");
   }
   EXPECT_EQ(kadro_test::ReadFileBytes(folder_ + "/img002.bmp"), before);
-  EXPECT_EQ(scratch_.Names(), (std::vector<std::string>{"img000.bmp", "img001.bmp", "img002.bmp", "img003.bmp",
-                                                         "linked.avi"}));
+  EXPECT_EQ(scratch_.Names(),
+            (std::vector<std::string>{"img000.bmp", "img001.bmp", "img002.bmp", "img003.bmp", "linked.avi"}));
   // Once the engine lets go of its graph, the images are files like others.
   EXPECT_EQ(engine_->ScrapIt(), S_OK);
   EXPECT_FALSE(host::IsHeldForReading(folder_ + "/img002.bmp"));

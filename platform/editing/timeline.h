@@ -4,11 +4,11 @@
 
 #include <vector>
 
+#include "host/com_object.h"
+#include "host/interface_holder.h"
 #include "media/editing_services.h"
 #include "platform/editing/timeline_model.h"
 #include "platform/editing/timeline_node.h"
-#include "host/com_object.h"
-#include "host/interface_holder.h"
 
 namespace platform {
 
@@ -20,7 +20,6 @@ class Timeline final : public host::ComObject<Timeline, IAMTimeline> {
   static Timeline* From(IUnknown* unknown);
 
   std::vector<GroupModel> Groups() const;
-
 
   HRESULT CreateEmptyNode(IAMTimelineObj** ppObj, TIMELINE_MAJOR_TYPE Type) override;
   HRESULT AddGroup(IAMTimelineObj* pGroup) override;

@@ -7,15 +7,15 @@
 
 #include <vector>
 
-#include "media/editing_services.h"
-#include "platform/editing/timeline_model.h"
 #include "host/com_object.h"
 #include "host/interface_holder.h"
+#include "media/editing_services.h"
+#include "platform/editing/timeline_model.h"
 
 namespace platform {
 
 class TimelineNode final : public host::ComObject<TimelineNode, IAMTimelineObj, IAMTimelineGroup, IAMTimelineComp,
-                                            IAMTimelineTrack, IAMTimelineSrc> {
+                                                  IAMTimelineTrack, IAMTimelineSrc> {
  public:
   // A new node with one reference.
   static TimelineNode* Create(TIMELINE_MAJOR_TYPE kind) { return new TimelineNode(kind); }
@@ -27,7 +27,6 @@ class TimelineNode final : public host::ComObject<TimelineNode, IAMTimelineObj, 
   // Marks the node as placed in its parent; false when it already was.
   bool Place();
   GroupModel Group() const;
-
 
   // IAMTimelineObj
   HRESULT SetStartStop(REFERENCE_TIME Start, REFERENCE_TIME Stop) override;

@@ -5,10 +5,10 @@
 #include <cmath>
 
 #include "common/media_type.h"
-#include "media/identifiers.h"
 #include "host/bstr.h"
 #include "host/com_library.h"
 #include "host/interface_holder.h"
+#include "media/identifiers.h"
 
 namespace platform {
 namespace {

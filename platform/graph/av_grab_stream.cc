@@ -37,10 +37,8 @@ Next Take(GraphRun& run, FrameQueue& queue, Taken* taken) {
   *taken = Taken{};
   for (;;) {
     switch (queue.Pop(kStopPoll, &taken->frame, &taken->time)) {
-      case FrameQueue::Popped::kFrame:
-        return Next::kFrame;
-      case FrameQueue::Popped::kEnded:
-        return Next::kEnded;
+      case FrameQueue::Popped::kFrame: return Next::kFrame;
+      case FrameQueue::Popped::kEnded: return Next::kEnded;
       case FrameQueue::Popped::kTimedOut:
         if (run.StopRequested()) return Next::kStopped;
         break;

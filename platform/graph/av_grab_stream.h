@@ -7,13 +7,13 @@
 
 #include <memory>
 
+#include "host/interface_holder.h"
 #include "platform/av/av_decoder.h"
 #include "platform/av/frame_orientation.h"
 #include "platform/graph/convert_ahead.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
-#include "host/interface_holder.h"
 
 namespace platform {
 
@@ -41,8 +41,7 @@ class AvGrabStream final : public GraphStream {
   // positions all of them (the decoder queues only those of the range),
   // else those of the range's times. While the frames are all wanted, each
   // one's bytes are made ahead, during the delivery of the one before.
-  HRESULT Deliver(GraphRun& run, const PlayRange& range, FrameQueue& queue, MediaSample* sample,
-                  ConvertAhead& ahead);
+  HRESULT Deliver(GraphRun& run, const PlayRange& range, FrameQueue& queue, MediaSample* sample, ConvertAhead& ahead);
 
   const std::shared_ptr<AVFormatContext> input_;
   const BITMAPINFOHEADER dib_;

@@ -2,6 +2,8 @@
 
 #include <climits>
 
+#include "host/error_info.h"
+#include "host/posix/reading_lease.h"
 #include "media/identifiers.h"
 #include "platform/av/av_error.h"
 #include "platform/av/av_log_capture.h"
@@ -9,8 +11,6 @@
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_grab_stream.h"
-#include "host/error_info.h"
-#include "host/posix/reading_lease.h"
 
 namespace platform {
 namespace {
@@ -38,9 +38,9 @@ REFERENCE_TIME FrameDuration(const AVStream& stream) {
 // that AVI files use for its codec.
 DWORD Tag(const AVCodecParameters& parameters) {
   if (parameters.codec_tag != 0) return parameters.codec_tag;
-  const AVCodecTag* const tables[] = {parameters.codec_type == AVMEDIA_TYPE_VIDEO ? avformat_get_riff_video_tags()
-                                                                                : avformat_get_riff_audio_tags(),
-                                      nullptr};
+  const AVCodecTag* const tables[] = {
+      parameters.codec_type == AVMEDIA_TYPE_VIDEO ? avformat_get_riff_video_tags() : avformat_get_riff_audio_tags(),
+      nullptr};
   return av_codec_get_tag(tables, parameters.codec_id);
 }
 
@@ -97,7 +97,8 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
   if (error < 0 && input->nb_streams == 0) return FailWithAVError(error, path, log.LastError());
-  if (NoStreamReadable(*input)) return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
+  if (NoStreamReadable(*input))
+    return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
   // A photo's orientation comes with its decoded picture alone.
   std::optional<Orientation> still;
   if (IsPictureFormat(*input->iformat)) {
@@ -110,8 +111,7 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   return S_OK;
 }
 
-AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still)
-    : input_(std::move(input)) {
+AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientation> still) : input_(std::move(input)) {
   for (unsigned i = 0; i < input_->nb_streams; ++i) {
     const AVStream& stream = *input_->streams[i];
     const AVMediaType kind = stream.codecpar->codec_type;
@@ -175,9 +175,8 @@ HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameS
   if (FAILED(hr)) return hr;
   if (streaming_) return VFW_E_WRONG_STATE;
   const Entry& entry = *Find(index);
-  const HRESULT made =
-      AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration, grabber, seeking,
-                           stream);
+  const HRESULT made = AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration,
+                                            grabber, seeking, stream);
   streaming_ = SUCCEEDED(made);
   return made;
 }

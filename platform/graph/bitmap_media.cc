@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/dib/video_format.h"
-#include "platform/graph/av_media.h"
 #include "host/error_info.h"
 #include "host/posix/file_descriptor.h"
+#include "platform/dib/video_format.h"
+#include "platform/graph/av_media.h"
 
 namespace platform {
 

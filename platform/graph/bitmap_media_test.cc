@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "common/media_type.h"
-#include "media/dshow.h"
-#include "platform/graph/media_detector.h"
 #include "host/com_library.h"
 #include "host/interface_holder.h"
+#include "media/dshow.h"
+#include "platform/graph/media_detector.h"
 #include "testing/bitmap_bytes.h"
 #include "testing/temp_folder.h"
 

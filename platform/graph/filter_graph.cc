@@ -3,9 +3,9 @@
 #include <chrono>
 #include <new>
 
+#include "host/error_info.h"
 #include "media/identifiers.h"
 #include "media/media_types.h"
-#include "host/error_info.h"
 
 namespace platform {
 namespace {

@@ -9,10 +9,10 @@
 #include <mutex>
 #include <thread>
 
-#include "media/filter_graph.h"
 #include "host/com_object.h"
 #include "host/error_info.h"
 #include "host/interface_holder.h"
+#include "media/filter_graph.h"
 
 namespace platform {
 

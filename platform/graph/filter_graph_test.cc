@@ -5,13 +5,13 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <thread>
 #include <new>
 #include <string>
+#include <thread>
 
-#include "media/media_types.h"
 #include "host/error_info.h"
 #include "host/interface_holder.h"
+#include "media/media_types.h"
 #include "testing/error_reason.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "host/text.h"
 #include "platform/graph/av_media.h"
 #include "platform/graph/bitmap_media.h"
-#include "host/text.h"
 
 namespace platform {
 

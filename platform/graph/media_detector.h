@@ -5,12 +5,12 @@
 
 #include <memory>
 
+#include "host/com_object.h"
+#include "host/interface_holder.h"
 #include "media/editing_services.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/opened_media.h"
 #include "platform/graph/sample_grabber.h"
-#include "host/com_object.h"
-#include "host/interface_holder.h"
 
 namespace platform {
 
@@ -18,7 +18,6 @@ class MediaDetector final : public host::ComObject<MediaDetector, IMediaDet> {
  public:
   // `seeking`: how its graphs reach a range of frames.
   static MediaDetector* Create(FrameSeeking seeking = FrameSeeking::kKeyframe) { return new MediaDetector(seeking); }
-
 
   HRESULT get_OutputStreams(LONG* pVal) override;
   HRESULT put_CurrentStream(LONG newVal) override;

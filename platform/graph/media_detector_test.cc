@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "common/media_type.h"
-#include "media/dshow.h"
 #include "host/interface_holder.h"
 #include "host/win32.h"
+#include "media/dshow.h"
 #include "testing/error_reason.h"
 #include "testing/media_files.h"
 
@@ -47,7 +47,7 @@ class Recorder final : public ISampleGrabberCB {
   std::vector<double> times;
   std::vector<LONG> lengths;
   std::vector<HRESULT> pointers;  // what GetPointer said, when asked
-  std::promise<void> underWay;  // the fifth frame has come
+  std::promise<void> underWay;    // the fifth frame has come
   std::atomic<bool> overlapped{false};
   std::atomic<bool> released{false};
   std::atomic<bool> calledAfterRelease{false};
@@ -150,10 +150,12 @@ TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
     HRESULT expected;
     std::string reason;
   } cases[] = {
-      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u), ": No such file or directory"},
+      {"missing", fake::Scratch().Path("missing.mp4"), static_cast<HRESULT>(0x80070002u),
+       ": No such file or directory"},
       {"text", fake::MakeFile("notes.txt", "Not a video at all.\n"), VFW_E_INVALID_FILE_FORMAT,
        ": Invalid data found when processing input"},
-      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT, ": Invalid data found when processing input"},
+      {"empty", fake::MakeFile("empty.avi", ""), VFW_E_INVALID_FILE_FORMAT,
+       ": Invalid data found when processing input"},
       {"garbage", fake::MakeFile("garbage.mkv", std::string(4096, '\x5a')), VFW_E_INVALID_FILE_FORMAT,
        ": EBML header parsing failed"},
       {"index at the end, cut", fake::MakeFile("cut.mp4", moovAtEnd.substr(0, moovAtEnd.size() / 2)),
@@ -171,9 +173,10 @@ TEST_F(MediaDetectorTest, FilesThatAreNoMediaFailToOpen) {
 }
 
 TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
-  const std::string path = fake::MakeMedia(
-      "audio_video.mkv", "-f lavfi -i sine=duration=1 -f lavfi -i testsrc2=size=322x240:rate=25:duration=1 "
-                         "-map 0:a -map 1:v -c:v libx264 -c:a aac");
+  const std::string path =
+      fake::MakeMedia("audio_video.mkv",
+                      "-f lavfi -i sine=duration=1 -f lavfi -i testsrc2=size=322x240:rate=25:duration=1 "
+                      "-map 0:a -map 1:v -c:v libx264 -c:a aac");
   ASSERT_FALSE(path.empty());
   InterfaceHolder<IMediaDet> det;
   ASSERT_EQ(S_OK, Open(path, &det));
@@ -204,9 +207,10 @@ TEST_F(MediaDetectorTest, ListsAudioAndVideoStreamsInFileOrder) {
   EXPECT_EQ(VFW_E_WRONG_STATE, det->GetSampleGrabber(grabber.put()));
 
   // The cover art of a music file is a picture, not a video stream.
-  const std::string music = fake::MakeMedia(
-      "cover.mp3", "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=64x64:d=1 -map 0:a -map 1:v "
-                   "-frames:v 1 -c:v png -disposition:v:0 attached_pic -c:a libmp3lame");
+  const std::string music =
+      fake::MakeMedia("cover.mp3",
+                      "-f lavfi -i sine=duration=1 -f lavfi -i color=c=red:s=64x64:d=1 -map 0:a -map 1:v "
+                      "-frames:v 1 -c:v png -disposition:v:0 attached_pic -c:a libmp3lame");
   ASSERT_FALSE(music.empty());
   ASSERT_EQ(S_OK, PutName(det.get(), music));
   ASSERT_EQ(S_OK, det->get_OutputStreams(&streams));
@@ -225,9 +229,9 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
       fake::MakeMedia("stored.mp4", "-f lavfi -i testsrc2=size=322x240:rate=25:duration=0.2 -c:v libx264");
   ASSERT_FALSE(stored.empty());
   for (const auto& c : cases) {
-    const std::string path = fake::MakeMedia("turned" + std::to_string(c.rotate) + ".mp4",
-                                             "-i " + stored + " -c copy -metadata:s:v:0 rotate=" +
-                                                 std::to_string(c.rotate));
+    const std::string path =
+        fake::MakeMedia("turned" + std::to_string(c.rotate) + ".mp4",
+                        "-i " + stored + " -c copy -metadata:s:v:0 rotate=" + std::to_string(c.rotate));
     ASSERT_FALSE(path.empty());
     Recorder recorder;
     recorder.fetchBytes = true;
@@ -419,8 +423,8 @@ TEST_F(MediaDetectorTest, PlaysOnlyThePlayRange) {
   Build(path, 0, &recorder, &graph);
   LONGLONG start = 10000000;
   LONGLONG stop = 20000000;
-  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
-                                              AM_SEEKING_AbsolutePositioning));
+  ASSERT_EQ(S_OK,
+            graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning));
   HRESULT waited = E_FAIL;
   LONG code = 0;
   RunToEnd(graph, &waited, &code);
@@ -449,8 +453,8 @@ TEST_F(MediaDetectorTest, PlaysTheFramesOfAFrameRange) {
   EXPECT_EQ(90, frames);
   LONGLONG start = 10;
   LONGLONG stop = 25;
-  ASSERT_EQ(S_OK, graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop,
-                                              AM_SEEKING_AbsolutePositioning));
+  ASSERT_EQ(S_OK,
+            graph.seeking->SetPositions(&start, AM_SEEKING_AbsolutePositioning, &stop, AM_SEEKING_AbsolutePositioning));
   HRESULT waited = E_FAIL;
   LONG code = 0;
   RunToEnd(graph, &waited, &code);

@@ -1,7 +1,7 @@
 #include "platform/graph/media_sample.h"
 
-#include "platform/av/frame_ledger.h"
 #include "host/error_info.h"
+#include "platform/av/frame_ledger.h"
 
 namespace platform {
 

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "host/com_object.h"
 #include "media/filter_graph.h"
 #include "platform/dib/dib_converter.h"
-#include "host/com_object.h"
 
 namespace platform {
 

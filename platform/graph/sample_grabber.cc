@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
-#include "media/identifiers.h"
 #include "host/error_info.h"
+#include "media/identifiers.h"
 #include "platform/dib/video_format.h"
 
 namespace platform {

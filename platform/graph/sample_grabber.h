@@ -5,10 +5,10 @@
 
 #include <mutex>
 
-#include "media/editing_services.h"
-#include "platform/graph/filter_graph.h"
 #include "host/com_object.h"
 #include "host/interface_holder.h"
+#include "media/editing_services.h"
+#include "platform/graph/filter_graph.h"
 
 namespace platform {
 
@@ -23,7 +23,6 @@ class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber
   // Hands a sample to the callback. False once a one-shot grabber has had
   // its sample: the stream is to end.
   bool Deliver(double sampleTime, IMediaSample* sample);
-
 
   // ISampleGrabber
   HRESULT SetOneShot(BOOL OneShot) override;

@@ -42,7 +42,8 @@ HRESULT CheckDisplay() {
   if (!chosen && !IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
     return host::FailWithDescription(VFW_E_CANNOT_RENDER, "no display to show the preview on (DISPLAY is not set)");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-    return host::FailWithDescription(VFW_E_CANNOT_RENDER, std::string("no display to show the preview on: ") + SDL_GetError());
+    return host::FailWithDescription(VFW_E_CANNOT_RENDER,
+                                     std::string("no display to show the preview on: ") + SDL_GetError());
   const char* driver = SDL_GetCurrentVideoDriver();
   const bool offScreen =
       driver == nullptr || (!chosen && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0));

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "media/identifiers.h"
 #include "host/interface_holder.h"
+#include "media/identifiers.h"
 #include "testing/fakes/fake_object.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_render_engine.h"

@@ -4,11 +4,11 @@
 #include <chrono>
 #include <string>
 
-#include "media/identifiers.h"
 #include "common/interruption.h"
-#include "media/media_types.h"
 #include "host/console.h"
 #include "host/error_info.h"
+#include "media/identifiers.h"
+#include "media/media_types.h"
 #include "testing/fakes/fake_platform.h"
 #include "testing/fakes/fake_sample_grabber.h"
 

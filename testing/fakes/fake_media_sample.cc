@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "media/identifiers.h"
 #include "host/error_info.h"
+#include "media/identifiers.h"
 
 namespace fake {
 
@@ -28,7 +28,8 @@ HRESULT FakeMediaSample::QueryInterface(REFIID riid, void** ppv) {
 HRESULT FakeMediaSample::GetPointer(BYTE** ppBuffer) {
   const HRESULT hr = calls_.Record("Sample.GetPointer", std::to_string(sample_.time));
   if (FAILED(hr)) return hr;
-  if (FAILED(sample_.pointer) && !sample_.reason.empty()) return host::FailWithDescription(sample_.pointer, sample_.reason);
+  if (FAILED(sample_.pointer) && !sample_.reason.empty())
+    return host::FailWithDescription(sample_.pointer, sample_.reason);
   if (FAILED(sample_.pointer)) return sample_.pointer;
   // The grabber's buffer is the platform's; SampleCB only reads it.
   *ppBuffer = sample_.nullBuffer ? nullptr : const_cast<BYTE*>(sample_.bytes.data());

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "media/identifiers.h"
 #include "host/com_library.h"
+#include "media/identifiers.h"
 #include "testing/fakes/fake_object.h"
 #include "testing/fakes/fake_platform.h"
 

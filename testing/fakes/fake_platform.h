@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "media/identifiers.h"
 #include "host/com_library.h"
+#include "media/identifiers.h"
 #include "testing/fakes/call_script.h"
 #include "testing/fakes/fake_media_sample.h"
 

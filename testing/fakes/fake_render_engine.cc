@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "media/identifiers.h"
 #include "host/interface_holder.h"
+#include "media/identifiers.h"
 #include "testing/fakes/fake_filter_graph.h"
 #include "testing/fakes/fake_platform.h"
 

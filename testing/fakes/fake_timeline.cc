@@ -105,17 +105,10 @@ class FakeTimeline final : public FakeCom<FakeTimeline, IAMTimeline> {
     const HRESULT hr = Call(what);
     if (FAILED(hr) || GivesNothing(what)) return hr;
     switch (Type) {
-      case TIMELINE_MAJOR_TYPE_GROUP:
-        *ppObj = new FakeGroup(platform_);
-        return S_OK;
-      case TIMELINE_MAJOR_TYPE_TRACK:
-        *ppObj = new FakeTrack(platform_);
-        return S_OK;
-      case TIMELINE_MAJOR_TYPE_SOURCE:
-        *ppObj = new FakeSource(platform_);
-        return S_OK;
-      default:
-        return E_INVALIDARG;
+      case TIMELINE_MAJOR_TYPE_GROUP: *ppObj = new FakeGroup(platform_); return S_OK;
+      case TIMELINE_MAJOR_TYPE_TRACK: *ppObj = new FakeTrack(platform_); return S_OK;
+      case TIMELINE_MAJOR_TYPE_SOURCE: *ppObj = new FakeSource(platform_); return S_OK;
+      default: return E_INVALIDARG;
     }
   }
   HRESULT AddGroup(IAMTimelineObj* pGroup) override {
@@ -137,14 +130,10 @@ class FakeTimeline final : public FakeCom<FakeTimeline, IAMTimeline> {
  private:
   static const char* KindName(TIMELINE_MAJOR_TYPE type) {
     switch (type) {
-      case TIMELINE_MAJOR_TYPE_GROUP:
-        return "group";
-      case TIMELINE_MAJOR_TYPE_TRACK:
-        return "track";
-      case TIMELINE_MAJOR_TYPE_SOURCE:
-        return "source";
-      default:
-        return "other";
+      case TIMELINE_MAJOR_TYPE_GROUP: return "group";
+      case TIMELINE_MAJOR_TYPE_TRACK: return "track";
+      case TIMELINE_MAJOR_TYPE_SOURCE: return "source";
+      default: return "other";
     }
   }
 
