@@ -8,7 +8,7 @@ MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup test fuzz bench demo install uninstall clean
+.PHONY: all setup test fuzz bench demo format format-check install uninstall clean
 
 all:
 	./scripts/setup.sh
@@ -31,6 +31,13 @@ fuzz:
 	CXX=clang++ cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_FUZZ=ON -DKADRO_SANITIZE=ON
 	cmake --build build/fuzz -j $(JOBS)
 	./scripts/fuzz.sh $(FUZZ_SECONDS)
+
+# clang-format over every C++ source; format-check only says which differ.
+format:
+	./scripts/format.sh
+
+format-check:
+	./scripts/format.sh check
 
 bench: all
 	./scripts/setup.sh bench

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Kadro needs and is missing: `setup.sh` for the build, and
-# `setup.sh test`, `setup.sh bench`, `setup.sh fuzz` for what the tests,
-# the benchmark and the fuzzers need on top. A library that pkg-config finds
+# `setup.sh test`, `setup.sh bench`, `setup.sh fuzz`, `setup.sh format` for
+# what the tests, the benchmark, the fuzzers and the formatter need on top. A library that pkg-config finds
 # and a command on PATH count as present whoever installed them, so a
 # machine with FFmpeg and SDL2 from elsewhere needs no apt-get; only what is
 # really missing is installed, as Debian packages.
@@ -36,8 +36,11 @@ for job in "$@"; do
       # Debian's clang comes with libFuzzer.
       need_command clang++ clang
       ;;
+    format)
+      need_command clang-format clang-format
+      ;;
     *)
-      echo "setup: unknown need '$job' (test, bench or fuzz)" >&2
+      echo "setup: unknown need '$job' (test, bench, fuzz or format)" >&2
       exit 2
       ;;
   esac
