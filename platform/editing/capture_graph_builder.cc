@@ -4,7 +4,7 @@
 
 #include "host/error_info.h"
 #include "host/text.h"
-#include "platform/editing/avi_mux.h"
+#include "platform/editing/file_mux.h"
 #include "platform/editing/group_output_pin.h"
 
 namespace platform {
@@ -33,7 +33,7 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
     return host::FailWithDescription(hr, path + ": the output is one of the images being read");
   }
   if (FAILED(hr)) return hr;
-  *ppf = AviMux::Create(graph_.get(), std::move(writer));
+  *ppf = FileMux::Create(graph_.get(), std::move(writer));
   return S_OK;
 }
 
@@ -44,7 +44,7 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID*, const GUID*, IUnknown* pS
   if (pSource == nullptr || pfRenderer == nullptr) return E_POINTER;
   if (pfCompressor != nullptr) return E_NOTIMPL;
   GroupOutputPin* pin = GroupOutputPin::From(pSource);
-  AviMux* mux = AviMux::From(pfRenderer);
+  FileMux* mux = FileMux::From(pfRenderer);
   if (pin == nullptr || mux == nullptr) return E_INVALIDARG;
   return pin->Output().Connect(mux->Writer());
 }

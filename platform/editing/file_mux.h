@@ -12,13 +12,13 @@
 
 namespace platform {
 
-class AviMux final : public host::ComObject<AviMux, IBaseFilter> {
+class FileMux final : public host::ComObject<FileMux, IBaseFilter> {
  public:
   // A new filter with one reference, in `graph`, writing `writer`'s file.
-  static AviMux* Create(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
+  static FileMux* Create(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
   // The filter behind an interface, without a reference; null for anything
   // that is not this host's AVI multiplexer.
-  static AviMux* From(IUnknown* unknown);
+  static FileMux* From(IUnknown* unknown);
 
   const std::shared_ptr<AviWriter>& Writer() const { return writer_; }
 
@@ -26,8 +26,8 @@ class AviMux final : public host::ComObject<AviMux, IBaseFilter> {
 
  private:
   friend ComObject;
-  AviMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
-  ~AviMux() override = default;
+  FileMux(IGraphBuilder* graph, std::shared_ptr<AviWriter> writer);
+  ~FileMux() override = default;
 
   void* FindInterface(REFIID riid);
 
