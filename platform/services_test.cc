@@ -15,6 +15,7 @@
 #include "host/interface_holder.h"
 #include "media/identifiers.h"
 #include "platform/dib/video_format.h"
+#include "platform/editing/avi_writer.h"
 #include "platform/editing/capture_graph_builder.h"
 #include "platform/editing/file_mux.h"
 #include "platform/editing/group_output_pin.h"
