@@ -1,5 +1,8 @@
 #include "platform/graph/media_sample.h"
 
+#include <new>
+#include <string>
+
 #include "host/error_info.h"
 #include "platform/av/frame_ledger.h"
 
@@ -10,17 +13,13 @@ MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientati
 }
 
 MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
-    : size_(static_cast<LONG>(format.ImageSize())),
-      dib_(new BYTE[format.ImageSize()]()),
-      orientation_(orientation),
-      converter_(format),
-      bytes_(dib_.get()) {}
+    : format_(format), orientation_(orientation), converter_(format) {}
 
 void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
   lost_ = frame != nullptr && IsLostFrame(*frame);
   frame_ = lost_ ? nullptr : frame;
   reason_ = lost_ ? reason : std::string();
-  bytes_ = dib_.get();
+  bytes_ = nullptr;
   converted_ = false;
   asked_ = false;
 }
@@ -38,8 +37,22 @@ void MediaSample::BindConverted(const AVFrame* frame, BYTE* dib, HRESULT convers
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
   asked_ = true;
+  // A lost frame has no bytes to make room for.
+  if (lost_) {
+    *ppBuffer = dib_.get();
+    return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  }
+  if (bytes_ == nullptr) {
+    if (dib_ == nullptr) dib_.reset(new (std::nothrow) BYTE[format_.ImageSize()]());
+    if (dib_ == nullptr) {
+      *ppBuffer = nullptr;
+      return host::FailWithDescription(E_OUTOFMEMORY, "not enough memory for a picture of " +
+                                                          std::to_string(format_.width) + " x " +
+                                                          std::to_string(format_.height) + " pixels");
+    }
+    bytes_ = dib_.get();
+  }
   *ppBuffer = bytes_;
-  if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
   if (frame_ == nullptr) return conversion_;
   if (!converted_) {
     conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
@@ -49,6 +62,6 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   return SUCCEEDED(conversion_) && concealed ? S_FALSE : conversion_;
 }
 
-LONG MediaSample::GetActualDataLength() { return size_; }
+LONG MediaSample::GetActualDataLength() { return static_cast<LONG>(format_.ImageSize()); }
 
 }  // namespace platform

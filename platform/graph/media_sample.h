@@ -2,6 +2,8 @@
 // whose DIB bytes are made only when GetPointer asks for them, so that
 // frames nobody looks at cost no conversion. One sample object serves every
 // frame of a stream; its bytes stay valid until the next frame is bound.
+// They are allocated when first asked for, so that a stream that declares
+// a huge picture and delivers no frame costs no memory for it.
 #pragma once
 
 #include <memory>
@@ -29,7 +31,8 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample> {
   bool Asked() const { return asked_; }
 
   // The DIB bytes; the buffer is given even when the conversion failed.
-  // S_FALSE for a frame decoded from damaged data.
+  // S_FALSE for a frame decoded from damaged data; E_OUTOFMEMORY, with a
+  // null buffer and a reason, when there is no memory for it.
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
@@ -38,14 +41,15 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample> {
   MediaSample(const DibFormat& format, const Orientation& orientation);
   ~MediaSample() override = default;
 
-  const LONG size_;
-  // Zeroed: black until a frame is converted into it.
-  const std::unique_ptr<BYTE[]> dib_;
+  const DibFormat format_;
+  // Zeroed: black until a frame is converted into it. Null until asked for.
+  std::unique_ptr<BYTE[]> dib_;
   const Orientation orientation_;
   DibConverter converter_;
   const AVFrame* frame_ = nullptr;
-  // Where GetPointer's bytes are: dib_, or a buffer converted ahead.
-  BYTE* bytes_;
+  // Where GetPointer's bytes are: dib_ (when null), or a buffer converted
+  // ahead.
+  BYTE* bytes_ = nullptr;
   bool lost_ = false;
   std::string reason_;
   bool converted_ = false;
