@@ -165,10 +165,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   // The detector keeps its graph alive until pDet goes; each interface
   // queried from it below holds a reference of its own.
   pGraph->Release();
-  pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+  QueryTo(pGraph, &pSeeking);
   // Without a sink a lasting write failure can't end the graph: the frames
   // after it are only not written.
-  pGraph->QueryInterface(IID_IMediaEventSink, pSink.put_void());
+  QueryTo(pGraph, &pSink);
   callback.pSink = pSink.get();
 
   REFERENCE_TIME Start = 0;

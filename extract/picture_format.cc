@@ -22,8 +22,8 @@ const char* ExtensionOf(LPCSTR pattern) {
 // Picture formats that other programs write and Kadro does not: a name
 // that asks for one of them is a mistake to point out, not a BMP to write.
 const char* const kRefused[] = {
-    "gif", "avif", "heic", "heif", "jxl", "jp2", "j2k", "jpx", "jpf", "jpe",  "jfif", "jxr", "wdp", "hdp",
-    "exr", "hdr",  "dpx",  "cin",  "pgm", "pbm", "pnm", "pam", "pfm", "ico",  "cur",  "psd", "xcf", "svg",
+    "gif", "avif", "heic", "heif", "jxl", "jp2",  "j2k", "jpx", "jpf", "jpe",  "jfif", "jxr", "wdp", "hdp",
+    "exr", "hdr",  "dpx",  "cin",  "pgm", "pbm",  "pnm", "pam", "pfm", "ico",  "cur",  "psd", "xcf", "svg",
     "pcx", "sgi",  "ras",  "xbm",  "xpm", "apng", "mng", "qoi", "bpg", "flif", "dng",  "raw",
 };
 
@@ -34,7 +34,7 @@ PictureFormat PictureFormatOf(LPCSTR pattern) {
     const char* extension;
     PictureFormat format;
   } kWritten[] = {
-      {"bmp", PictureFormat::kBmp},   {"dib", PictureFormat::kBmp},  {"png", PictureFormat::kPng},
+      {"bmp", PictureFormat::kBmp},   {"dib", PictureFormat::kBmp},   {"png", PictureFormat::kPng},
       {"tif", PictureFormat::kTiff},  {"tiff", PictureFormat::kTiff}, {"jpg", PictureFormat::kJpeg},
       {"jpeg", PictureFormat::kJpeg}, {"webp", PictureFormat::kWebp}, {"tga", PictureFormat::kTga},
       {"ppm", PictureFormat::kPpm},

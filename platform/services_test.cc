@@ -72,7 +72,7 @@ const NamedIid kIids[] = {
 // The object's identity: what it answers for IUnknown, without a reference.
 IUnknown* Identity(IUnknown* object) {
   InterfaceHolder<IUnknown> unknown;
-  if (FAILED(object->QueryInterface(IID_IUnknown, unknown.put_void()))) return nullptr;
+  if (FAILED(QueryTo(object, &unknown))) return nullptr;
   return unknown.get();
 }
 

@@ -26,6 +26,8 @@ for job in "$@"; do
       need_command ffmpeg ffmpeg
       need_command ffprobe ffmpeg
       need_command groff groff-base
+      checks+=("test -x /usr/bin/time")
+      packages+=(time)
       # PIL reads the picture files back, as an independent reader.
       checks+=("/usr/bin/python3 -c 'import PIL'")
       packages+=(python3-pil)

@@ -1,6 +1,8 @@
 #include "platform/graph/media_sample.h"
 
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "host/error_info.h"
 #include "platform/av/frame_ledger.h"
@@ -12,18 +14,13 @@ MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientati
 }
 
 MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
-    : format_(format),
-      size_(static_cast<LONG>(format.ImageSize())),
-      dib_(new BYTE[format.ImageSize()]()),
-      orientation_(orientation),
-      converter_(format),
-      bytes_(dib_.get()) {}
+    : format_(format), orientation_(orientation), converter_(format) {}
 
 void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
   lost_ = frame != nullptr && IsLostFrame(*frame);
   frame_ = lost_ ? nullptr : frame;
   reason_ = lost_ ? reason : std::string();
-  bytes_ = dib_.get();
+  bytes_ = nullptr;
   converted_ = false;
   asked_ = false;
 }
@@ -48,8 +45,23 @@ HRESULT MediaSample::FrameStatus() {
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
   asked_ = true;
+  // A lost frame has no bytes to make room for.
+  if (lost_) {
+    *ppBuffer = dib_.get();
+    return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  }
+  if (bytes_ == nullptr) {
+    if (dib_ == nullptr) dib_.reset(new (std::nothrow) BYTE[format_.ImageSize()]());
+    if (dib_ == nullptr) {
+      *ppBuffer = nullptr;
+      return host::FailWithDescription(E_OUTOFMEMORY, "not enough memory for a picture of " +
+                                                          std::to_string(format_.width) + " x " +
+                                                          std::to_string(format_.height) + " pixels");
+    }
+    bytes_ = dib_.get();
+  }
   *ppBuffer = bytes_;
-  if (lost_ || frame_ == nullptr) return FrameStatus();
+  if (frame_ == nullptr) return conversion_;
   if (!converted_) {
     conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
     converted_ = true;
@@ -57,7 +69,7 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   return FAILED(conversion_) ? conversion_ : FrameStatus();
 }
 
-LONG MediaSample::GetActualDataLength() { return size_; }
+LONG MediaSample::GetActualDataLength() { return static_cast<LONG>(format_.ImageSize()); }
 
 bool MediaSample::Deep() const {
   const AVPixFmtDescriptor* pixels = frame_ == nullptr ? nullptr : av_pix_fmt_desc_get(AVPixelFormat(frame_->format));
@@ -95,8 +107,10 @@ HRESULT MediaSample::CopyPixels(const WICRect* prc, UINT cbStride, UINT cbBuffer
     // The DIB's rows run bottom-up.
     BYTE* dib = nullptr;
     hr = GetPointer(&dib);
-    step = -static_cast<ptrdiff_t>(format_.Stride());
-    top = dib + static_cast<ptrdiff_t>(format_.Stride()) * (format_.height - 1) + ptrdiff_t{rect.X} * 3;
+    if (SUCCEEDED(hr)) {
+      step = -static_cast<ptrdiff_t>(format_.Stride());
+      top = dib + static_cast<ptrdiff_t>(format_.Stride()) * (format_.height - 1) + ptrdiff_t{rect.X} * 3;
+    }
   } else {
     hr = FrameStatus();
     const AVFrame* picture = nullptr;

@@ -2,9 +2,11 @@
 // whose DIB bytes are made only when GetPointer asks for them, so that
 // frames nobody looks at cost no conversion. One sample object serves every
 // frame of a stream; its bytes stay valid until the next frame is bound.
-// The sample is also the frame as a picture, for the picture encoders: in
-// 8-bit BGR from the DIB, or in 16-bit RGB from a source of more than 8
-// bits, converted when asked for.
+// They are allocated when first asked for, so that a stream that declares
+// a huge picture and delivers no frame costs no memory for it. The sample is
+// also the frame as a picture, for the picture encoders: in 8-bit BGR from
+// the DIB, or in 16-bit RGB from a source of more than 8 bits, converted
+// when asked for.
 #pragma once
 
 #include <memory>
@@ -35,7 +37,8 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   bool Asked() const { return asked_; }
 
   // The DIB bytes; the buffer is given even when the conversion failed.
-  // S_FALSE for a frame decoded from damaged data.
+  // S_FALSE for a frame decoded from damaged data; E_OUTOFMEMORY, with a
+  // null buffer and a reason, when there is no memory for it.
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
@@ -57,15 +60,15 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   HRESULT FrameStatus();
 
   const DibFormat format_;
-  const LONG size_;
-  // Zeroed: black until a frame is converted into it.
-  const std::unique_ptr<BYTE[]> dib_;
+  // Zeroed: black until a frame is converted into it. Null until asked for.
+  std::unique_ptr<BYTE[]> dib_;
   const Orientation orientation_;
   DibConverter converter_;
   PictureConverter deepConverter_;
   const AVFrame* frame_ = nullptr;
-  // Where GetPointer's bytes are: dib_, or a buffer converted ahead.
-  BYTE* bytes_;
+  // Where GetPointer's bytes are: dib_ (when null), or a buffer converted
+  // ahead.
+  BYTE* bytes_ = nullptr;
   bool lost_ = false;
   std::string reason_;
   bool converted_ = false;

@@ -146,7 +146,8 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
   // The decoder's own frame where the source has one and the codec wants
   // planes or pixels other than the source's; else the source's pixels.
   HRESULT status = E_NOINTERFACE;
-  if (TakesPlanes(codec_) || own != written) status = ReadDecoded(pIBitmapSource, TakesPlanes(codec_) ? PlanesOf(codec_) : pixels);
+  if (TakesPlanes(codec_) || own != written)
+    status = ReadDecoded(pIBitmapSource, TakesPlanes(codec_) ? PlanesOf(codec_) : pixels);
   if (status == E_NOINTERFACE) {
     if (own != written && !(TakesPlanes(codec_) && own == GUID_WICPixelFormat24bppBGR))
       return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;

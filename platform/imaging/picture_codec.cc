@@ -9,9 +9,9 @@ bool PictureCodecOf(REFGUID container, PictureCodec* codec) {
     const GUID& container;
     PictureCodec codec;
   } kCodecs[] = {
-      {GUID_ContainerFormatPng, PictureCodec::kPng},         {GUID_ContainerFormatTiff, PictureCodec::kTiff},
-      {GUID_ContainerFormatJpeg, PictureCodec::kJpeg},       {GUID_KadroContainerFormatWebp, PictureCodec::kWebp},
-      {GUID_KadroContainerFormatTga, PictureCodec::kTga},    {GUID_KadroContainerFormatPpm, PictureCodec::kPpm},
+      {GUID_ContainerFormatPng, PictureCodec::kPng},      {GUID_ContainerFormatTiff, PictureCodec::kTiff},
+      {GUID_ContainerFormatJpeg, PictureCodec::kJpeg},    {GUID_KadroContainerFormatWebp, PictureCodec::kWebp},
+      {GUID_KadroContainerFormatTga, PictureCodec::kTga}, {GUID_KadroContainerFormatPpm, PictureCodec::kPpm},
   };
   for (const auto& entry : kCodecs) {
     if (entry.container == container) {

@@ -86,8 +86,7 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
     std::swap(above, current);
   }
 
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(
-      libdeflate_alloc_compressor(kCompressionLevel));
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kCompressionLevel));
   if (compressor == nullptr) return E_OUTOFMEMORY;
   const size_t raw = (rowBytes + 1) * height;
   const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw);
