@@ -31,6 +31,8 @@ class AviWriter final : public Renderer {
  private:
   explicit AviWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
+  // Writes the rate into the finished headers as it is asked for.
+  HRESULT StampRate();
   void FreeMuxer();
 
   // The muxer writes through the file's I/O, and goes first.

@@ -169,8 +169,8 @@ HRESULT EncodingWriter::OpenScaler() {
   if (error < 0) return HResultFromAVError(error);
   if (encoder_->colorspace != AVCOL_SPC_RGB) {
     const int matrix = encoder_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-    sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0,
-                             1 << 16, 1 << 16);
+    sws_setColorspaceDetails(scaler, sws_getCoefficients(SWS_CS_DEFAULT), 1, sws_getCoefficients(matrix), 0, 0, 1 << 16,
+                             1 << 16);
   }
   return S_OK;
 }

@@ -3,21 +3,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "host/error_info.h"
 #include "host/host_error.h"
+#include "host/posix/write_all.h"
 #include "platform/av/av_error.h"
 
 namespace platform {
 namespace {
 
-// Frames go out in pieces of this size: a frame of megabytes in one write
-// takes the kernel up to twice as long to copy (measured on Linux 6.18 with
-// ext4), while pieces from 512 KiB up cost no more than one.
-constexpr size_t kWritePiece = 1024 * 1024;
 constexpr int kReadBufferSize = 256 * 1024;
 
 int64_t FileSize(int fd) {
@@ -108,19 +104,10 @@ void OutputFile::Drop() {
 
 int OutputFile::WriteOut(void* opaque, uint8_t* bytes, int size) {
   auto* self = static_cast<OutputFile*>(opaque);
-  int done = 0;
-  while (done < size) {
-    const ssize_t n =
-        write(self->file_->Descriptor(), bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      if (self->writeError_ == 0) self->writeError_ = error;
-      return AVERROR(error);
-    }
-    done += static_cast<int>(n);
-  }
-  return size;
+  const int error = host::WriteAll(self->file_->Descriptor(), bytes, static_cast<size_t>(size));
+  if (error == 0) return size;
+  if (self->writeError_ == 0) self->writeError_ = error;
+  return AVERROR(error);
 }
 
 int64_t OutputFile::SeekOut(void* opaque, int64_t offset, int whence) {
@@ -138,10 +125,9 @@ int OutputFile::OpenAgain(AVFormatContext* muxer, AVIOContext** io, const char*,
   if ((flags & AVIO_FLAG_WRITE) != 0 || self->file_->Descriptor() < 0) return AVERROR(ENOSYS);
   auto reading = std::make_unique<Reading>(Reading{self->file_->Descriptor()});
   auto* buffer = static_cast<uint8_t*>(av_malloc(kReadBufferSize));
-  AVIOContext* context =
-      buffer == nullptr
-          ? nullptr
-          : avio_alloc_context(buffer, kReadBufferSize, 0, reading.get(), Reading::Read, nullptr, Reading::Seek);
+  AVIOContext* context = buffer == nullptr ? nullptr
+                                           : avio_alloc_context(buffer, kReadBufferSize, 0, reading.get(),
+                                                                Reading::Read, nullptr, Reading::Seek);
   if (context == nullptr) {
     av_free(buffer);
     return AVERROR(ENOMEM);

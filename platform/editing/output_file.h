@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "media/media_types.h"
 #include "host/posix/pending_file.h"
+#include "media/media_types.h"
 #include "platform/av/ffmpeg.h"
 
 namespace platform {
@@ -22,6 +22,9 @@ class OutputFile {
   static HRESULT Create(const std::string& path, std::unique_ptr<OutputFile>* file);
 
   const std::string& Path() const { return file_->Path(); }
+  // The descriptor written to, for what is mended in place once the muxer
+  // is done (-1 once published or dropped).
+  int Descriptor() const { return file_->Descriptor(); }
 
   // Gives `muxer` an I/O context on the file, buffered in pieces of
   // `bufferSize` bytes, or written straight from the caller's memory when

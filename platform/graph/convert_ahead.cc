@@ -1,5 +1,7 @@
 #include "platform/graph/convert_ahead.h"
 
+#include <new>
+
 namespace platform {
 
 std::unique_ptr<ConvertAhead> ConvertAhead::Create(const DibFormat& format, const Orientation& orientation) {
@@ -9,10 +11,7 @@ std::unique_ptr<ConvertAhead> ConvertAhead::Create(const DibFormat& format, cons
 }
 
 ConvertAhead::ConvertAhead(const DibFormat& format, const Orientation& orientation)
-    : size_(format.ImageSize()),
-      orientation_(orientation),
-      buffers_{std::unique_ptr<BYTE[]>(new BYTE[size_]()), std::unique_ptr<BYTE[]>(new BYTE[size_]())},
-      converter_(format) {}
+    : size_(format.ImageSize()), orientation_(orientation), converter_(format) {}
 
 ConvertAhead::~ConvertAhead() {
   {
@@ -24,10 +23,14 @@ ConvertAhead::~ConvertAhead() {
 }
 
 void ConvertAhead::Start(const AVFrame* frame) {
+  std::unique_ptr<BYTE[]>& buffer = buffers_[next_];
+  if (buffer == nullptr) buffer.reset(new (std::nothrow) BYTE[size_]());
   std::lock_guard<std::mutex> hold(lock_);
-  job_ = frame;
-  target_ = buffers_[next_].get();
-  busy_ = true;
+  // Without memory for a buffer, Finish says so with no bytes.
+  job_ = buffer != nullptr ? frame : nullptr;
+  target_ = buffer.get();
+  result_ = buffer != nullptr ? S_OK : E_OUTOFMEMORY;
+  busy_ = buffer != nullptr;
   next_ = 1 - next_;
   started_ = true;
   changed_.notify_all();

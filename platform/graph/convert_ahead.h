@@ -1,7 +1,8 @@
 // Frames converted to DIBs on a thread of its own, one frame ahead of the
 // callback: while the callback writes one frame's bytes, the next frame's
 // are made. Two buffers take turns, so the bytes handed out last stay valid
-// while the frame after them is converted.
+// while the frame after them is converted. Each buffer is allocated when
+// first filled.
 #pragma once
 
 #include <condition_variable>
@@ -24,7 +25,8 @@ class ConvertAhead {
   // returned, into the buffer not handed out last. The conversion started
   // before must be finished.
   void Start(const AVFrame* frame);
-  // Waits for the conversion started last; gives its bytes and result.
+  // Waits for the conversion started last; gives its bytes and result (no
+  // bytes and E_OUTOFMEMORY when its buffer could not be allocated).
   HRESULT Finish(BYTE** dib);
   bool Started() const { return started_; }
 
