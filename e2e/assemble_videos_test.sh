@@ -133,3 +133,26 @@ check_eq "lines with an image as the output" \
 run_kadro 'odd/o*.bmp' missing/out.webm
 check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&CLSID_WebmMux, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
+
+# Interrupted, a video is finished with the frames so far: it plays, holds
+# as many frames as the last line says, and lasts as long as they do. The
+# sequence is slow: a small first image, then names for one large picture,
+# each scaled down to the first one's size.
+mkdir slow
+make_bmps 'slow/s%03d.bmp' 1 64x48 bgr24
+make_bmps large.bmp 1 4000x3000 bgr24
+for n in $(seq 1 100); do ln large.bmp "$(printf 'slow/s%03d.bmp' "$n")"; done
+for video in mp4 mkv; do
+  start_kadro log -framerate 10 'slow/s*.bmp' "slow.$video"
+  wait_for "a progress line" grep -q '% finished' log
+  kill -INT "$PID"
+  finish_kadro log
+  check_eq "status of an interrupted $video" 130 "$STATUS"
+  kept=$(tail -1 log | sed -n "s/^Interrupted: slow.$video kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p")
+  [ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted $video: $(tail -1 log)"
+  check_eq "frames of an interrupted $video" "$kept" "$(count_frames "slow.$video")"
+  check_eq "frames of an interrupted $video in GStreamer" "$kept" "$(gst_frames "slow.$video")"
+  check_eq "duration of an interrupted $video" "$(awk -v k="$kept" 'BEGIN { printf "%.1f", k / 10 }')" \
+    "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "slow.$video" | awk '{ printf "%.1f", $1 }')"
+done
+check_eq "temporary files after interrupted videos" "" "$(ls -A . | grep '^\.kadro' || true)"
