@@ -27,13 +27,13 @@ ROUNDS=$rounds compare "assembly: 300 BMPs of 1280x720x24 to an uncompressed AVI
   "cat (floor)" "cat in/*.bmp > out.raw"
 
 # Encoding takes seconds a run: fewer rounds unless asked otherwise.
-encode_rounds=${ROUNDS:-3}
-ROUNDS=$encode_rounds compare "assembly: 300 BMPs of 1280x720x24 to H.264 in MP4" "rm -f out.mp4 ffmpeg.mp4; sync" \
+encode_rounds=${ENCODE_ROUNDS:-3}
+ROUNDS=$encode_rounds compare "assembly: 300 BMPs of 1280x720x24 to H.264 in MP4" "sync" \
   kadro "'$KADRO' -framerate 30 'in/*.bmp' out.mp4" \
   ffmpeg "ffmpeg -nostdin -loglevel error -y -framerate 30 -i in/%05d.bmp -c:v libx264 -crf 18 -pix_fmt yuv420p ffmpeg.mp4"
 echo "  sizes: kadro $(stat -c %s out.mp4) bytes, ffmpeg $(stat -c %s ffmpeg.mp4) bytes," \
   "ratio $(awk -v a="$(stat -c %s out.mp4)" -v b="$(stat -c %s ffmpeg.mp4)" 'BEGIN {printf "%.3f", a / b}')"
-ROUNDS=$encode_rounds compare "assembly: 300 BMPs of 1280x720x24 to lossless FFV1 in MKV" "rm -f out.mkv ffmpeg.mkv; sync" \
+ROUNDS=$encode_rounds compare "assembly: 300 BMPs of 1280x720x24 to lossless FFV1 in MKV" "sync" \
   kadro "'$KADRO' -framerate 30 'in/*.bmp' out.mkv" \
   ffmpeg "ffmpeg -nostdin -loglevel error -y -framerate 30 -i in/%05d.bmp -c:v ffv1 ffmpeg.mkv"
 echo "  sizes: kadro $(stat -c %s out.mkv) bytes, ffmpeg $(stat -c %s ffmpeg.mkv) bytes"

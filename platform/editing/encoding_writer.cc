@@ -235,8 +235,9 @@ HRESULT EncodingWriter::SparePicture(FramePtr* picture) {
 
 HRESULT EncodingWriter::Queue(FramePtr picture) {
   std::unique_lock<std::mutex> hold(lock_);
-  // One picture waiting is enough for the encoder to go on with.
-  changed_.wait(hold, [this] { return encoderDone_ || queued_.size() < 2; });
+  // One picture waiting is enough for the encoder to go on with, and holds
+  // the least memory.
+  changed_.wait(hold, [this] { return encoderDone_ || queued_.empty(); });
   if (encoderDone_) return FAILED(encoderResult_) ? encoderResult_ : VFW_E_WRONG_STATE;
   queued_.push_back(std::move(picture));
   changed_.notify_all();
