@@ -32,6 +32,9 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
   if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
     return host::FailWithDescription(hr, path + ": the output is one of the images being read");
   }
+  if (hr == HRESULT_FROM_WIN32(ERROR_SEEK_ON_DEVICE)) {
+    return host::FailWithDescription(hr, path + ": the output is a pipe, a socket or a device, not a file");
+  }
   if (FAILED(hr)) return hr;
   *ppf = AviMux::Create(graph_.get(), std::move(writer));
   return S_OK;
