@@ -1,9 +1,6 @@
 #include "extract/bmp_writer.h"
 
-#include <string>
-
-#include "common/folder_of.h"
-#include "host/win32.h"
+#include "extract/frame_file.h"
 
 namespace {
 
@@ -16,25 +13,6 @@ void Put16(BYTE* at, uint32_t value) {
 void Put32(BYTE* at, uint32_t value) {
   Put16(at, value);
   Put16(at + 2, value >> 16);
-}
-
-bool WriteAll(HANDLE file, const void* bytes, DWORD count) {
-  DWORD written = 0;
-  return WriteFile(file, bytes, count, &written, nullptr) && written == count;
-}
-
-// The last host error, never 0: a short write with no error of its own
-// still fails.
-HRESULT LastHostError() {
-  const DWORD error = GetLastError();
-  return HRESULT_FROM_WIN32(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
-}
-
-// The name a frame is written under until it is complete: in its own
-// folder, so that the rename stays on one file system, and the process's
-// own, so that two runs never write into one file.
-std::string TemporaryName(LPCSTR fileName) {
-  return FolderOf(fileName) + ".kadro-" + std::to_string(GetCurrentProcessId()) + ".tmp";
 }
 
 }  // namespace
@@ -55,26 +33,6 @@ HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount
   Put16(infoHeader + 12, 1);
   Put16(infoHeader + 14, bitCount & 0xFFFFu);
 
-  // A new file only: a link put in the temporary name's place (its name is
-  // easy to guess) is removed, never written through.
-  const std::string temporary = TemporaryName(fileName);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(temporary.c_str())) {
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  }
-  if (file == INVALID_HANDLE_VALUE) return LastHostError();
-  HRESULT hr = S_OK;
-  if (!WriteAll(file, fileHeader, sizeof fileHeader) || !WriteAll(file, infoHeader, sizeof infoHeader) ||
-      !WriteAll(file, pixels, size)) {
-    hr = LastHostError();
-  }
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastHostError();
-  if (SUCCEEDED(hr) && !MoveFileExA(temporary.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) hr = LastHostError();
-  if (FAILED(hr)) DeleteFileA(temporary.c_str());
-  return hr;
-}
-
-bool IsLastingWriteFailure(HRESULT hr) {
-  return hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
-         hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT);
+  const FilePart parts[] = {{fileHeader, sizeof fileHeader}, {infoHeader, sizeof infoHeader}, {pixels, size}};
+  return WriteFrameFile(fileName, parts, 3);
 }

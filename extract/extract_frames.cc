@@ -14,9 +14,11 @@
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
+#include "extract/picture_format.h"
 #include "host/interface_holder.h"
 #include "host/win32.h"
 #include "media/dshow.h"
+#include "media/imaging.h"
 
 namespace {
 
@@ -111,6 +113,8 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
                       double dFrameRate) {
   LONGLONG frames = -1;
+  // Released last: frames may be in the encoders until the graph is gone.
+  InterfaceHolder<IWICImagingFactory> pFactory;
   InterfaceHolder<IMediaDet> pDet;
   InterfaceHolder<IMediaEventSink> pSink;
   InterfaceHolder<ISampleGrabber> pGrabber;
@@ -120,6 +124,15 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   InterfaceHolder<IMediaEvent> pEvent;
   InterfaceHolder<IMediaControl> pControl;
 
+  if (callback.pContainer != nullptr) {
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in CoCreateInstance( CLSID_WICImagingFactory, NULL, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory, "
+        "(void**) &pFactory )",
+        RequireInterface(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IWICImagingFactory, pFactory.put_void()),
+                         pFactory, E_NOINTERFACE));
+    callback.pFactory = pFactory.get();
+  }
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
       RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()),
@@ -196,6 +209,7 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
     return E_INVALIDARG;
   }
   GrabberCallback callback;
+  RETURN_IF_FAILED_REPORTED(CheckPictureFormat(outPattern, &callback.pContainer));
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
   // Read only now: every platform object, the graph's threads with them, is gone.

@@ -1,12 +1,14 @@
 // The frame sink of an extraction: the sample grabber calls SampleCB once
 // per decoded frame; the frames inside the range and past the thinning
-// threshold are written as BMP files named by the pattern.
+// threshold are written as picture files named by the pattern: BMP, or
+// the format of the container that the driver chose from the pattern.
 #pragma once
 
 #include "host/error_info.h"
 #include "host/file_io.h"
 #include "host/interface_holder.h"
 #include "media/editing_services.h"
+#include "media/imaging.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;
@@ -27,6 +29,9 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG width = 0;
   LONG height = 0;
   DWORD bitCount = 0;
+  // The encoders' container and factory; null: Kadro's own BMP files.
+  const GUID* pContainer = nullptr;
+  IWICImagingFactory* pFactory = nullptr;
   // The graph's, to end it at a write failure that the next frame would
   // meet too; null: such a failure only ends the writing.
   IMediaEventSink* pSink = nullptr;

@@ -25,6 +25,8 @@
 #include "platform/graph/media_detector.h"
 #include "platform/graph/media_sample.h"
 #include "platform/graph/sample_grabber.h"
+#include "platform/imaging/bitmap_encoder.h"
+#include "platform/imaging/imaging_factory.h"
 #include "testing/temp_folder.h"
 
 namespace platform {
@@ -59,6 +61,11 @@ const NamedIid kIids[] = {
     {"IPin", &IID_IPin},
     {"IMediaSample", &IID_IMediaSample},
     {"IErrorInfo", &IID_IErrorInfo},
+    {"IWICImagingFactory", &IID_IWICImagingFactory},
+    {"IWICBitmapEncoder", &IID_IWICBitmapEncoder},
+    {"IWICBitmapFrameEncode", &IID_IWICBitmapFrameEncode},
+    {"IWICBitmapSource", &IID_IWICBitmapSource},
+    {"IStream", &IID_IStream},
     {"an identifier nobody answers", &kUnknownIid},
 };
 
@@ -90,8 +97,17 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
        [&] { return static_cast<ISampleGrabber*>(SampleGrabber::Create(format, graph.get())); },
        {"IUnknown", "ISampleGrabber", "IBaseFilter"}},
       {"media sample",
-       [&] { return MediaSample::Create(format.bmiHeader, Orientation{}); },
-       {"IUnknown", "IMediaSample"}},
+       [&] { return static_cast<IMediaSample*>(MediaSample::Create(format.bmiHeader, Orientation{})); },
+       {"IUnknown", "IMediaSample", "IWICBitmapSource"}},
+      {"imaging factory", [] { return ImagingFactory::Create(); }, {"IUnknown", "IWICImagingFactory"}},
+      {"picture encoder", [] { return BitmapEncoder::Create(PictureCodec::kPng); }, {"IUnknown", "IWICBitmapEncoder"}},
+      {"picture frame encoder",
+       [] {
+         InterfaceHolder<BitmapEncoder> encoder;
+         encoder.Attach(BitmapEncoder::Create(PictureCodec::kJpeg));
+         return BitmapFrameEncode::Create(encoder.get(), PictureCodec::kJpeg);
+       },
+       {"IUnknown", "IWICBitmapFrameEncode"}},
       {"media detector", [] { return MediaDetector::Create(); }, {"IUnknown", "IMediaDet"}},
       {"render engine", [&] { return RenderEngine::Create(noScreen); }, {"IUnknown", "IRenderEngine"}},
       {"timeline", [] { return Timeline::Create(); }, {"IUnknown", "IAMTimeline"}},

@@ -1,5 +1,6 @@
 #include "platform/graph/media_sample.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -9,7 +10,7 @@
 namespace platform {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
-  return new MediaSample({format.biWidth, format.biHeight, 24}, orientation);
+  return new MediaSample(Rgb24Dib(format), orientation);
 }
 
 MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
@@ -32,6 +33,13 @@ void MediaSample::BindConverted(const AVFrame* frame, BYTE* dib, HRESULT convers
   conversion_ = conversion;
   converted_ = true;
   asked_ = false;
+}
+
+HRESULT MediaSample::FrameStatus() {
+  if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  if (frame_ == nullptr) return conversion_;
+  const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
+  return concealed ? S_FALSE : S_OK;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
@@ -58,10 +66,80 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
     conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
     converted_ = true;
   }
-  const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
-  return SUCCEEDED(conversion_) && concealed ? S_FALSE : conversion_;
+  return FAILED(conversion_) ? conversion_ : FrameStatus();
 }
 
 LONG MediaSample::GetActualDataLength() { return static_cast<LONG>(format_.ImageSize()); }
+
+bool MediaSample::Deep() const {
+  const AVPixFmtDescriptor* pixels = frame_ == nullptr ? nullptr : av_pix_fmt_desc_get(AVPixelFormat(frame_->format));
+  return pixels != nullptr && pixels->comp[0].depth > 8;
+}
+
+HRESULT MediaSample::GetSize(UINT* puiWidth, UINT* puiHeight) {
+  if (puiWidth == nullptr || puiHeight == nullptr) return E_INVALIDARG;
+  *puiWidth = static_cast<UINT>(format_.width);
+  *puiHeight = static_cast<UINT>(format_.height);
+  return S_OK;
+}
+
+HRESULT MediaSample::GetPixelFormat(WICPixelFormatGUID* pPixelFormat) {
+  if (pPixelFormat == nullptr) return E_INVALIDARG;
+  *pPixelFormat = Deep() ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
+  return S_OK;
+}
+
+HRESULT MediaSample::CopyPixels(const WICRect* prc, UINT cbStride, UINT cbBufferSize, BYTE* pbBuffer) {
+  const WICRect rect = prc != nullptr ? *prc : WICRect{0, 0, format_.width, format_.height};
+  if (pbBuffer == nullptr || rect.X < 0 || rect.Y < 0 || rect.Width <= 0 || rect.Height <= 0 ||
+      rect.Width > format_.width - rect.X || rect.Height > format_.height - rect.Y) {
+    return E_INVALIDARG;
+  }
+  const bool deep = Deep();
+  const size_t rowBytes = static_cast<size_t>(rect.Width) * (deep ? 6 : 3);
+  if (cbStride < rowBytes || cbBufferSize < size_t{cbStride} * static_cast<size_t>(rect.Height - 1) + rowBytes) {
+    return E_INVALIDARG;
+  }
+  const BYTE* top = nullptr;
+  ptrdiff_t step = 0;
+  HRESULT hr = S_OK;
+  if (!deep) {
+    // The DIB's rows run bottom-up.
+    BYTE* dib = nullptr;
+    hr = GetPointer(&dib);
+    if (SUCCEEDED(hr)) {
+      step = -static_cast<ptrdiff_t>(format_.Stride());
+      top = dib + static_cast<ptrdiff_t>(format_.Stride()) * (format_.height - 1) + ptrdiff_t{rect.X} * 3;
+    }
+  } else {
+    hr = FrameStatus();
+    const AVFrame* picture = nullptr;
+    // Channels of 16 bits, little-endian, as the Imaging Component lays them out.
+    if (SUCCEEDED(hr)) {
+      const HRESULT converted =
+          deepConverter_.Convert(*frame_, orientation_, format_.width, format_.height, AV_PIX_FMT_RGB48LE, &picture);
+      if (FAILED(converted)) hr = converted;
+    }
+    if (SUCCEEDED(hr)) {
+      step = picture->linesize[0];
+      top = picture->data[0] + ptrdiff_t{rect.X} * 6;
+    }
+  }
+  if (FAILED(hr)) return hr;
+  for (INT y = 0; y < rect.Height; ++y)
+    std::memcpy(pbBuffer + size_t{cbStride} * static_cast<size_t>(y), top + step * (rect.Y + y), rowBytes);
+  return hr;
+}
+
+HRESULT MediaSample::GetDecodedFrame(const AVFrame** frame, Orientation* orientation) {
+  if (frame == nullptr || orientation == nullptr) return E_POINTER;
+  *frame = nullptr;
+  const HRESULT hr = FrameStatus();
+  if (FAILED(hr)) return hr;
+  if (frame_ == nullptr) return E_UNEXPECTED;
+  *frame = frame_;
+  *orientation = orientation_;
+  return hr;
+}
 
 }  // namespace platform

@@ -3,7 +3,10 @@
 // frames nobody looks at cost no conversion. One sample object serves every
 // frame of a stream; its bytes stay valid until the next frame is bound.
 // They are allocated when first asked for, so that a stream that declares
-// a huge picture and delivers no frame costs no memory for it.
+// a huge picture and delivers no frame costs no memory for it. The sample is
+// also the frame as a picture, for the picture encoders: in 8-bit BGR from
+// the DIB, or in 16-bit RGB from a source of more than 8 bits, converted
+// when asked for.
 #pragma once
 
 #include <memory>
@@ -11,11 +14,14 @@
 
 #include "host/com_object.h"
 #include "media/filter_graph.h"
+#include "media/imaging.h"
+#include "platform/av/decoded_picture.h"
+#include "platform/av/picture_converter.h"
 #include "platform/dib/dib_converter.h"
 
 namespace platform {
 
-class MediaSample final : public host::ComObject<MediaSample, IMediaSample> {
+class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWICBitmapSource, IHostDecodedPicture> {
  public:
   // A new sample with one reference, for DIBs of `format` (RGB24) of
   // frames to be turned as `orientation` says.
@@ -36,16 +42,29 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample> {
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
+  // IWICBitmapSource: the DIB's size; 48bppRGB for a frame of more than 8
+  // bits, else 24bppBGR. CopyPixels gives only that format.
+  HRESULT GetSize(UINT* puiWidth, UINT* puiHeight) override;
+  HRESULT GetPixelFormat(WICPixelFormatGUID* pPixelFormat) override;
+  HRESULT CopyPixels(const WICRect* prc, UINT cbStride, UINT cbBufferSize, BYTE* pbBuffer) override;
+
+  HRESULT GetDecodedFrame(const AVFrame** frame, Orientation* orientation) override;
+
  private:
   friend ComObject;
   MediaSample(const DibFormat& format, const Orientation& orientation);
   ~MediaSample() override = default;
+
+  bool Deep() const;
+  // The frame's status as GetPointer gives it, without its bytes.
+  HRESULT FrameStatus();
 
   const DibFormat format_;
   // Zeroed: black until a frame is converted into it. Null until asked for.
   std::unique_ptr<BYTE[]> dib_;
   const Orientation orientation_;
   DibConverter converter_;
+  PictureConverter deepConverter_;
   const AVFrame* frame_ = nullptr;
   // Where GetPointer's bytes are: dib_ (when null), or a buffer converted
   // ahead.
