@@ -104,7 +104,7 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   FrameQueue queue(kSkippingDepth);
   InterfaceHolder<MediaSample> sample;
   sample.Attach(MediaSample::Create(dib_, orientation_));
-  const std::unique_ptr<ConvertAhead> ahead = ConvertAhead::Create({dib_.biWidth, dib_.biHeight, 24}, orientation_);
+  const std::unique_ptr<ConvertAhead> ahead = ConvertAhead::Create(Rgb24Dib(dib_), orientation_);
   if (!queue.Valid()) return E_OUTOFMEMORY;
   const PlayRange range = run.Range();
   FrameRange frames;

@@ -10,7 +10,7 @@
 namespace platform {
 
 MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
-  return new MediaSample({format.biWidth, format.biHeight, 24}, orientation);
+  return new MediaSample(Rgb24Dib(format), orientation);
 }
 
 MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
