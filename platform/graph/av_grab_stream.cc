@@ -1,11 +1,15 @@
 #include "platform/graph/av_grab_stream.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <stop_token>
 #include <string>
 #include <thread>
+
+#include "host/posix/thread_wake.h"
+#include "platform/graph/stoppable_input.h"
 
 namespace platform {
 namespace {
@@ -20,6 +24,8 @@ constexpr size_t kWritingDepth = 4;
 constexpr int kWantedInARow = 2;
 // How often a graph waiting for its decoder looks for a shutdown.
 constexpr std::chrono::milliseconds kStopPoll(50);
+// How often a decoder that is no longer wanted is woken until it returns.
+constexpr std::chrono::milliseconds kWakePoll(10);
 
 // A frame taken from the queue and not yet given back.
 struct Taken {
@@ -116,11 +122,21 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   {
     // The thread's end, on any way out of here, closes the queue first: a
     // decoder that waits for room returns then.
-    std::jthread decoding([this, &queue, frames](std::stop_token stop) {
+    std::atomic<bool> decoded{false};
+    std::jthread decoding([this, &queue, frames, &decoded](std::stop_token stop) {
       const std::stop_callback close(stop, [&queue] { queue.Close(); });
       decoder_->Run(queue, frames);
+      decoded = true;
     });
     hr = Deliver(run, range, queue, sample.get(), *ahead);
+    // One that waits for input that may never come (a live pipe gone
+    // silent) is woken until it sees that its reads have ended.
+    StopReads(*input_);
+    decoding.request_stop();
+    while (!decoded) {
+      host::WakeThread(decoding.native_handle());
+      std::this_thread::sleep_for(kWakePoll);
+    }
   }
   decoder_.reset();
   return hr;
