@@ -9,5 +9,6 @@
 #include "host/host_error.h"
 #include "host/process.h"
 #include "host/text.h"
+#include "host/thread_pool.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
