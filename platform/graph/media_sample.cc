@@ -1,52 +1,73 @@
 #include "platform/graph/media_sample.h"
 
+#include <new>
+
 #include "host/error_info.h"
 #include "platform/av/frame_ledger.h"
+#include "platform/graph/sample_allocator.h"
 
 namespace platform {
 
-MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
-  return new MediaSample({format.biWidth, format.biHeight, 24}, orientation);
+MediaSample* MediaSample::Create(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation) {
+  FramePtr frame(av_frame_alloc());
+  if (frame == nullptr) return nullptr;
+  return new (std::nothrow) MediaSample(allocator, format, orientation, std::move(frame));
 }
 
-MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
-    : size_(static_cast<LONG>(format.ImageSize())),
-      dib_(new BYTE[format.ImageSize()]()),
+MediaSample::MediaSample(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation,
+                         FramePtr frame)
+    : allocator_(allocator),
+      size_(static_cast<LONG>(format.ImageSize())),
       orientation_(orientation),
       converter_(format),
-      bytes_(dib_.get()) {}
+      frame_(std::move(frame)) {}
 
-void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
-  lost_ = frame != nullptr && IsLostFrame(*frame);
-  frame_ = lost_ ? nullptr : frame;
+void MediaSample::Bind(AVFrame* frame, const std::string& reason) {
+  av_frame_unref(frame_.get());
+  lost_ = IsLostFrame(*frame);
+  if (!lost_) {
+    concealed_ = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
+    av_frame_move_ref(frame_.get(), frame);
+  }
   reason_ = lost_ ? reason : std::string();
-  bytes_ = dib_.get();
   converted_ = false;
   asked_ = false;
+  conversion_ = S_OK;
 }
 
-void MediaSample::BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion) {
-  lost_ = false;
-  frame_ = frame;
+void MediaSample::Unbind() {
+  av_frame_unref(frame_.get());
   reason_.clear();
-  bytes_ = dib;
-  conversion_ = conversion;
-  converted_ = true;
-  asked_ = false;
+  lost_ = false;
+  concealed_ = false;
+  converted_ = false;
+  conversion_ = S_OK;
+}
+
+ULONG MediaSample::Release() {
+  const ULONG left = --references_;
+  if (left == 0) allocator_->ReleaseBuffer(this);
+  return left;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
   if (ppBuffer == nullptr) return E_POINTER;
   asked_ = true;
-  *ppBuffer = bytes_;
-  if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
-  if (frame_ == nullptr) return conversion_;
-  if (!converted_) {
-    conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
-    converted_ = true;
+  if (dib_ == nullptr) {
+    dib_.reset(new (std::nothrow) BYTE[size_]());
+    if (dib_ == nullptr) {
+      *ppBuffer = nullptr;
+      return E_OUTOFMEMORY;
+    }
   }
-  const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
-  return SUCCEEDED(conversion_) && concealed ? S_FALSE : conversion_;
+  *ppBuffer = dib_.get();
+  if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
+  if (!converted_) {
+    conversion_ = frame_->buf[0] != nullptr ? converter_.Convert(*frame_, orientation_, dib_.get()) : S_OK;
+    converted_ = true;
+    av_frame_unref(frame_.get());
+  }
+  return SUCCEEDED(conversion_) && concealed_ ? S_FALSE : conversion_;
 }
 
 LONG MediaSample::GetActualDataLength() { return size_; }
