@@ -8,10 +8,9 @@
 constexpr DWORD kBitmapHeadersSize = 14 + 40;
 
 // Creates (or replaces) the file and writes it in three writes, straight
-// from `pixels`. The file appears under its name only once it is complete:
-// it is written under a temporary name in the same folder, which is removed
-// when the file cannot be written whole; the host error is returned as an
-// HRESULT.
+// from `pixels`. The file appears under its name only once it is complete
+// (a transacted file, see host/transacted_file.h); the host error is
+// returned as an HRESULT.
 HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount, const BYTE* pixels, LONG length);
 
 // True for a failure that the next frame file would meet too: its folder

@@ -10,6 +10,7 @@
 #include "host/posix/file_descriptor.h"
 #include "host/posix/reading_lease.h"
 #include "host/text.h"
+#include "host/transacted_file.h"
 
 namespace {
 
@@ -82,6 +83,7 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
 }
 
 BOOL CloseHandle(HANDLE hObject) {
+  if (host::CloseTransactionHandle(hObject)) return TRUE;
   if (!IsFileHandle(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

@@ -10,5 +10,6 @@
 #include "host/process.h"
 #include "host/text.h"
 #include "host/thread_pool.h"
+#include "host/transacted_file.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;
