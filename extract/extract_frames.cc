@@ -169,7 +169,11 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
+  const HRESULT waited = WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait);
+  // The frames being written finish while the sink is still there; a graph
+  // that a failed wait left running writes its frames itself.
+  callback.EndHandOver();
+  RETURN_IF_FAILED_REPORTED(waited);
   // Complete only with every chosen frame written.
   if (callback.framesNotWritten == 0 && !Interrupted()) std::printf("Frame extraction complete.\r\n");
   return S_OK;
