@@ -108,7 +108,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double 
       RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run()", pControl->Run());
   // Without seeking the wait goes on without progress.
-  pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+  pGraph.QueryTo(&pSeeking);
   REFERENCE_TIME rtTotal = 0;
   if (pSeeking) RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration(&rtTotal)", pSeeking->GetDuration(&rtTotal));
   RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), 0, rtTotal, kAssemblyWait));

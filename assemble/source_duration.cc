@@ -6,7 +6,7 @@
 #include "common/frame_rate.h"
 
 HRESULT SourceDuration(LONG frameCount, double dFrameRate, REFERENCE_TIME* duration) {
-  RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
+  RETURN_IF_FAILED_REPORTED(CheckVideoFrameRate(dFrameRate));
   const double length = static_cast<double>(frameCount) * 10000000.0 / dFrameRate;
   // -2^63 and 2^63 are exact doubles; every value from the one up to (not
   // including) the other truncates into the range.

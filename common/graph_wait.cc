@@ -40,7 +40,7 @@ HRESULT WaitForGraph(IMediaControl* pControl, IMediaEvent* pEvent, IMediaSeeking
                      REFERENCE_TIME rtStop, const GraphWaitTexts& texts) {
   // A graph that takes no events hears of no interruption: its wait goes on.
   InterfaceHolder<IMediaEventSink> pSink;
-  pEvent->QueryInterface(IID_IMediaEventSink, pSink.put_void());
+  QueryTo(pEvent, &pSink);
   LONG EventCode = 0;
   HRESULT hr;
   {

@@ -6,8 +6,15 @@ source "$here/assemble_lib.sh"
 
 make_bmps 'img%03d.bmp' 8 64x48 bgr24
 
-run_kadro -framerate 0 'img*.bmp' out.avi
-check_failed "-framerate 0" "frame rate 0" out.avi
+while IFS='|' read -r rate line; do
+  run_kadro -framerate "$rate" 'img*.bmp' out.avi
+  check_failed "-framerate $rate" "$line"$'\r' out.avi
+  check_eq "lines at -framerate $rate" "$line"$'\r' "$OUT"
+done <<'RATES'
+0|The frame rate 0 is not a finite number above 0.
+10000000.5|The frame rate 10000000.5 is above 10000000: a video's clock counts in steps of 100 ns.
+3e8|The frame rate 300000000 is above 10000000: a video's clock counts in steps of 100 ns.
+RATES
 
 # The first match is no picture.
 echo "not a picture" >img.txt

@@ -8,13 +8,25 @@ source "$here/assemble_lib.sh"
 make_bmps 'img%03d.bmp' 12 320x240 bgr24
 images=(img*.bmp)
 
-for rate in 15:15/1 30:30/1 29.97:2997/100; do
-  run_kadro -framerate "${rate%%:*}" 'img*.bmp' "out.avi"
-  check_eq "status at ${rate%%:*}" 0 "$STATUS"
-  check_avi "at ${rate%%:*}" out.avi 320 240 bgr24 "${rate#*:}" 12
-  check_frames "at ${rate%%:*}" out.avi bgr24 "${images[@]}"
+# The rate as asked, up to one frame per 100 ns; the main header's
+# microseconds per frame stops at the most it holds.
+while read -r rate fraction microseconds; do
+  run_kadro -framerate "$rate" 'img*.bmp' "out.avi"
+  check_eq "status at $rate" 0 "$STATUS"
+  check_avi "at $rate" out.avi 320 240 bgr24 "$fraction" 12
+  check_frames "at $rate" out.avi bgr24 "${images[@]}"
+  check_eq "microseconds per frame at $rate" "$microseconds" "$(od -An -tu4 -j32 -N4 out.avi | tr -d ' ')"
   rm out.avi
-done
+done <<'RATES'
+15 15/1 66666
+30 30/1 33333
+29.97 2997/100 33366
+2500 2500/1 400
+75000 75000/1 13
+9999999.5 19999999/2 0
+1e7 10000000/1 0
+1e-6 1/1000000 4294967295
+RATES
 
 run_kadro 'img%03d.bmp' default.avi
 check_eq "status at the default rate" 0 "$STATUS"

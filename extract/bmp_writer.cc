@@ -1,6 +1,6 @@
 #include "extract/bmp_writer.h"
 
-#include "host/win32.h"
+#include "extract/frame_file.h"
 
 namespace {
 
@@ -13,18 +13,6 @@ void Put16(BYTE* at, uint32_t value) {
 void Put32(BYTE* at, uint32_t value) {
   Put16(at, value);
   Put16(at + 2, value >> 16);
-}
-
-bool WriteAll(HANDLE file, const void* bytes, DWORD count) {
-  DWORD written = 0;
-  return WriteFile(file, bytes, count, &written, nullptr) && written == count;
-}
-
-// The last host error, never 0: a short write with no error of its own
-// still fails.
-HRESULT LastHostError() {
-  const DWORD error = GetLastError();
-  return HRESULT_FROM_WIN32(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
 }
 
 }  // namespace
@@ -45,28 +33,6 @@ HRESULT WriteBitmapFile(LPCSTR fileName, LONG width, LONG height, DWORD bitCount
   Put16(infoHeader + 12, 1);
   Put16(infoHeader + 14, bitCount & 0xFFFFu);
 
-  // In a transaction of its own: the file takes its name once complete,
-  // and is gone if the run ends before.
-  HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
-  if (transaction == INVALID_HANDLE_VALUE) return LastHostError();
-  HANDLE file = CreateFileTransactedA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr, transaction,
-                                      nullptr, nullptr);
-  HRESULT hr = S_OK;
-  if (file == INVALID_HANDLE_VALUE) {
-    hr = LastHostError();
-  } else {
-    if (!WriteAll(file, fileHeader, sizeof fileHeader) || !WriteAll(file, infoHeader, sizeof infoHeader) ||
-        !WriteAll(file, pixels, size)) {
-      hr = LastHostError();
-    }
-    if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastHostError();
-    if (SUCCEEDED(hr) && !CommitTransaction(transaction)) hr = LastHostError();
-  }
-  CloseHandle(transaction);
-  return hr;
-}
-
-bool IsLastingWriteFailure(HRESULT hr) {
-  return hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
-         hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT);
+  const FilePart parts[] = {{fileHeader, sizeof fileHeader}, {infoHeader, sizeof infoHeader}, {pixels, size}};
+  return WriteFrameFile(fileName, parts, 3);
 }

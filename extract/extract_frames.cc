@@ -14,9 +14,11 @@
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
+#include "extract/picture_format.h"
 #include "host/interface_holder.h"
 #include "host/win32.h"
 #include "media/dshow.h"
+#include "media/imaging.h"
 
 namespace {
 
@@ -109,6 +111,8 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
 // the reverse of their order here, the detector last: it owns the graph.
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
                       double dFrameRate) {
+  // Released last: frames may be in the encoders until the graph is gone.
+  InterfaceHolder<IWICImagingFactory> pFactory;
   InterfaceHolder<IMediaDet> pDet;
   InterfaceHolder<IMediaEventSink> pSink;
   InterfaceHolder<ISampleGrabber> pGrabber;
@@ -118,6 +122,15 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   InterfaceHolder<IMediaEvent> pEvent;
   InterfaceHolder<IMediaControl> pControl;
 
+  if (callback.pContainer != nullptr) {
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in CoCreateInstance( CLSID_WICImagingFactory, NULL, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory, "
+        "(void**) &pFactory )",
+        RequireInterface(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                          IID_IWICImagingFactory, pFactory.put_void()),
+                         pFactory, E_NOINTERFACE));
+    callback.pFactory = pFactory.get();
+  }
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance( CLSID_MediaDet, NULL, CLSCTX_INPROC_SERVER, IID_IMediaDet, (void**) &pDet )",
       RequireInterface(CoCreateInstance(CLSID_MediaDet, nullptr, CLSCTX_INPROC_SERVER, IID_IMediaDet, pDet.put_void()),
@@ -152,10 +165,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   // The detector keeps its graph alive until pDet goes; each interface
   // queried from it below holds a reference of its own.
   pGraph->Release();
-  pGraph->QueryInterface(IID_IMediaSeeking, pSeeking.put_void());
+  QueryTo(pGraph, &pSeeking);
   // Without a sink a lasting write failure can't end the graph: the frames
   // after it are only not written.
-  pGraph->QueryInterface(IID_IMediaEventSink, pSink.put_void());
+  QueryTo(pGraph, &pSink);
   callback.pSink = pSink.get();
 
   REFERENCE_TIME Start = 0;
@@ -185,6 +198,7 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
   RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   GrabberCallback callback;
+  RETURN_IF_FAILED_REPORTED(CheckPictureFormat(outPattern, &callback.pContainer));
   std::printf("Frame extraction from %s.\r\n", pVideoName);
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
   // Read only now: every platform object, the graph's threads with them, is gone.

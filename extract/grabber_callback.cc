@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "extract/bmp_writer.h"
+#include "extract/frame_file.h"
+#include "extract/picture_writer.h"
 #include "media/identifiers.h"
 
 HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
@@ -91,15 +93,22 @@ bool GrabberCallback::IsWanted(double SampleTime) const {
 }
 
 void GrabberCallback::WriteFrame(IMediaSample* pSample, LONG number) {
-  BYTE* pBuffer = nullptr;
-  // Without its bytes (a frame the platform could not decode) the frame is
-  // not written: the buffer may still hold the previous frame.
-  const HRESULT got = pSample->GetPointer(&pBuffer);
   char name[MAX_PATH];
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, number);
-  HRESULT hr = got;
-  if (SUCCEEDED(hr)) hr = WriteBitmapFile(name, width, height, bitCount, pBuffer, pSample->GetActualDataLength());
+  HRESULT hr = S_OK;
+  if (pContainer != nullptr) {
+    hr = WritePictureFile(pFactory, *pContainer, name, pSample);
+  } else {
+    BYTE* pBuffer = nullptr;
+    // Without its bytes (a frame the platform could not decode) the frame
+    // is not written: the buffer may still hold the previous frame.
+    hr = pSample->GetPointer(&pBuffer);
+    if (SUCCEEDED(hr)) {
+      const HRESULT written = WriteBitmapFile(name, width, height, bitCount, pBuffer, pSample->GetActualDataLength());
+      if (FAILED(written)) hr = written;
+    }
+  }
   if (FAILED(hr)) {
     InterfaceHolder<IErrorInfo> reason;
     GetErrorInfo(0, reason.put());
@@ -118,7 +127,7 @@ void GrabberCallback::WriteFrame(IMediaSample* pSample, LONG number) {
   }
   std::lock_guard<std::mutex> hold(lock_);
   ++framesWritten;
-  if (got == S_FALSE && (framesDamaged++ == 0 || number < firstDamagedNumber_)) {
+  if (hr == S_FALSE && (framesDamaged++ == 0 || number < firstDamagedNumber_)) {
     firstDamagedNumber_ = number;
     std::memcpy(firstDamagedName, name, sizeof name);
   }

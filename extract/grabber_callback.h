@@ -1,6 +1,7 @@
 // The frame sink of an extraction: the sample grabber calls SampleCB once
 // per decoded frame; the frames inside the range and past the thinning
-// threshold are written as BMP files named by the pattern. SampleCB
+// threshold are written as picture files named by the pattern: BMP, or
+// the format of the container that the driver chose from the pattern. SampleCB
 // numbers and chooses the frames alone; the first chosen frame is written
 // there, and each one after it is kept (AddRef) and written by a work item
 // on the process's thread pool, which releases the sample once its file is
@@ -16,6 +17,7 @@
 #include "host/interface_holder.h"
 #include "host/thread_pool.h"
 #include "media/editing_services.h"
+#include "media/imaging.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;
@@ -43,6 +45,9 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG width = 0;
   LONG height = 0;
   DWORD bitCount = 0;
+  // The encoders' container and factory; null: Kadro's own BMP files.
+  const GUID* pContainer = nullptr;
+  IWICImagingFactory* pFactory = nullptr;
   // The graph's, to end it at a write failure that the next frame would
   // meet too; null: such a failure only ends the writing.
   IMediaEventSink* pSink = nullptr;

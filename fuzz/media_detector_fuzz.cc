@@ -61,16 +61,15 @@ void Grab(IMediaDet* det, LONG streams) {
     grabber->SetCallback(&sink, 0);
     InterfaceHolder<IBaseFilter> filter;
     FILTER_INFO info{};
-    if (FAILED(grabber->QueryInterface(IID_IBaseFilter, filter.put_void())) || FAILED(filter->QueryFilterInfo(&info)) ||
-        info.pGraph == nullptr) {
+    if (FAILED(grabber.QueryTo(&filter)) || FAILED(filter->QueryFilterInfo(&info)) || info.pGraph == nullptr) {
       std::abort();
     }
     InterfaceHolder<IFilterGraph> graph;
     graph.Attach(info.pGraph);
     InterfaceHolder<IMediaControl> control;
     InterfaceHolder<IMediaEvent> event;
-    graph.As(IID_IMediaControl, &control);
-    graph.As(IID_IMediaEvent, &event);
+    graph.QueryTo(&control);
+    graph.QueryTo(&event);
     if (!control || !event || FAILED(control->Run())) std::abort();
     LONG code = 0;
     // A graph still running after this long is a hang.

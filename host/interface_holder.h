@@ -53,12 +53,12 @@ class InterfaceHolder {
     AddRefHeld();
     return S_OK;
   }
-  // Queries what is held for another interface, into `out`.
+  // Queries what is held for the interface that `out` holds or points to,
+  // its identifier taken from the type: `graph.QueryTo(&control)`.
   template <class U>
-  HRESULT As(REFIID riid, InterfaceHolder<U>* out) const {
-    if (p_ == nullptr) return E_POINTER;
-    return p_->QueryInterface(riid, out->put_void());
-  }
+  HRESULT QueryTo(InterfaceHolder<U>* out) const;
+  template <class U>
+  HRESULT QueryTo(U** out) const;
 
  private:
   void AddRefHeld() const {
@@ -67,3 +67,29 @@ class InterfaceHolder {
 
   T* p_ = nullptr;
 };
+
+// The same query on a pointer that no holder holds, as the platform's calls
+// hand them out. The jobs' queries whose failure lines quote the call keep
+// the call as quoted instead.
+template <class U, class T>
+HRESULT QueryTo(T* from, U** out) {
+  if (out == nullptr) return E_POINTER;
+  *out = nullptr;
+  if (from == nullptr) return E_POINTER;
+  return from->QueryInterface(InterfaceId<U>::value, reinterpret_cast<void**>(out));
+}
+template <class U, class T>
+HRESULT QueryTo(T* from, InterfaceHolder<U>* out) {
+  return QueryTo(from, out->put());
+}
+
+template <class T>
+template <class U>
+HRESULT InterfaceHolder<T>::QueryTo(InterfaceHolder<U>* out) const {
+  return ::QueryTo(p_, out);
+}
+template <class T>
+template <class U>
+HRESULT InterfaceHolder<T>::QueryTo(U** out) const {
+  return ::QueryTo(p_, out);
+}

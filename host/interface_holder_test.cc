@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/error_info.h"
 #include "testing/counted_unknown.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST(InterfaceHolderTest, HandsOutReferencesOfTheirOwn) {
   ASSERT_EQ(holder.CopyTo(&copy), S_OK);
   EXPECT_EQ(copy, holder.get());
   InterfaceHolder<IUnknown> queried;
-  ASSERT_EQ(holder.As(IID_IUnknown, &queried), S_OK);
+  ASSERT_EQ(holder.QueryTo(&queried), S_OK);
   EXPECT_EQ(queried.get(), holder.get());
   EXPECT_EQ(static_cast<CountedUnknown*>(holder.get())->References(), 3u);
   copy->Release();
@@ -78,8 +79,46 @@ TEST(InterfaceHolderTest, HandsOutReferencesOfTheirOwn) {
   EXPECT_TRUE(deleted);
 
   InterfaceHolder<IUnknown> empty;
-  EXPECT_EQ(empty.As(IID_IUnknown, &queried), E_POINTER);
+  EXPECT_EQ(empty.QueryTo(&queried), E_POINTER);
   EXPECT_EQ(empty.CopyTo(static_cast<IUnknown**>(nullptr)), E_POINTER);
+}
+
+TEST(InterfaceHolderTest, QueriesForTheInterfaceOfTheTypeItFills) {
+  host::FailWithDescription(E_FAIL, "text");
+  InterfaceHolder<IErrorInfo> info;
+  ASSERT_EQ(GetErrorInfo(0, info.put()), S_OK);
+  InterfaceHolder<IUnknown> unknown;
+  ASSERT_EQ(info.QueryTo(&unknown), S_OK);
+  InterfaceHolder<IErrorInfo> again;
+  ASSERT_EQ(unknown.QueryTo(&again), S_OK);
+  EXPECT_EQ(again.get(), info.get());
+
+  // An object that answers IUnknown only: the query for IErrorInfo fails
+  // and leaves the holder empty, what it held released first.
+  bool deleted = false;
+  auto* counted = new CountedUnknown(&deleted);
+  InterfaceHolder<IUnknown> holder;
+  holder.Attach(counted);
+  EXPECT_EQ(holder.QueryTo(&again), E_NOINTERFACE);
+  EXPECT_FALSE(again);
+  EXPECT_EQ(QueryTo(counted, &again), E_NOINTERFACE);
+
+  // Into a raw pointer, and from one.
+  IUnknown* raw = nullptr;
+  EXPECT_EQ(holder.QueryTo(&raw), S_OK);
+  EXPECT_EQ(raw, counted);
+  EXPECT_EQ(QueryTo(counted, &unknown), S_OK);
+  EXPECT_EQ(unknown.get(), counted);
+  EXPECT_EQ(counted->References(), 3u);
+  raw->Release();
+  unknown.reset();
+
+  raw = counted;
+  EXPECT_EQ(QueryTo(static_cast<IUnknown*>(nullptr), &raw), E_POINTER);
+  EXPECT_EQ(raw, nullptr);
+  EXPECT_EQ(holder.QueryTo(static_cast<IUnknown**>(nullptr)), E_POINTER);
+  holder.reset();
+  EXPECT_TRUE(deleted);
 }
 
 }  // namespace

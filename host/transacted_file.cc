@@ -74,8 +74,8 @@ BOOL RollbackTransaction(HANDLE TransactionHandle) {
   return TRUE;
 }
 
-HANDLE CreateFileTransactedA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition,
-                             DWORD, HANDLE, HANDLE hTransaction, uint16_t*, void*) {
+HANDLE CreateFileTransactedA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, void*, DWORD dwCreationDisposition, DWORD,
+                             HANDLE, HANDLE hTransaction, uint16_t*, void*) {
   Transaction* transaction = TransactionOf(hTransaction);
   if (lpFileName == nullptr || transaction == nullptr || dwDesiredAccess != GENERIC_WRITE ||
       dwCreationDisposition != CREATE_ALWAYS) {

@@ -33,8 +33,29 @@ extern const IID IID_IGraphBuilder;
 extern const IID IID_IPin;
 extern const IID IID_IMediaSample;
 extern const IID IID_IMemAllocator;
+extern const IID IID_ISequentialStream;
+extern const IID IID_IStream;
+extern const IID IID_IWICBitmapSource;
+extern const IID IID_IWICBitmapFrameEncode;
+extern const IID IID_IWICBitmapEncoder;
+extern const IID IID_IWICImagingFactory;
+
+// Picture containers and pixel formats of the Imaging Component.
+extern const GUID GUID_ContainerFormatBmp;
+extern const GUID GUID_ContainerFormatPng;
+extern const GUID GUID_ContainerFormatTiff;
+extern const GUID GUID_ContainerFormatJpeg;
+// Containers that the published Imaging Component has no encoder for:
+// Kadro's own identifiers, answered only by Kadro's platform.
+extern const GUID GUID_KadroContainerFormatWebp;
+extern const GUID GUID_KadroContainerFormatTga;
+extern const GUID GUID_KadroContainerFormatPpm;
+extern const GUID GUID_WICPixelFormat24bppBGR;
+extern const GUID GUID_WICPixelFormat24bppRGB;
+extern const GUID GUID_WICPixelFormat48bppRGB;
 
 extern const CLSID CLSID_MediaDet;
 extern const CLSID CLSID_AMTimeline;
 extern const CLSID CLSID_RenderEngine;
 extern const CLSID CLSID_CaptureGraphBuilder2;
+extern const CLSID CLSID_WICImagingFactory;

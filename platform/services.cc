@@ -7,6 +7,7 @@
 #include "platform/editing/render_engine.h"
 #include "platform/editing/timeline.h"
 #include "platform/graph/media_detector.h"
+#include "platform/imaging/imaging_factory.h"
 #include "platform/preview/preview_window.h"
 
 namespace platform {
@@ -19,6 +20,7 @@ void RegisterMediaServices() {
   host::RegisterClass(CLSID_AMTimeline, host::FactoryOf<Timeline>());
   host::RegisterClass(CLSID_RenderEngine, host::FactoryOf<RenderEngine>(ScreenOpener(OpenPreviewWindow)));
   host::RegisterClass(CLSID_CaptureGraphBuilder2, host::FactoryOf<CaptureGraphBuilder>());
+  host::RegisterClass(CLSID_WICImagingFactory, host::FactoryOf<ImagingFactory>());
 }
 
 }  // namespace platform

@@ -25,6 +25,8 @@
 #include "platform/graph/media_detector.h"
 #include "platform/graph/sample_allocator.h"
 #include "platform/graph/sample_grabber.h"
+#include "platform/imaging/bitmap_encoder.h"
+#include "platform/imaging/imaging_factory.h"
 #include "testing/temp_folder.h"
 
 namespace platform {
@@ -60,13 +62,18 @@ const NamedIid kIids[] = {
     {"IMediaSample", &IID_IMediaSample},
     {"IMemAllocator", &IID_IMemAllocator},
     {"IErrorInfo", &IID_IErrorInfo},
+    {"IWICImagingFactory", &IID_IWICImagingFactory},
+    {"IWICBitmapEncoder", &IID_IWICBitmapEncoder},
+    {"IWICBitmapFrameEncode", &IID_IWICBitmapFrameEncode},
+    {"IWICBitmapSource", &IID_IWICBitmapSource},
+    {"IStream", &IID_IStream},
     {"an identifier nobody answers", &kUnknownIid},
 };
 
 // The object's identity: what it answers for IUnknown, without a reference.
 IUnknown* Identity(IUnknown* object) {
   InterfaceHolder<IUnknown> unknown;
-  if (FAILED(object->QueryInterface(IID_IUnknown, unknown.put_void()))) return nullptr;
+  if (FAILED(QueryTo(object, &unknown))) return nullptr;
   return unknown.get();
 }
 
@@ -108,7 +115,16 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
          }
          return sample;
        },
-       {"IUnknown", "IMediaSample"}},
+       {"IUnknown", "IMediaSample", "IWICBitmapSource"}},
+      {"imaging factory", [] { return ImagingFactory::Create(); }, {"IUnknown", "IWICImagingFactory"}},
+      {"picture encoder", [] { return BitmapEncoder::Create(PictureCodec::kPng); }, {"IUnknown", "IWICBitmapEncoder"}},
+      {"picture frame encoder",
+       [] {
+         InterfaceHolder<BitmapEncoder> encoder;
+         encoder.Attach(BitmapEncoder::Create(PictureCodec::kJpeg));
+         return BitmapFrameEncode::Create(encoder.get(), PictureCodec::kJpeg);
+       },
+       {"IUnknown", "IWICBitmapFrameEncode"}},
       {"media detector", [] { return MediaDetector::Create(); }, {"IUnknown", "IMediaDet"}},
       {"render engine", [&] { return RenderEngine::Create(noScreen); }, {"IUnknown", "IRenderEngine"}},
       {"timeline", [] { return Timeline::Create(); }, {"IUnknown", "IAMTimeline"}},

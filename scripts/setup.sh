@@ -18,7 +18,7 @@ need_command make make
 need_command pkg-config pkg-config
 # Libraries are looked for once pkg-config is there.
 libraries=(libavformat:libavformat-dev libavcodec:libavcodec-dev libswscale:libswscale-dev
-  libavutil:libavutil-dev sdl2:libsdl2-dev)
+  libavutil:libavutil-dev sdl2:libsdl2-dev libdeflate:libdeflate-dev)
 for job in "$@"; do
   case $job in
     test)
@@ -26,6 +26,11 @@ for job in "$@"; do
       need_command ffmpeg ffmpeg
       need_command ffprobe ffmpeg
       need_command groff groff-base
+      checks+=("test -x /usr/bin/time")
+      packages+=(time)
+      # PIL reads the picture files back, as an independent reader.
+      checks+=("/usr/bin/python3 -c 'import PIL'")
+      packages+=(python3-pil)
       ;;
     bench)
       need_command ffmpeg ffmpeg

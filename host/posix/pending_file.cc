@@ -36,7 +36,7 @@ FileDescriptor OpenTemporary(const std::string& folder, std::string* name) {
   for (;;) {
     *name = NewTemporaryName(folder);
     RegisterTemporary(*name);
-    FileDescriptor fd = FileDescriptor::Open(name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    FileDescriptor fd = FileDescriptor::Open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd.Valid() || errno != EEXIST) {
       if (!fd.Valid()) ForgetTemporary(name);
       return fd;
@@ -60,8 +60,7 @@ bool LinkTemporary(int fd, const std::string& folder, std::string* name) {
 // An unnamed file in `folder`, or none with errno EOPNOTSUPP where the
 // file system makes none or there is no /proc to link one from.
 FileDescriptor OpenUnnamed(const std::string& folder) {
-  FileDescriptor fd =
-      FileDescriptor::Open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  FileDescriptor fd = FileDescriptor::Open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
   // Kernels and file systems without O_TMPFILE answer in one of these ways.
   if (!fd.Valid() && (errno == EISDIR || errno == EINVAL)) errno = EOPNOTSUPP;
   if (fd.Valid() && access(ProcPath(fd.get()).c_str(), F_OK) != 0) {

@@ -29,8 +29,9 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  // The name it takes, and the descriptor to write to (-1 once published
-  // or dropped).
+  // The name it takes, and the descriptor to write to, which a file that is
+  // not written in place can be read through too (-1 once published or
+  // dropped).
   const std::string& Path() const { return path_; }
   int Descriptor() const { return fd_.get(); }
   // Closes the file and puts it under its name, in place of what had it:

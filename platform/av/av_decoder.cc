@@ -1,7 +1,25 @@
+// How a stream becomes numbered frames, and where to look for which fault:
+//
+//   Run            the range's start (SeekToRange), then passes until one
+//                  does not ask to start again (RewindToStart)
+//   DecodePass     reads packets, one ahead of the decoder, and at the end
+//                  drains the decoder; a read error or early end is here
+//   DecodePacket   avcodec's send and receive loop; a packet or frame the
+//                  decoder refuses goes to CountFailure
+//   HandDecoded    the ledger places a decoded frame, after the frames lost
+//   HandLost       before it, which go on as empty frames
+//   NumberAndQueue the frame's number and time, the range's choice of it
+//
+// The restart rule: a pass that began at a keyframe must give, up to the
+// range's first frame, frames with the times the seek's window lists. It
+// starts again from the stream's first packet, decoding every frame, when
+// NumberAndQueue meets a frame that is lost or has another time, or when
+// DecodePass's drain at the end leaves some of those frames still to come.
 #include "platform/av/av_decoder.h"
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "host/error_info.h"
 #include "media/media_types.h"
@@ -64,66 +82,66 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Co
       seek_(input, index),
       ledger_(FrameStep(*input->streams[index])) {}
 
-bool AvDecoder::Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure) {
+AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet) {
   for (;;) {
     const int sent = avcodec_send_packet(codec_.get(), packet);
-    if (sent == AVERROR(ENOMEM)) {
-      *failure = E_OUTOFMEMORY;
-      return false;
+    if (sent == AVERROR(ENOMEM)) return DecodeStatus::kSendFailed;
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+      const DecodeStatus status = CountFailure(queue);
+      if (status != DecodeStatus::kOk) return status;
     }
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF && !Fail(queue)) return false;
     bool received = false;
     for (;;) {
       if (spare_ == nullptr) spare_ = queue.TakeEmpty();
-      if (spare_ == nullptr) return false;
+      if (spare_ == nullptr) return DecodeStatus::kEnough;
       const int error = avcodec_receive_frame(codec_.get(), spare_);
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
-      if (error == AVERROR(ENOMEM)) {
-        *failure = E_OUTOFMEMORY;
-        return false;
-      }
+      if (error == AVERROR(ENOMEM)) return DecodeStatus::kDecodeFailed;
+      received = received || error >= 0;
       // A frame that failed to decode is skipped; the next may be whole.
-      if (error < 0) {
-        if (!Fail(queue)) return false;
-        continue;
-      }
-      received = true;
-      if (!Hand(queue)) return false;
+      const DecodeStatus status = error < 0 ? CountFailure(queue) : HandDecoded(queue);
+      if (status != DecodeStatus::kOk) return status;
     }
     // EAGAIN: the decoder takes the packet once its frames are out. Any
     // other refusal skips the packet, as players do; so does an EAGAIN
     // that came with no frame to take out, which sending again can't mend.
-    if (sent != AVERROR(EAGAIN) || !received) return true;
+    if (sent != AVERROR(EAGAIN) || !received) return DecodeStatus::kOk;
   }
 }
 
-bool AvDecoder::Hand(FrameQueue& queue) {
-  const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost_);
-  for (const FrameLedger::Slot& slot : lost_) {
-    if (!HandLost(queue, slot)) return false;
+AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
+  std::vector<FrameLedger::Slot> lost;
+  const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost);
+  for (const FrameLedger::Slot& slot : lost) {
+    const DecodeStatus status = HandLost(queue, slot);
+    if (status != DecodeStatus::kOk) return status;
   }
   if (!arrival.keep) {
     av_frame_unref(spare_);
-    return true;
+    return DecodeStatus::kOk;
   }
   if (arrival.restarts) clock_.Restart();
-  return Number(queue, spare_);
+  return NumberAndQueue(queue, spare_);
 }
 
-bool AvDecoder::HandLost(FrameQueue& queue, const FrameLedger::Slot& slot) {
+AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger::Slot& slot) {
   AVFrame* lost = queue.TakeEmpty();
-  if (lost == nullptr) return false;
+  if (lost == nullptr) return DecodeStatus::kEnough;
   lost->pts = slot.pts;
   lost->best_effort_timestamp = slot.pts;
   if (slot.restarts) clock_.Restart();
-  return Number(queue, lost);
+  return NumberAndQueue(queue, lost);
 }
 
-bool AvDecoder::Fail(FrameQueue& queue) {
-  return !ledger_.Failed() || HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false});
+AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue) {
+  return ledger_.Failed() ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
 }
 
-bool AvDecoder::Number(FrameQueue& queue, AVFrame* frame) {
+bool AvDecoder::Unchecked(int64_t number) const {
+  return number - point_.number < static_cast<int64_t>(point_.times.size());
+}
+
+AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* frame) {
   // A frame that goes no further: spare_ is kept to decode into again.
   const auto drop = [&] {
     if (frame == spare_) {
@@ -133,30 +151,23 @@ bool AvDecoder::Number(FrameQueue& queue, AVFrame* frame) {
     }
   };
   const int64_t number = next_++;
-  if (!checked_) {
-    // After a seek: the frames up to the range's first are to come as the
-    // keyframe's window said, else the decode starts again from the start.
-    const size_t at = static_cast<size_t>(number - point_.number);
-    if (IsLostFrame(*frame) || frame->best_effort_timestamp != point_.times[at]) {
-      drop();
-      restart_ = true;
-      return false;
-    }
-    checked_ = at + 1 == point_.times.size();
+  if (Unchecked(number) &&
+      (IsLostFrame(*frame) || frame->best_effort_timestamp != point_.times[number - point_.number])) {
+    drop();
+    return DecodeStatus::kRestart;
   }
   const double time = clock_.Next(*frame);
   if (number < range_.first) {
     drop();
-    return true;
+    return DecodeStatus::kOk;
   }
   queue.Push(frame, time);
   if (frame == spare_) spare_ = nullptr;
-  return number + 1 < range_.stop;
+  return number + 1 < range_.stop ? DecodeStatus::kOk : DecodeStatus::kEnough;
 }
 
-HRESULT AvDecoder::Restart() {
-  restart_ = false;
-  checked_ = true;
+HRESULT AvDecoder::RewindToStart() {
+  point_ = SeekPoint{};
   next_ = 0;
   ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
   lastCorrupt_ = false;
@@ -166,11 +177,10 @@ HRESULT AvDecoder::Restart() {
   return seek_.Rewind(packet_.get());
 }
 
-HRESULT AvDecoder::Start() {
+HRESULT AvDecoder::SeekToRange() {
   if (seeking_ != FrameSeeking::kKeyframe || range_.first <= 0) return S_FALSE;
   const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &point_);
   next_ = point_.number;
-  checked_ = point_.times.empty();
   return hr;
 }
 
@@ -180,19 +190,24 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
     queue.Finish(S_OK);
     return;
   }
-  HRESULT hr = Start();
+  HRESULT hr = SeekToRange();
   while (SUCCEEDED(hr)) {
-    const HRESULT ended = DecodeFrom(queue, hr == S_OK);
-    if (!restart_) {
-      queue.Finish(ended);
+    const PassEnd end = DecodePass(queue, hr == S_OK);
+    if (end.status != DecodeStatus::kRestart) {
+      queue.Finish(end.result);
       return;
     }
-    hr = Restart();
+    hr = RewindToStart();
   }
   queue.Finish(hr);
 }
 
-HRESULT AvDecoder::DecodeFrom(FrameQueue& queue, bool pending) {
+AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
+  // What the decoder's statuses mean for the decode as a whole.
+  const auto ended = [](DecodeStatus status) {
+    const bool outOfMemory = status == DecodeStatus::kSendFailed || status == DecodeStatus::kDecodeFailed;
+    return PassEnd{status, outOfMemory ? E_OUTOFMEMORY : S_OK};
+  };
   // What the demuxer reports of damage; "File ended prematurely" at the end.
   const AvLogCapture log(input_);
   int reports = 0;
@@ -219,12 +234,11 @@ HRESULT AvDecoder::DecodeFrom(FrameQueue& queue, bool pending) {
       Account(*ahead_);
     }
     if (held) {
-      HRESULT failed = S_OK;
-      const bool going = Decode(queue, packet_.get(), &failed);
+      const DecodeStatus status = DecodePacket(queue, packet_.get());
       av_packet_unref(packet_.get());
-      if (!going) {
+      if (status != DecodeStatus::kOk) {
         av_packet_unref(ahead_.get());
-        return failed;
+        return ended(status);
       }
     }
     // The frames read before a read error are still delivered.
@@ -232,22 +246,23 @@ HRESULT AvDecoder::DecodeFrom(FrameQueue& queue, bool pending) {
     std::swap(packet_, ahead_);
     held = true;
   }
-  HRESULT drained = S_OK;
-  // Whether every frame went through: not when the range was complete first.
-  bool through = Decode(queue, nullptr, &drained);
-  if (through) {
-    // A decode from a keyframe that ended before its frames were all there
+  DecodeStatus status = DecodePacket(queue, nullptr);
+  if (status == DecodeStatus::kOk) {
+    // A pass from a keyframe that ended before its frames were all there
     // was not the decode from the start.
-    if (!checked_) restart_ = true;
-    ledger_.Ended(&lost_);
-    for (const FrameLedger::Slot& slot : lost_) {
-      through = HandLost(queue, slot);
-      if (!through) break;
+    if (Unchecked(next_)) return PassEnd{DecodeStatus::kRestart, S_OK};
+    std::vector<FrameLedger::Slot> lost;
+    ledger_.Ended(&lost);
+    for (const FrameLedger::Slot& slot : lost) {
+      status = HandLost(queue, slot);
+      if (status != DecodeStatus::kOk) break;
     }
   }
-  if (FAILED(drained)) return drained;
-  if (read == AVERROR_EOF) return through ? Ending(reportedAtTheEnd ? log.LastError() : std::string()) : S_OK;
-  return FailWithAVError(read, input_->url, log.LastError());
+  if (status != DecodeStatus::kOk && status != DecodeStatus::kEnough) return ended(status);
+  // Whether every frame went through: not when the range was complete first.
+  const bool through = status == DecodeStatus::kOk;
+  if (read == AVERROR_EOF) return {status, through ? Ending(reportedAtTheEnd ? log.LastError() : std::string()) : S_OK};
+  return {status, FailWithAVError(read, input_->url, log.LastError())};
 }
 
 void AvDecoder::Account(const AVPacket& packet) {

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <memory>
-#include <vector>
 
 #include "platform/av/ffmpeg.h"
 #include "platform/av/frame_clock.h"
@@ -38,35 +37,52 @@ class AvDecoder {
   void Run(FrameQueue& queue, const FrameRange& range);
 
  private:
+  // What a step of the decode loop ends with.
+  enum class DecodeStatus {
+    kOk,            // go on
+    kSendFailed,    // the decoder had no memory to take a packet
+    kDecodeFailed,  // the decoder had no memory to give a frame
+    kEnough,        // no frame is wanted any more: the range is complete, or the queue was closed
+    kRestart,       // the frames after a seek were not those expected: decode again from the start
+  };
+  // How one pass from a start point ended: kRestart, or `result` is how
+  // the whole decode ended.
+  struct PassEnd {
+    DecodeStatus status;
+    HRESULT result;
+  };
+
   AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet,
             PacketPtr ahead);
 
   // Seeks to the start of the range: S_OK when packet_ holds the first
   // packet to decode, S_FALSE when decoding goes on with the next one read.
-  HRESULT Start();
+  HRESULT SeekToRange();
   // After frames that didn't come as the seek expected: a new decoder, from
   // the stream's first packet.
-  HRESULT Restart();
-  // Reads and decodes until the range is complete, the file ends or the
-  // decode fails; `pending`: the first packet is in packet_ already.
-  HRESULT DecodeFrom(FrameQueue& queue, bool pending);
+  HRESULT RewindToStart();
+  // Reads and decodes until the range is complete, the file ends, the
+  // decode fails or must start again; `pending`: the first packet is in
+  // packet_ already.
+  PassEnd DecodePass(FrameQueue& queue, bool pending);
 
   // The one decode loop of avcodec.h: sends `packet` (null drains the
-  // decoder) and queues every frame the decoder has ready, all that are
-  // left after a drain. False when the range is complete, the queue was
-  // closed or the decoder ran out of memory (`failure` then says so).
-  bool Decode(FrameQueue& queue, const AVPacket* packet, HRESULT* failure);
-  // Numbers the frame just received, after the frames lost before it, and
-  // queues those the range wants; false once the range is complete, or
-  // when it is not the frame the seek expected (restart_ then says so).
-  bool Hand(FrameQueue& queue);
-  // The same for a frame that was lost.
-  bool HandLost(FrameQueue& queue, const FrameLedger::Slot& slot);
-  // A packet or frame that the decoder failed on.
-  bool Fail(FrameQueue& queue);
-  // Numbers `frame` (spare_ or a lost one) and queues it if the range
-  // wants it.
-  bool Number(FrameQueue& queue, AVFrame* frame);
+  // decoder) and hands on every frame the decoder has ready, all that are
+  // left after a drain.
+  DecodeStatus DecodePacket(FrameQueue& queue, const AVPacket* packet);
+  // The frame just decoded into spare_: the ledger places it, after the
+  // frames lost before it.
+  DecodeStatus HandDecoded(FrameQueue& queue);
+  // A frame that was lost, as an empty frame in its place.
+  DecodeStatus HandLost(FrameQueue& queue, const FrameLedger::Slot& slot);
+  // A packet or frame that the decoder failed on: a lost frame where the
+  // ledger says it counts as one.
+  DecodeStatus CountFailure(FrameQueue& queue);
+  // Gives `frame` (spare_ or a lost one) the next number, checks it after a
+  // seek and queues it if the range wants it.
+  DecodeStatus NumberAndQueue(FrameQueue& queue, AVFrame* frame);
+  // Whether frame `number` is one the seek's window still has to check.
+  bool Unchecked(int64_t number) const;
   // A packet of the stream, read: the ledger takes it.
   void Account(const AVPacket& packet);
   // How a file that was read to its end ended: S_OK, or
@@ -85,12 +101,10 @@ class AvDecoder {
   // frame's time is the one a decode of the whole stream gives it.
   FrameClock clock_;
   KeyframeSeek seek_;
+  // Where the pass began: its frames up to the range's first are checked
+  // against the times it lists.
   SeekPoint point_;
-  // False while the frames after a seek are still being checked.
-  bool checked_ = true;
-  bool restart_ = false;
   FrameLedger ledger_;
-  std::vector<FrameLedger::Slot> lost_;
   // Whether the last packet read was cut short.
   bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.

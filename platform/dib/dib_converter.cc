@@ -2,27 +2,9 @@
 
 #include <cstring>
 
-#include "platform/av/av_error.h"
+#include "platform/av/picture_converter.h"
 
 namespace platform {
-namespace {
-
-// A frame of `width` x `height` in `format`, its rows padded for the scaler.
-HRESULT AllocateFrame(int width, int height, AVPixelFormat format, FramePtr* frame) {
-  if (*frame != nullptr && (*frame)->width == width && (*frame)->height == height && (*frame)->format == format)
-    return S_OK;
-  FramePtr made(av_frame_alloc());
-  if (made == nullptr) return E_OUTOFMEMORY;
-  made->format = format;
-  made->width = width;
-  made->height = height;
-  const int error = av_frame_get_buffer(made.get(), 0);
-  if (error < 0) return HResultFromAVError(error);
-  *frame = std::move(made);
-  return S_OK;
-}
-
-}  // namespace
 
 DibConverter::DibConverter(const DibFormat& format)
     : format_(format), pixels_(format.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24) {}
@@ -42,7 +24,7 @@ HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
     const int linesizes[4] = {static_cast<int>(-stride), 0, 0, 0};
     return scaler_.Scale(frame, format_.width, format_.height, pixels_, planes, linesizes);
   }
-  HRESULT hr = AllocateFrame(format_.width, format_.height, pixels_, &aligned_);
+  HRESULT hr = AllocatePicture(format_.width, format_.height, pixels_, &aligned_);
   if (SUCCEEDED(hr))
     hr = scaler_.Scale(frame, format_.width, format_.height, pixels_, aligned_->data, aligned_->linesize);
   if (FAILED(hr)) return hr;
@@ -56,7 +38,7 @@ HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
 }
 
 HRESULT DibConverter::TurnConverted(const AVFrame& frame, const Orientation& orientation, const AVFrame** upright) {
-  HRESULT hr = AllocateFrame(frame.width, frame.height, pixels_, &unturned_);
+  HRESULT hr = AllocatePicture(frame.width, frame.height, pixels_, &unturned_);
   if (SUCCEEDED(hr)) {
     hr = unturnedScaler_.Scale(frame, frame.width, frame.height, pixels_, unturned_->data, unturned_->linesize);
   }

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "host/error_info.h"
@@ -22,6 +24,18 @@ constexpr int kHeaderBufferSize = 64 * 1024;
 // ext4), while pieces from 512 KiB up cost no more than one.
 constexpr size_t kWritePiece = 1024 * 1024;
 
+// Where libavformat puts the fields of the rate: the main header first in
+// the header list, the first stream's list right after it.
+constexpr off_t kMainHeader = 24;  // "avih", its size, then dwMicroSecPerFrame
+
+uint32_t ReadLe32(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 | uint32_t{bytes[3]} << 24;
+}
+
+void PutLe32(uint32_t value, uint8_t* bytes) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
 }  // namespace
 
 HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* writer) {
@@ -36,7 +50,7 @@ AviWriter::~AviWriter() { Abort(); }
 
 HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
   if (connected_) return VFW_E_ALREADY_CONNECTED;
-  const AVRational rate = av_d2q(fps, 1000000);
+  const AVRational rate = av_d2q(fps, INT_MAX);
   if (!IsSupportedDib(format) || rate.num <= 0 || rate.den <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   format_ = format;
   rate_ = rate;
@@ -116,13 +130,14 @@ HRESULT AviWriter::Begin() {
 
 HRESULT AviWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
   if (!muxer_) return VFW_E_WRONG_STATE;
-  const AVStream* stream = muxer_->streams[0];
   AVPacket* packet = packet_.get();
   packet->data = const_cast<uint8_t*>(frame);
   packet->size = static_cast<int>(format_.ImageSize());
   packet->stream_index = 0;
-  packet->pts = packet->dts = av_rescale_q(frames_, av_inv_q(rate_), stream->time_base);
-  packet->duration = av_rescale_q(1, av_inv_q(rate_), stream->time_base);
+  // The muxer's clock ticks once a frame (600 times a second for rates
+  // above 1000, which StampRate mends): a frame is a tick.
+  packet->pts = packet->dts = frames_;
+  packet->duration = 1;
   packet->flags = AV_PKT_FLAG_KEY;
   const int error = av_write_frame(muxer_.get(), packet);
   av_packet_unref(packet);
@@ -135,13 +150,42 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
   if (!muxer_) return VFW_E_WRONG_STATE;
   const int error = av_write_trailer(muxer_.get());
   FreeMuxer();
-  const HRESULT hr = error < 0 || writeError_ != 0 ? Failure(error) : S_OK;
+  HRESULT hr = error < 0 || writeError_ != 0 ? Failure(error) : S_OK;
+  if (SUCCEEDED(hr)) hr = StampRate();
   if (FAILED(hr)) {
     file_->Drop();
     return hr;
   }
   const int published = file_->Publish();
   return published == 0 ? S_OK : host::HResultFromErrno(published);
+}
+
+// libavformat writes a rate above 1000 frames a second as 600, and the
+// main header's microseconds per frame modulo 2^32: the headers get the
+// rate asked for, and a frame of more than 2^32 - 1 microseconds says the
+// most it can.
+HRESULT AviWriter::StampRate() {
+  const int fd = file_->Descriptor();
+  // A device written in place keeps what the muxer wrote.
+  struct stat status;
+  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return S_OK;
+  uint8_t headers[kMainHeader + 8 + 56 + 20 + 28];
+  if (pread(fd, headers, sizeof(headers), 0) != static_cast<ssize_t>(sizeof(headers))) return E_UNEXPECTED;
+  uint8_t* mainHeader = headers + kMainHeader;
+  const size_t streamList = kMainHeader + 8 + ReadLe32(mainHeader + 4);
+  if (std::memcmp(mainHeader, "avih", 4) != 0 || streamList + 20 + 28 > sizeof(headers) ||
+      std::memcmp(headers + streamList, "LIST", 4) != 0 || std::memcmp(headers + streamList + 8, "strlstrh", 8) != 0)
+    return E_UNEXPECTED;
+  uint8_t* streamHeader = headers + streamList + 20;
+  const int64_t microseconds = av_rescale_rnd(1000000, rate_.den, rate_.num, AV_ROUND_DOWN);
+  PutLe32(static_cast<uint32_t>(std::min<int64_t>(microseconds, UINT32_MAX)), mainHeader + 8);
+  PutLe32(static_cast<uint32_t>(rate_.den), streamHeader + 20);  // dwScale
+  PutLe32(static_cast<uint32_t>(rate_.num), streamHeader + 24);  // dwRate
+  if (pwrite(fd, headers, sizeof(headers), 0) != static_cast<ssize_t>(sizeof(headers))) {
+    const int error = errno;
+    return host::FailWithDescription(host::HResultFromErrno(error), file_->Path() + ": " + std::strerror(error));
+  }
+  return S_OK;
 }
 
 void AviWriter::FreeMuxer() {

@@ -36,6 +36,8 @@ class AviWriter final : public Renderer {
   // The failure behind a libavformat error: the file's own error first,
   // its reason naming the file.
   HRESULT Failure(int error) const;
+  // Writes the rate into the finished headers as it is asked for.
+  HRESULT StampRate();
   void FreeMuxer();
 
   std::unique_ptr<host::PendingFile> file_;

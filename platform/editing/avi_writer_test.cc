@@ -37,7 +37,17 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     DibFormat format;
     double fps;
     AVRational rate;
-  } cases[] = {{{5, 3, 24}, 29.97, {2997, 100}}, {{4, 2, 32}, 15, {15, 1}}, {{7, 1, 24}, 30, {30, 1}}};
+    uint32_t microsecondsPerFrame;
+  } cases[] = {
+      {{5, 3, 24}, 29.97, {2997, 100}, 33366},
+      {{4, 2, 32}, 15, {15, 1}, 66666},
+      {{7, 1, 24}, 30, {30, 1}, 33333},
+      // libavformat alone would write these as 600 frames a second, and
+      // the last with 3567587328 microseconds a frame.
+      {{3, 2, 24}, 2500, {2500, 1}, 400},
+      {{3, 2, 24}, 1e7, {10000000, 1}, 0},
+      {{3, 2, 24}, 1e-6, {1, 1000000}, UINT32_MAX},
+  };
   for (const Case& c : cases) {
     const auto frames = Frames(c.format, 3);
     std::shared_ptr<AviWriter> writer;
@@ -60,7 +70,7 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     EXPECT_EQ(stream->codecpar->height, c.format.height);
     EXPECT_EQ(stream->codecpar->bits_per_coded_sample, c.format.bitCount);
     EXPECT_EQ(av_cmp_q(stream->avg_frame_rate, c.rate), 0)
-        << stream->avg_frame_rate.num << "/" << stream->avg_frame_rate.den;
+        << c.fps << ": " << stream->avg_frame_rate.num << "/" << stream->avg_frame_rate.den;
     PacketPtr packet(av_packet_alloc());
     std::vector<std::vector<uint8_t>> read;
     while (av_read_frame(opened, packet.get()) >= 0) {
@@ -76,6 +86,9 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     int32_t height;
     std::memcpy(&height, bytes.data() + strf + 8 + 8, sizeof(height));
     EXPECT_EQ(height, c.format.height);
+    uint32_t microseconds;
+    std::memcpy(&microseconds, bytes.data() + bytes.find("avih") + 8, sizeof(microseconds));
+    EXPECT_EQ(microseconds, c.microsecondsPerFrame) << c.fps;
   }
 }
 

@@ -55,7 +55,7 @@ HRESULT RenderEngine::GetFilterGraph(IGraphBuilder** ppFG) {
   if (ppFG == nullptr) return E_POINTER;
   *ppFG = nullptr;
   if (!graph_) return VFW_E_WRONG_STATE;
-  return graph_->QueryInterface(IID_IGraphBuilder, reinterpret_cast<void**>(ppFG));
+  return graph_.QueryTo(ppFG);
 }
 
 HRESULT RenderEngine::GetGroupOutputPin(LONG Group, IPin** ppRenderPin) {

@@ -61,18 +61,18 @@ class RenderEngineTest : public testing::Test {
     InterfaceHolder<IAMTimelineTrack> track;
     InterfaceHolder<IAMTimelineSrc> source;
     ASSERT_EQ(timeline_->CreateEmptyNode(groupObj.put(), TIMELINE_MAJOR_TYPE_GROUP), S_OK);
-    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineGroup, group.put_void()), S_OK);
+    ASSERT_EQ(groupObj.QueryTo(&group), S_OK);
     MediaTypeHolder mt;
     ASSERT_EQ(MediaTypeFromDib(format, mt.get()), S_OK);
     ASSERT_EQ(group->SetMediaType(mt.get()), S_OK);
     ASSERT_EQ(group->SetOutputFPS(fps), S_OK);
     ASSERT_EQ(timeline_->AddGroup(groupObj.get()), S_OK);
     ASSERT_EQ(timeline_->CreateEmptyNode(trackObj.put(), TIMELINE_MAJOR_TYPE_TRACK), S_OK);
-    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
+    ASSERT_EQ(groupObj.QueryTo(&comp), S_OK);
     ASSERT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
-    ASSERT_EQ(trackObj->QueryInterface(IID_IAMTimelineTrack, track.put_void()), S_OK);
+    ASSERT_EQ(trackObj.QueryTo(&track), S_OK);
     ASSERT_EQ(timeline_->CreateEmptyNode(sourceObj.put(), TIMELINE_MAJOR_TYPE_SOURCE), S_OK);
-    ASSERT_EQ(sourceObj->QueryInterface(IID_IAMTimelineSrc, source.put_void()), S_OK);
+    ASSERT_EQ(sourceObj.QueryTo(&source), S_OK);
     ASSERT_EQ(sourceObj->SetStartStop(0, static_cast<REFERENCE_TIME>(count * 10000000.0 / fps)), S_OK);
     const std::wstring name(folder_.begin(), folder_.end());
     const BstrHolder first(SysAllocString((name + L"/img000.bmp").c_str()));
@@ -126,8 +126,8 @@ class RenderEngineTest : public testing::Test {
   static HRESULT RunToEnd(IGraphBuilder* graph, LONG* code) {
     InterfaceHolder<IMediaControl> control;
     InterfaceHolder<IMediaEvent> event;
-    EXPECT_EQ(graph->QueryInterface(IID_IMediaControl, control.put_void()), S_OK);
-    EXPECT_EQ(graph->QueryInterface(IID_IMediaEvent, event.put_void()), S_OK);
+    EXPECT_EQ(QueryTo(graph, &control), S_OK);
+    EXPECT_EQ(QueryTo(graph, &event), S_OK);
     EXPECT_EQ(control->Run(), S_OK);
     return event->WaitForCompletion(-1, code);
   }

@@ -34,18 +34,17 @@ class TimelineTest : public testing::Test {
   }
 
   template <class Interface>
-  void Node(TIMELINE_MAJOR_TYPE kind, InterfaceHolder<IAMTimelineObj>* obj, REFIID riid,
-            InterfaceHolder<Interface>* kindInterface) {
+  void Node(TIMELINE_MAJOR_TYPE kind, InterfaceHolder<IAMTimelineObj>* obj, InterfaceHolder<Interface>* kindInterface) {
     ASSERT_EQ(timeline->CreateEmptyNode(obj->put(), kind), S_OK);
-    ASSERT_EQ((*obj)->QueryInterface(riid, kindInterface->put_void()), S_OK);
+    ASSERT_EQ(obj->QueryTo(kindInterface), S_OK);
   }
 
   // One node of each kind, with the interfaces of its kind.
   void MakeNodes() {
-    Node(TIMELINE_MAJOR_TYPE_GROUP, &groupObj, IID_IAMTimelineGroup, &group);
-    ASSERT_EQ(groupObj->QueryInterface(IID_IAMTimelineComp, comp.put_void()), S_OK);
-    Node(TIMELINE_MAJOR_TYPE_TRACK, &trackObj, IID_IAMTimelineTrack, &track);
-    Node(TIMELINE_MAJOR_TYPE_SOURCE, &sourceObj, IID_IAMTimelineSrc, &source);
+    Node(TIMELINE_MAJOR_TYPE_GROUP, &groupObj, &group);
+    ASSERT_EQ(groupObj.QueryTo(&comp), S_OK);
+    Node(TIMELINE_MAJOR_TYPE_TRACK, &trackObj, &track);
+    Node(TIMELINE_MAJOR_TYPE_SOURCE, &sourceObj, &source);
   }
 
   InterfaceHolder<IAMTimeline> timeline;

@@ -162,7 +162,11 @@ HRESULT AvMedia::BitmapFormat(LONG index, VIDEOINFOHEADER* format) const {
   const LONG height = entry->format.bmiHeader.biHeight;
   if (av_image_check_size(static_cast<unsigned>(width), static_cast<unsigned>(height), 0, nullptr) < 0 ||
       static_cast<int64_t>(DibStride(width, 24)) * height > INT32_MAX) {
-    return VFW_E_INVALID_FILE_FORMAT;
+    const std::string picture = width > 0 && height > 0
+                                    ? "a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+                                          " pixels, larger than can be read"
+                                    : "a video stream of no known picture size";
+    return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT, std::string(input_->url) + ": " + picture);
   }
   *format = Rgb24Format(width, height, entry->format.AvgTimePerFrame);
   return S_OK;

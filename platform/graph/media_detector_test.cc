@@ -118,14 +118,14 @@ class MediaDetectorTest : public testing::Test {
     ASSERT_EQ(S_OK, graph->det->GetSampleGrabber(graph->grabber.put()));
     ASSERT_EQ(S_OK, graph->grabber->SetCallback(recorder, 0));
     InterfaceHolder<IBaseFilter> filter;
-    ASSERT_EQ(S_OK, graph->grabber->QueryInterface(IID_IBaseFilter, filter.put_void()));
+    ASSERT_EQ(S_OK, graph->grabber.QueryTo(&filter));
     FILTER_INFO info{};
     ASSERT_EQ(S_OK, filter->QueryFilterInfo(&info));
     ASSERT_NE(nullptr, info.pGraph);
     info.pGraph->Release();  // the detector keeps the graph alive
-    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaSeeking, graph->seeking.put_void()));
-    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaControl, graph->control.put_void()));
-    ASSERT_EQ(S_OK, info.pGraph->QueryInterface(IID_IMediaEvent, graph->event.put_void()));
+    ASSERT_EQ(S_OK, QueryTo(info.pGraph, &graph->seeking));
+    ASSERT_EQ(S_OK, QueryTo(info.pGraph, &graph->control));
+    ASSERT_EQ(S_OK, QueryTo(info.pGraph, &graph->event));
   }
 
   // Runs the graph and waits for its end.

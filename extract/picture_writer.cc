@@ -1,0 +1,49 @@
+#include "extract/picture_writer.h"
+
+#include <limits>
+
+#include "extract/frame_file.h"
+#include "extract/memory_stream.h"
+#include "host/interface_holder.h"
+
+namespace {
+
+// Encodes the sample into `stream`; S_FALSE as WriteSource gives it.
+HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, IMediaSample* pSample, MemoryStream* stream) {
+  InterfaceHolder<IWICBitmapSource> pSource;
+  InterfaceHolder<IWICBitmapEncoder> pEncoder;
+  InterfaceHolder<IWICBitmapFrameEncode> pFrame;
+  HRESULT hr = pSample->QueryInterface(IID_IWICBitmapSource, pSource.put_void());
+  if (SUCCEEDED(hr)) hr = pFactory->CreateEncoder(container, nullptr, pEncoder.put());
+  if (SUCCEEDED(hr)) hr = pEncoder->Initialize(stream, WICBitmapEncoderNoCache);
+  if (SUCCEEDED(hr)) hr = pEncoder->CreateNewFrame(pFrame.put(), nullptr);
+  if (SUCCEEDED(hr)) hr = pFrame->Initialize(nullptr);
+  UINT width = 0;
+  UINT height = 0;
+  if (SUCCEEDED(hr)) hr = pSource->GetSize(&width, &height);
+  if (SUCCEEDED(hr)) hr = pFrame->SetSize(width, height);
+  WICPixelFormatGUID format;
+  if (SUCCEEDED(hr)) hr = pSource->GetPixelFormat(&format);
+  // The encoder answers with the format it writes: 16 bits a channel stay
+  // where the format keeps them.
+  if (SUCCEEDED(hr)) hr = pFrame->SetPixelFormat(&format);
+  if (FAILED(hr)) return hr;
+  const HRESULT written = pFrame->WriteSource(pSource.get(), nullptr);
+  if (FAILED(written)) return written;
+  hr = pFrame->Commit();
+  if (SUCCEEDED(hr)) hr = pEncoder->Commit();
+  return FAILED(hr) ? hr : written;
+}
+
+}  // namespace
+
+HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName, IMediaSample* pSample) {
+  MemoryStream stream;
+  const HRESULT encoded = EncodeSample(pFactory, container, pSample, &stream);
+  if (FAILED(encoded)) return encoded;
+  const std::vector<BYTE>& bytes = stream.Bytes();
+  if (bytes.size() > std::numeric_limits<DWORD>::max()) return E_INVALIDARG;
+  const FilePart file = {bytes.data(), static_cast<DWORD>(bytes.size())};
+  const HRESULT hr = WriteFrameFile(fileName, &file, 1);
+  return FAILED(hr) ? hr : encoded;
+}

@@ -1,0 +1,13 @@
+// One frame as a picture file in a format other than BMP: the Imaging
+// Component's encoder for the container reads the sample as a bitmap
+// source and encodes it into memory, and the file is written through
+// WriteFrameFile, so that it appears under its name only when complete.
+#pragma once
+
+#include "media/filter_graph.h"
+#include "media/imaging.h"
+
+// Safe to call from several threads at once: each call has an encoder of
+// its own. S_FALSE when the sample's frame was decoded from damaged data;
+// the sample's failure for a frame that damaged data lost.
+HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName, IMediaSample* pSample);

@@ -1,0 +1,189 @@
+#include "platform/imaging/bitmap_encoder.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/av/av_error.h"
+#include "platform/av/decoded_picture.h"
+#include "platform/imaging/codec_writer.h"
+#include "platform/imaging/png_writer.h"
+
+namespace platform {
+namespace {
+
+// JPEG's planes are full range as the command line writes them; WebP's are
+// the decoder's own.
+AVPixelFormat PlanesOf(PictureCodec codec) {
+  return codec == PictureCodec::kJpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
+}
+
+// BGR rows to RGB, in place.
+void SwapRedAndBlue(AVFrame* picture) {
+  for (int y = 0; y < picture->height; ++y) {
+    BYTE* row = picture->data[0] + static_cast<ptrdiff_t>(picture->linesize[0]) * y;
+    for (int x = 0; x < picture->width; ++x) std::swap(row[3 * x], row[3 * x + 2]);
+  }
+  picture->format = AV_PIX_FMT_RGB24;
+}
+
+}  // namespace
+
+BitmapEncoder* BitmapEncoder::Create(PictureCodec codec) { return new BitmapEncoder(codec); }
+
+HRESULT BitmapEncoder::Initialize(IStream* pIStream, WICBitmapEncoderCacheOption) {
+  if (pIStream == nullptr) return E_INVALIDARG;
+  if (stream_) return WINCODEC_ERR_WRONGSTATE;
+  stream_ = InterfaceHolder<IStream>(pIStream);
+  return S_OK;
+}
+
+HRESULT BitmapEncoder::CreateNewFrame(IWICBitmapFrameEncode** ppIFrameEncode, IPropertyBag2** ppIEncoderOptions) {
+  if (ppIFrameEncode == nullptr) return E_INVALIDARG;
+  *ppIFrameEncode = nullptr;
+  if (ppIEncoderOptions != nullptr) *ppIEncoderOptions = nullptr;
+  if (!stream_) return WINCODEC_ERR_NOTINITIALIZED;
+  if (framed_ || committed_) return WINCODEC_ERR_WRONGSTATE;
+  framed_ = true;
+  *ppIFrameEncode = BitmapFrameEncode::Create(this, codec_);
+  return S_OK;
+}
+
+void BitmapEncoder::TakeFile(std::vector<BYTE> file) {
+  file_ = std::move(file);
+  haveFile_ = true;
+}
+
+HRESULT BitmapEncoder::Commit() {
+  if (!stream_) return WINCODEC_ERR_NOTINITIALIZED;
+  if (!haveFile_ || committed_) return WINCODEC_ERR_WRONGSTATE;
+  committed_ = true;
+  for (size_t done = 0; done < file_.size();) {
+    const ULONG part = static_cast<ULONG>(std::min<size_t>(file_.size() - done, 1u << 30));
+    ULONG written = 0;
+    const HRESULT hr = stream_->Write(file_.data() + done, part, &written);
+    if (FAILED(hr)) return hr;
+    if (written == 0) return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    done += written;
+  }
+  return S_OK;
+}
+
+BitmapFrameEncode* BitmapFrameEncode::Create(BitmapEncoder* encoder, PictureCodec codec) {
+  return new BitmapFrameEncode(encoder, codec);
+}
+
+HRESULT BitmapFrameEncode::Initialize(IPropertyBag2*) {
+  if (initialized_) return WINCODEC_ERR_WRONGSTATE;
+  initialized_ = true;
+  return S_OK;
+}
+
+HRESULT BitmapFrameEncode::SetSize(UINT uiWidth, UINT uiHeight) {
+  if (!initialized_) return WINCODEC_ERR_NOTINITIALIZED;
+  if (uiWidth == 0 || uiHeight == 0 || uiWidth > 32768 || uiHeight > 32768) return E_INVALIDARG;
+  width_ = uiWidth;
+  height_ = uiHeight;
+  return S_OK;
+}
+
+HRESULT BitmapFrameEncode::SetPixelFormat(WICPixelFormatGUID* pPixelFormat) {
+  if (pPixelFormat == nullptr) return E_INVALIDARG;
+  if (!initialized_) return WINCODEC_ERR_NOTINITIALIZED;
+  deep_ = KeepsDeepPixels(codec_) && *pPixelFormat == GUID_WICPixelFormat48bppRGB;
+  *pPixelFormat = deep_ ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
+  formatSet_ = true;
+  return S_OK;
+}
+
+HRESULT BitmapFrameEncode::ReadDecoded(IUnknown* source, AVPixelFormat format) {
+  InterfaceHolder<IHostDecodedPicture> decoded;
+  HRESULT hr = source->QueryInterface(IID_IHostDecodedPicture, decoded.put_void());
+  if (FAILED(hr)) return hr;
+  const AVFrame* frame = nullptr;
+  Orientation orientation;
+  const HRESULT status = decoded->GetDecodedFrame(&frame, &orientation);
+  if (FAILED(status)) return status;
+  const AVFrame* converted = nullptr;
+  hr = converter_.Convert(*frame, orientation, static_cast<int>(width_), static_cast<int>(height_), format, &converted);
+  if (FAILED(hr)) return hr;
+  picture_.reset(av_frame_alloc());
+  if (picture_ == nullptr) return E_OUTOFMEMORY;
+  const int error = av_frame_ref(picture_.get(), converted);
+  return error < 0 ? HResultFromAVError(error) : status;
+}
+
+HRESULT BitmapFrameEncode::ReadPixels(IWICBitmapSource* source, AVPixelFormat format) {
+  HRESULT hr = AllocatePicture(static_cast<int>(width_), static_cast<int>(height_), format, &read_);
+  if (FAILED(hr)) return hr;
+  const UINT stride = static_cast<UINT>(read_->linesize[0]);
+  const HRESULT status = source->CopyPixels(nullptr, stride, stride * height_, read_->data[0]);
+  if (FAILED(status)) return status;
+  picture_ = std::move(read_);
+  return status;
+}
+
+HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect* prc) {
+  if (pIBitmapSource == nullptr) return E_INVALIDARG;
+  if (!initialized_) return WINCODEC_ERR_NOTINITIALIZED;
+  if (width_ == 0 || picture_ != nullptr || committed_) return WINCODEC_ERR_WRONGSTATE;
+  UINT width = 0;
+  UINT height = 0;
+  WICPixelFormatGUID own;
+  HRESULT hr = pIBitmapSource->GetSize(&width, &height);
+  if (SUCCEEDED(hr)) hr = pIBitmapSource->GetPixelFormat(&own);
+  if (FAILED(hr)) return hr;
+  // The whole picture, at the frame's size.
+  if (width != width_ || height != height_) return E_INVALIDARG;
+  if (prc != nullptr && (prc->X != 0 || prc->Y != 0 || UINT(prc->Width) != width_ || UINT(prc->Height) != height_))
+    return E_INVALIDARG;
+  if (!formatSet_) {
+    WICPixelFormatGUID format = own;
+    SetPixelFormat(&format);
+  }
+  const WICPixelFormatGUID written = deep_ ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
+  const AVPixelFormat pixels = deep_ ? AV_PIX_FMT_RGB48LE : AV_PIX_FMT_BGR24;
+
+  // The decoder's own frame where the source has one and the codec wants
+  // planes or pixels other than the source's; else the source's pixels.
+  HRESULT status = E_NOINTERFACE;
+  if (TakesPlanes(codec_) || own != written)
+    status = ReadDecoded(pIBitmapSource, TakesPlanes(codec_) ? PlanesOf(codec_) : pixels);
+  if (status == E_NOINTERFACE) {
+    if (own != written && !(TakesPlanes(codec_) && own == GUID_WICPixelFormat24bppBGR))
+      return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
+    status = ReadPixels(pIBitmapSource, own == GUID_WICPixelFormat48bppRGB ? AV_PIX_FMT_RGB48LE : AV_PIX_FMT_BGR24);
+    if (SUCCEEDED(status) && TakesPlanes(codec_)) {
+      // Another host's source: its BGR pixels to the codec's planes.
+      const FramePtr bgr = std::move(picture_);
+      const AVFrame* planes = nullptr;
+      hr = converter_.Convert(*bgr, Orientation(), static_cast<int>(width_), static_cast<int>(height_),
+                              PlanesOf(codec_), &planes);
+      if (SUCCEEDED(hr)) {
+        picture_.reset(av_frame_alloc());
+        hr = picture_ == nullptr ? E_OUTOFMEMORY : HResultFromAVError(av_frame_ref(picture_.get(), planes));
+      }
+      if (FAILED(hr)) status = hr;
+    }
+  }
+  if (FAILED(status)) {
+    picture_.reset();
+    return status;
+  }
+  if (picture_->format == AV_PIX_FMT_BGR24 && (codec_ == PictureCodec::kTiff || codec_ == PictureCodec::kPpm))
+    SwapRedAndBlue(picture_.get());
+  return status;
+}
+
+HRESULT BitmapFrameEncode::Commit() {
+  if (picture_ == nullptr || committed_) return WINCODEC_ERR_WRONGSTATE;
+  std::vector<BYTE> file;
+  const HRESULT hr =
+      codec_ == PictureCodec::kPng ? WritePng(*picture_, &file) : EncodeWithCodec(codec_, *picture_, &file);
+  if (FAILED(hr)) return hr;
+  committed_ = true;
+  picture_.reset();
+  encoder_->TakeFile(std::move(file));
+  return S_OK;
+}
+
+}  // namespace platform
