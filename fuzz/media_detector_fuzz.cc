@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "common/media_type.h"
 #include "fuzz/support/memory_file.h"
 #include "host/com_library.h"
 #include "host/interface_holder.h"
@@ -36,18 +37,13 @@ class Sink final : public ISampleGrabberCB {
   unsigned sum_ = 0;
 };
 
-void FreeType(AM_MEDIA_TYPE& type) {
-  CoTaskMemFree(type.pbFormat);
-  if (type.pUnk != nullptr) type.pUnk->Release();
-}
-
 // The first video stream, grabbed to its end.
 void Grab(IMediaDet* det, LONG streams) {
   for (LONG i = 0; i < streams; ++i) {
     AM_MEDIA_TYPE type{};
     if (FAILED(det->put_CurrentStream(i)) || FAILED(det->get_StreamMediaType(&type))) std::abort();
     const bool video = type.majortype == MEDIATYPE_Video;
-    FreeType(type);
+    FreeMediaType(type);
     if (!video) continue;
     if (FAILED(det->EnterBitmapGrabMode(0.0))) return;
     InterfaceHolder<ISampleGrabber> grabber;
@@ -56,7 +52,7 @@ void Grab(IMediaDet* det, LONG streams) {
     if (FAILED(grabber->GetConnectedMediaType(&connected)) || connected.cbFormat < sizeof(VIDEOINFOHEADER))
       std::abort();
     const LONG size = static_cast<LONG>(reinterpret_cast<VIDEOINFOHEADER*>(connected.pbFormat)->bmiHeader.biSizeImage);
-    FreeType(connected);
+    FreeMediaType(connected);
     Sink sink(size);
     grabber->SetCallback(&sink, 0);
     InterfaceHolder<IBaseFilter> filter;

@@ -9,6 +9,7 @@
 #include "host/host_error.h"
 #include "host/posix/file_descriptor.h"
 #include "host/posix/reading_lease.h"
+#include "host/posix/write_all.h"
 #include "host/text.h"
 #include "host/transacted_file.h"
 
@@ -66,19 +67,13 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const auto* bytes = static_cast<const unsigned char*>(lpBuffer);
-  DWORD done = 0;
-  while (done < nNumberOfBytesToWrite) {
-    const ssize_t n = write(ToDescriptor(hFile), bytes + done, nNumberOfBytesToWrite - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      host::SetLastErrorFromErrno(errno);
-      if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
-      return FALSE;
-    }
-    done += static_cast<DWORD>(n);
+  size_t done = 0;
+  const int error = host::WriteAll(ToDescriptor(hFile), lpBuffer, nNumberOfBytesToWrite, &done);
+  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+  if (error != 0) {
+    host::SetLastErrorFromErrno(error);
+    return FALSE;
   }
-  if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = done;
   return TRUE;
 }
 

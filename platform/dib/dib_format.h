@@ -22,6 +22,10 @@ struct DibFormat {
   bool operator==(const DibFormat&) const = default;
 };
 
+// The 24-bit format of a picture of `header`'s size: what a bitmap grab
+// delivers, whatever the stream's own depth.
+inline DibFormat Rgb24Dib(const BITMAPINFOHEADER& header) { return {header.biWidth, header.biHeight, 24}; }
+
 // The largest picture the services take: 32768 pixels a side, 1 GiB a frame.
 constexpr LONG kMaxDibSide = 32768;
 constexpr size_t kMaxDibImageSize = size_t{1} << 30;

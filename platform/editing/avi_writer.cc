@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
@@ -11,6 +10,7 @@
 
 #include "host/error_info.h"
 #include "host/host_error.h"
+#include "host/posix/write_all.h"
 #include "platform/av/av_error.h"
 
 namespace platform {
@@ -19,10 +19,6 @@ namespace {
 // Headers and chunk headers go through this buffer; frames are written
 // straight from the caller's memory.
 constexpr int kHeaderBufferSize = 64 * 1024;
-// Frames go out in pieces of this size: a frame of megabytes in one write
-// takes the kernel up to twice as long to copy (measured on Linux 6.18 with
-// ext4), while pieces from 512 KiB up cost no more than one.
-constexpr size_t kWritePiece = 1024 * 1024;
 
 // Where libavformat puts the fields of the rate: the main header first in
 // the header list, the first stream's list right after it.
@@ -66,19 +62,10 @@ HRESULT AviWriter::Failure(int error) const {
 
 int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {
   auto* self = static_cast<AviWriter*>(opaque);
-  int done = 0;
-  while (done < size) {
-    const ssize_t n =
-        write(self->file_->Descriptor(), bytes + done, std::min(kWritePiece, static_cast<size_t>(size - done)));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      if (self->writeError_ == 0) self->writeError_ = error;
-      return AVERROR(error);
-    }
-    done += static_cast<int>(n);
-  }
-  return size;
+  const int error = host::WriteAll(self->file_->Descriptor(), bytes, static_cast<size_t>(size));
+  if (error == 0) return size;
+  if (self->writeError_ == 0) self->writeError_ = error;
+  return AVERROR(error);
 }
 
 int64_t AviWriter::SeekOut(void* opaque, int64_t offset, int whence) {

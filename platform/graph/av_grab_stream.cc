@@ -49,7 +49,7 @@ AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, co
 
 HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
-  const DibFormat format{dib_.biWidth, dib_.biHeight, 24};
+  const DibFormat format = Rgb24Dib(dib_);
   InterfaceHolder<SampleAllocator> allocator;
   allocator.Attach(SampleAllocator::Create(format, orientation_));
   ALLOCATOR_PROPERTIES request = {SampleAllocator::BuffersFor(format), 0, 1, 0};

@@ -142,7 +142,7 @@ HRESULT AvMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {
   const Entry* entry = Find(index);
   if (entry == nullptr) return E_INVALIDARG;
   if (entry->still) {
-    return MediaTypeFromDib({entry->format.bmiHeader.biWidth, entry->format.bmiHeader.biHeight, 24}, type);
+    return MediaTypeFromDib(Rgb24Dib(entry->format.bmiHeader), type);
   }
   if (entry->video) return MakeVideoType(entry->subtype, entry->format, type);
   // Nothing here reads audio formats: an audio type carries no format block.

@@ -97,7 +97,7 @@ HRESULT BitmapFrameEncode::SetPixelFormat(WICPixelFormatGUID* pPixelFormat) {
 
 HRESULT BitmapFrameEncode::ReadDecoded(IUnknown* source, AVPixelFormat format) {
   InterfaceHolder<IHostDecodedPicture> decoded;
-  HRESULT hr = source->QueryInterface(IID_IHostDecodedPicture, decoded.put_void());
+  HRESULT hr = QueryTo(source, &decoded);
   if (FAILED(hr)) return hr;
   const AVFrame* frame = nullptr;
   Orientation orientation;
