@@ -97,6 +97,35 @@ TEST_F(BitmapsToVideoTest, WritesTheTimelineToTheAviMultiplexer) {
   EXPECT_EQ(platform.calls.CallsOf("Graph.WaitForCompletion"), (Strings{"500", "500", "500"}));
 }
 
+// Another video goes the same way, through the multiplexer that its
+// extension names; a name that names none is an AVI, as it always was.
+TEST_F(BitmapsToVideoTest, WritesOtherVideosThroughTheMultiplexerOfTheirExtension) {
+  const struct {
+    const char* outAvi;
+    const char* type;
+  } cases[] = {{"a.mp4", "Mp4Mux"},   {"a.M4V", "Mp4Mux"}, {"a.mov", "QuickTimeMux"}, {"a.mkv", "MatroskaMux"},
+               {"a.webm", "WebmMux"}, {"a.AVI", "Avi"},    {"a.avi.mp4", "Avi"},      {"no_extension", "Avi"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.outAvi);
+    fake::Platform platform;
+    platform.positions = {0};
+    EXPECT_EQ(Assemble(c.outAvi).hr, S_OK);
+    EXPECT_EQ(platform.calls.CallsOf("Builder.SetOutputFileName"),
+              Strings{std::string(c.type) + "," + c.outAvi + ",NULL"});
+    EXPECT_EQ(platform.calls.CallsOf("Builder.RenderStream"), Strings{"NULL,NULL,pin,NULL,mux"});
+  }
+}
+
+TEST_F(BitmapsToVideoTest, TheMultiplexersFailureLineNamesItsType) {
+  fake::Platform platform;
+  fake::FailOrGiveNothing(platform.calls, "Builder.SetOutputFileName", HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  const Outcome outcome = Assemble("clip.webm");
+  EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  EXPECT_EQ(outcome.out, fake::FailureLine("FAILED in pBuilder->SetOutputFileName(&CLSID_WebmMux, T2BSTR(outAvi), "
+                                           "&pMux, NULL)",
+                                           HRESULT_FROM_WIN32(ERROR_DISK_FULL)));
+}
+
 TEST_F(BitmapsToVideoTest, BuildsOneGroupTrackAndSource) {
   fake::Platform platform;
   platform.width = 320;

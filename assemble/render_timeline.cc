@@ -7,6 +7,7 @@
 #include "common/failure.h"
 #include "common/graph_wait.h"
 #include "common/interruption.h"
+#include "common/output_container.h"
 #include "common/require_interface.h"
 #include "host/win32.h"
 #include "media/dshow.h"
@@ -22,11 +23,12 @@ const GraphWaitTexts kAssemblyWait = {
     "FAILED in pControl->Stop()",
 };
 
-// Builds the AVI path into the engine's graph: the builder first, then the
-// graph, the multiplexer for outAvi, and each group's pin rendered into it.
-HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outAvi,
-                     InterfaceHolder<ICaptureGraphBuilder2>& pBuilder, InterfaceHolder<IGraphBuilder>& pGraph,
-                     InterfaceHolder<IBaseFilter>& pMux) {
+// Builds the file path into the engine's graph: the builder first, then the
+// graph, the multiplexer for outAvi (the AVI's, or the one its extension
+// names), and each group's pin rendered into it.
+HRESULT ConnectToFile(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outAvi,
+                      InterfaceHolder<ICaptureGraphBuilder2>& pBuilder, InterfaceHolder<IGraphBuilder>& pGraph,
+                      InterfaceHolder<IBaseFilter>& pMux) {
   RETURN_IF_FAILED_TEXT(
       "FAILED in CoCreateInstance(CLSID_CaptureGraphBuilder2, NULL, CLSCTX_INPROC, IID_ICaptureGraphBuilder2, (void "
       "**)&pBuilder)",
@@ -37,9 +39,12 @@ HRESULT ConnectToAvi(IRenderEngine* pRenderEngine, IAMTimeline* pTL, LPCSTR outA
                         RequireInterface(pRenderEngine->GetFilterGraph(pGraph.put()), pGraph, E_POINTER));
   RETURN_IF_FAILED_TEXT("FAILED in pBuilder->SetFiltergraph(pGraph)", pBuilder->SetFiltergraph(pGraph.get()));
   const BstrHolder aviName(T2BSTR(outAvi));
+  // A name that asks for no container is written as an AVI, as it always was.
+  const OutputContainer* container = OutputContainerOf(outAvi);
+  if (container == nullptr) container = OutputContainerOf(".avi");
   RETURN_IF_FAILED_TEXT(
-      "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)",
-      RequireInterface(pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, aviName.get(), pMux.put(), nullptr), pMux,
+      container->setOutputText,
+      RequireInterface(pBuilder->SetOutputFileName(container->type, aviName.get(), pMux.put(), nullptr), pMux,
                        E_POINTER));
   LONG NumGroups = 0;
   RETURN_IF_FAILED_TEXT("FAILED in pTL->GetGroupCount(&NumGroups)", pTL->GetGroupCount(&NumGroups));
@@ -93,7 +98,7 @@ HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double 
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->SetTimelineObject(pTL)", pRenderEngine->SetTimelineObject(pTL.get()));
   RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->ConnectFrontEnd()", pRenderEngine->ConnectFrontEnd());
   if (outAvi != nullptr) {
-    RETURN_IF_FAILED_REPORTED(ConnectToAvi(pRenderEngine.get(), pTL.get(), outAvi, pBuilder, pGraph, pMux));
+    RETURN_IF_FAILED_REPORTED(ConnectToFile(pRenderEngine.get(), pTL.get(), outAvi, pBuilder, pGraph, pMux));
   } else {
     RETURN_IF_FAILED_TEXT("FAILED in pRenderEngine->RenderOutputPins( )", pRenderEngine->RenderOutputPins());
     RETURN_IF_FAILED_TEXT(kGetFilterGraphText,

@@ -50,7 +50,7 @@ for line in "${cases[@]}"; do
     fail "$name: the AVI's frames differ from ffmpeg's decode of the pictures"
 done
 
-# A printf pattern keeps its scan of BMP files: other types are named by a wildcard.
+# A printf pattern searches the files of its own extension.
 run_kadro 'png/p%03d.png' printf.avi
-check_eq "printf pattern of PNGs" "File not found" "$OUT"
-[ ! -e printf.avi ] || fail "printf pattern of PNGs: printf.avi was written"
+check_eq "printf pattern of PNGs" 0 "$STATUS"
+check_avi "printf pattern of PNGs" printf.avi 67 45 bgr24 30/1 3

@@ -53,7 +53,11 @@ count_frames() {
 start_kadro() {
   local log=$1
   shift
-  env --default-signal=INT "$KADRO" "$@" >"$log" &
+  # Emptied here, not by the background job's redirection: a check that
+  # polls the log must never see an earlier run's lines and signal a job
+  # that has not yet become kadro (its SIGINT still ignored).
+  : >"$log"
+  env --default-signal=INT "$KADRO" "$@" >>"$log" &
   PID=$!
 }
 

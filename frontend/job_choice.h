@@ -7,7 +7,7 @@
 enum class Job {
   kUsage,       // fits no job
   kPreview,     // a bitmap sequence alone: shown on screen
-  kAssembly,    // a bitmap sequence and an output holding ".avi"
+  kAssembly,    // a bitmap sequence and an output naming a video (common/output_container.h)
   kExtraction,  // a video and an output holding "%"
 };
 

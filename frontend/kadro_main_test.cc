@@ -48,7 +48,7 @@ HRESULT FakeBitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, do
 
 const Jobs kFakeJobs{FakeExtractFrames, FakeBitmapsToVideo};
 
-// A folder holding img000.bmp to img009.bmp and vid0.bmp; "@" in an
+// A folder holding img000.bmp to img009.bmp and vid0.avi; "@" in an
 // argument stands for its path and a "/".
 class KadroMainTest : public ::testing::Test {
  protected:
@@ -58,7 +58,7 @@ class KadroMainTest : public ::testing::Test {
       std::snprintf(name, sizeof(name), "img%03d.bmp", i);
       folder_.MakeFile(name);
     }
-    folder_.MakeFile("vid0.bmp");
+    folder_.MakeFile("vid0.avi");
     jobCalls.clear();
     comReadyInJob = false;
     jobResult = S_OK;
@@ -101,6 +101,13 @@ TEST_F(KadroMainTest, RunsTheJobTheArgumentsAskFor) {
       {{"-range", "3", "5", "@img%03d.bmp"}, "BitmapsToVideo(@img003.bmp, null, 3, 30)"},
       {{"-range", "2", "0", "-framerate", "15", "@img%03d.bmp", "clip.avi.tmp"},
        "BitmapsToVideo(@img002.bmp, clip.avi.tmp, 8, 15)"},
+      // Any case of ".avi" at the end is the AVI; other videos by their extension.
+      {{"@img%03d.bmp", "out.AVI"}, "BitmapsToVideo(@img000.bmp, out.AVI, 10, 30)"},
+      {{"@img*.bmp", "timelapse.MP4"}, "BitmapsToVideo(@img000.bmp, timelapse.MP4, 10, 30)"},
+      {{"@img*.bmp", "a.m4v"}, "BitmapsToVideo(@img000.bmp, a.m4v, 10, 30)"},
+      {{"@img*.bmp", "a.mov"}, "BitmapsToVideo(@img000.bmp, a.mov, 10, 30)"},
+      {{"@img*.bmp", "a.mkv"}, "BitmapsToVideo(@img000.bmp, a.mkv, 10, 30)"},
+      {{"@img*.bmp", "a.webm"}, "BitmapsToVideo(@img000.bmp, a.webm, 10, 30)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -150,7 +157,9 @@ TEST_F(KadroMainDeathTest, ShowsTheUsageScreenWhenTheArgumentsFitNoJob) {
       {"-framerate", "15"},
       {"-range", "1", "2", "-framerate"},
       // Bitmap sequences that the scan resolves, in a shape no job takes.
-      {"@img%03d.bmp", "out.AVI"},
+      {"@img%03d.bmp", "out.AVI.tmp"},
+      {"@img*.bmp", "out.mp4.tmp"},
+      {"@img*.bmp", "out.mpg"},
       {"@img*.bmp", "out.avi", "extra"},
       {"@vid%1.avi", "f%d.bmp"},
   };

@@ -25,12 +25,16 @@ bool TooLong(const std::string& path) { return path.size() > kMaxPathLength; }
   std::exit(-1);
 }
 
-// A printf pattern searches for every .bmp that begins as the pattern does;
-// a wildcard is searched as it stands.
+// A printf pattern searches for every file that begins as the pattern does
+// and has its extension (.bmp when it names none), so that frames written
+// in any format assemble back; a wildcard is searched as it stands.
 std::string SearchPattern(const std::string& input) {
   const size_t percent = input.find('%');
   if (percent == std::string::npos) return input;
-  return input.substr(0, percent) + "*.bmp";
+  const size_t dot = input.rfind('.');
+  const bool hasExtension =
+      dot != std::string::npos && dot > percent && input.find_first_of("/\\%", dot) == std::string::npos;
+  return input.substr(0, percent) + "*" + (hasExtension ? input.substr(dot) : std::string(".bmp"));
 }
 
 // What a search for `pattern` finds from position `start` on: the name at

@@ -60,6 +60,7 @@ void ExpectSequences(const RangeCase (&cases)[N]) {
 TEST_F(BitmapSequenceTest, TakesThePositionsInTheRange) {
   MakeSequence("", 10);
   folder_.MakeFile("other.bmp");
+  for (const char* name : {"img000_left.png", "img001_left.png"}) folder_.MakeFile(name);
   const RangeCase cases[] = {
       {"img%03d.bmp", 0, 0, "img000.bmp", 10},
       {"img*.bmp", 0, 0, "img000.bmp", 10},
@@ -75,8 +76,10 @@ TEST_F(BitmapSequenceTest, TakesThePositionsInTheRange) {
       // A negative start counts as 0, in the count too.
       {"img%03d.bmp", -3, 0, "img000.bmp", 10},
       {"img%03d.bmp", -3, 5, "img000.bmp", 6},
-      // Whatever follows the "%" gives way to "*.bmp".
-      {"img%d_left.png", 0, 0, "img000.bmp", 10},
+      // Whatever follows the "%" gives way to "*" and the pattern's own
+      // extension; a pattern without one searches .bmp files.
+      {"img%d_left.png", 0, 0, "img000_left.png", 2},
+      {"img%03d", 0, 0, "img000.bmp", 10},
   };
   ExpectSequences(cases);
 }

@@ -1,12 +1,31 @@
 // The options and the choice of job, over any arguments: nothing past
 // argv[argc - 1] is read, and the job fits the arguments left.
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "common/output_container.h"
 #include "frontend/job_choice.h"
 #include "frontend/options.h"
+
+namespace {
+
+// A video is asked for by ".avi" anywhere, or by the end of the name in
+// any case: one of the containers' extensions.
+bool NamesVideo(const char* output) {
+  if (std::strstr(output, ".avi") != nullptr) return true;
+  const size_t length = std::strlen(output);
+  for (const OutputContainer* c = OutputContainersBegin(); c != OutputContainersEnd(); ++c) {
+    const size_t n = std::strlen(c->extension);
+    if (length >= n && strcasecmp(output + length - n, c->extension) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The arguments, NUL-separated, after the program's name; each in a
@@ -33,12 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* input = argv[static_cast<size_t>(line.inputIndex)];
   const char* output = line.argumentsLeft >= 2 ? argv[static_cast<size_t>(line.inputIndex) + 1] : nullptr;
   switch (ChooseJob(input, output, line.argumentsLeft)) {
-    case Job::kUsage: break;
+    case Job::kUsage:
+      if (line.argumentsLeft == 2 && IsBitmapSequence(input) && NamesVideo(output)) std::abort();
+      break;
     case Job::kPreview:
       if (line.argumentsLeft != 1 || !IsBitmapSequence(input)) std::abort();
       break;
     case Job::kAssembly:
-      if (line.argumentsLeft != 2 || !IsBitmapSequence(input) || std::strstr(output, ".avi") == nullptr) std::abort();
+      if (line.argumentsLeft != 2 || !IsBitmapSequence(input) || !NamesVideo(output)) std::abort();
       break;
     case Job::kExtraction:
       if (line.argumentsLeft != 2 || IsBitmapSequence(input) || std::strchr(output, '%') == nullptr) std::abort();

@@ -58,4 +58,11 @@ extern const CLSID CLSID_MediaDet;
 extern const CLSID CLSID_AMTimeline;
 extern const CLSID CLSID_RenderEngine;
 extern const CLSID CLSID_CaptureGraphBuilder2;
+// The multiplexer filters that SetOutputFileName takes as the type of a
+// file other than an AVI: each writes its container with its own codec.
+extern const CLSID CLSID_Mp4Mux;
+extern const CLSID CLSID_QuickTimeMux;
+extern const CLSID CLSID_MatroskaMux;
+extern const CLSID CLSID_WebmMux;
+extern const CLSID CLSID_GifMux;
 extern const CLSID CLSID_WICImagingFactory;

@@ -15,8 +15,9 @@
 #include "host/interface_holder.h"
 #include "media/identifiers.h"
 #include "platform/dib/video_format.h"
-#include "platform/editing/avi_mux.h"
+#include "platform/editing/avi_writer.h"
 #include "platform/editing/capture_graph_builder.h"
+#include "platform/editing/file_mux.h"
 #include "platform/editing/group_output_pin.h"
 #include "platform/editing/render_engine.h"
 #include "platform/editing/timeline.h"
@@ -138,7 +139,7 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
        [] { return static_cast<IAMTimelineObj*>(TimelineNode::Create(TIMELINE_MAJOR_TYPE_SOURCE)); },
        {"IUnknown", "IAMTimelineObj", "IAMTimelineSrc"}},
       {"capture graph builder", [] { return CaptureGraphBuilder::Create(); }, {"IUnknown", "ICaptureGraphBuilder2"}},
-      {"AVI multiplexer", [&] { return AviMux::Create(graph.get(), writer); }, {"IUnknown", "IBaseFilter"}},
+      {"AVI multiplexer", [&] { return FileMux::Create(graph.get(), writer); }, {"IUnknown", "IBaseFilter"}},
       {"group output pin",
        [&] {
          return GroupOutputPin::Create(std::make_shared<GroupOutput>(DibFormat{16, 8, 24}, 25.0));

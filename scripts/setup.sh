@@ -18,7 +18,7 @@ need_command make make
 need_command pkg-config pkg-config
 # Libraries are looked for once pkg-config is there.
 libraries=(libavformat:libavformat-dev libavcodec:libavcodec-dev libswscale:libswscale-dev
-  libavutil:libavutil-dev sdl2:libsdl2-dev libdeflate:libdeflate-dev)
+  libavutil:libavutil-dev libavfilter:libavfilter-dev sdl2:libsdl2-dev libdeflate:libdeflate-dev)
 for job in "$@"; do
   case $job in
     test)
@@ -31,6 +31,11 @@ for job in "$@"; do
       # PIL reads the picture files back, as an independent reader.
       checks+=("/usr/bin/python3 -c 'import PIL'")
       packages+=(python3-pil)
+      # An independent reader of the videos Kadro writes, with the decoders
+      # of every container it makes.
+      need_command gst-launch-1.0 gstreamer1.0-tools
+      checks+=("gst-inspect-1.0 matroskademux" "gst-inspect-1.0 qtdemux" "gst-inspect-1.0 avdec_h264")
+      packages+=(gstreamer1.0-plugins-good gstreamer1.0-plugins-good gstreamer1.0-libav)
       ;;
     bench)
       need_command ffmpeg ffmpeg

@@ -16,7 +16,8 @@ namespace host {
 
 class PendingFile {
  public:
-  // Opens the file for writing: 0, or the errno that says why not, as
+  // Opens the file for writing, and for reading back what was written (a
+  // muxer that moves its index to the front does): 0, or the errno that says why not, as
   // opening the name itself would fail (ENOENT without its folder, EISDIR
   // for a folder, EACCES for a file that can't be written), and ETXTBSY for
   // a file that the media services are reading.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -48,6 +49,17 @@ TEST_P(PendingFileTest, TakesItsNameWhenPublishedAndNotBefore) {
   EXPECT_EQ(file->Publish(), 0);
   EXPECT_EQ(ReadFileBytes(folder_.Path("new.avi")), "fresh");
   EXPECT_EQ(folder_.Names(), (Names{"new.avi", "out.avi"}));
+}
+
+// A muxer that moves its index to the front reads its own output back.
+TEST_P(PendingFileTest, WhatWasWrittenReadsBackBeforeItIsPublished) {
+  std::unique_ptr<PendingFile> file;
+  ASSERT_EQ(Create("out.mp4", &file), 0);
+  Write(*file, "media then index");
+  char bytes[5] = {};
+  ASSERT_EQ(pread(file->Descriptor(), bytes, 4, 6), 4) << std::strerror(errno);
+  EXPECT_STREQ(bytes, "then");
+  EXPECT_EQ(file->Publish(), 0);
 }
 
 TEST_P(PendingFileTest, ADroppedFileLeavesNothing) {

@@ -10,7 +10,6 @@
 
 #include "host/error_info.h"
 #include "host/host_error.h"
-#include "host/posix/write_all.h"
 #include "platform/av/av_error.h"
 
 namespace platform {
@@ -35,9 +34,9 @@ void PutLe32(uint32_t value, uint8_t* bytes) {
 }  // namespace
 
 HRESULT AviWriter::Create(const std::string& path, std::shared_ptr<AviWriter>* writer) {
-  std::unique_ptr<host::PendingFile> file;
-  const int error = host::PendingFile::Create(path, &file);
-  if (error != 0) return host::HResultFromCreateErrno(error);
+  std::unique_ptr<OutputFile> file;
+  const HRESULT hr = OutputFile::Create(path, &file);
+  if (FAILED(hr)) return hr;
   writer->reset(new AviWriter(std::move(file)));
   return S_OK;
 }
@@ -54,46 +53,18 @@ HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
   return S_OK;
 }
 
-HRESULT AviWriter::Failure(int error) const {
-  if (writeError_ == 0) return HResultFromAVError(error);
-  return host::FailWithDescription(host::HResultFromErrno(writeError_),
-                                   file_->Path() + ": " + std::strerror(writeError_));
-}
-
-int AviWriter::WriteOut(void* opaque, uint8_t* bytes, int size) {
-  auto* self = static_cast<AviWriter*>(opaque);
-  const int error = host::WriteAll(self->file_->Descriptor(), bytes, static_cast<size_t>(size));
-  if (error == 0) return size;
-  if (self->writeError_ == 0) self->writeError_ = error;
-  return AVERROR(error);
-}
-
-int64_t AviWriter::SeekOut(void* opaque, int64_t offset, int whence) {
-  const auto* self = static_cast<const AviWriter*>(opaque);
-  if (whence == AVSEEK_SIZE) {
-    struct stat status;
-    return fstat(self->file_->Descriptor(), &status) == 0 ? static_cast<int64_t>(status.st_size) : AVERROR(errno);
-  }
-  const off_t at = lseek(self->file_->Descriptor(), static_cast<off_t>(offset), whence & ~AVSEEK_FORCE);
-  return at < 0 ? AVERROR(errno) : static_cast<int64_t>(at);
-}
-
 HRESULT AviWriter::Begin() {
   if (!connected_) return VFW_E_NOT_CONNECTED;
-  if (file_->Descriptor() < 0 || muxer_) return VFW_E_WRONG_STATE;
+  if (muxer_) return VFW_E_WRONG_STATE;
   AVFormatContext* context = nullptr;
   int error = avformat_alloc_output_context2(&context, nullptr, "avi", nullptr);
   if (error < 0) return HResultFromAVError(error);
   muxer_.reset(context);
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kHeaderBufferSize));
-  if (buffer != nullptr) io_.reset(avio_alloc_context(buffer, kHeaderBufferSize, 1, this, nullptr, WriteOut, SeekOut));
-  if (io_ == nullptr) av_free(buffer);
+  const HRESULT hr = file_->Attach(context, kHeaderBufferSize, true);
+  if (FAILED(hr)) return hr;
   packet_.reset(av_packet_alloc());
   AVStream* stream = avformat_new_stream(context, nullptr);
-  if (io_ == nullptr || !packet_ || stream == nullptr) return E_OUTOFMEMORY;
-  io_->direct = 1;
-  context->pb = io_.get();
-  context->flags |= AVFMT_FLAG_CUSTOM_IO;
+  if (!packet_ || stream == nullptr) return E_OUTOFMEMORY;
 
   AVCodecParameters* parameters = stream->codecpar;
   parameters->codec_type = AVMEDIA_TYPE_VIDEO;
@@ -112,7 +83,7 @@ HRESULT AviWriter::Begin() {
   // height (by default the muxer declares raw RGB top-down).
   error = av_opt_set_int(context->priv_data, "flipped_raw_rgb", 1, 0);
   if (error >= 0) error = avformat_write_header(context, nullptr);
-  return error < 0 ? Failure(error) : S_OK;
+  return error < 0 ? file_->Failure(error) : S_OK;
 }
 
 HRESULT AviWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
@@ -128,7 +99,7 @@ HRESULT AviWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
   packet->flags = AV_PKT_FLAG_KEY;
   const int error = av_write_frame(muxer_.get(), packet);
   av_packet_unref(packet);
-  if (error < 0 || writeError_ != 0) return Failure(error);
+  if (error < 0 || file_->WriteFailed()) return file_->Failure(error);
   ++frames_;
   return S_OK;
 }
@@ -137,14 +108,13 @@ HRESULT AviWriter::End(REFERENCE_TIME) {
   if (!muxer_) return VFW_E_WRONG_STATE;
   const int error = av_write_trailer(muxer_.get());
   FreeMuxer();
-  HRESULT hr = error < 0 || writeError_ != 0 ? Failure(error) : S_OK;
+  HRESULT hr = error < 0 || file_->WriteFailed() ? file_->Failure(error) : S_OK;
   if (SUCCEEDED(hr)) hr = StampRate();
   if (FAILED(hr)) {
     file_->Drop();
     return hr;
   }
-  const int published = file_->Publish();
-  return published == 0 ? S_OK : host::HResultFromErrno(published);
+  return file_->Publish();
 }
 
 // libavformat writes a rate above 1000 frames a second as 600, and the
@@ -177,11 +147,11 @@ HRESULT AviWriter::StampRate() {
 
 void AviWriter::FreeMuxer() {
   muxer_.reset();
-  io_.reset();
+  file_->Detach();
 }
 
 void AviWriter::Abort() {
-  FreeMuxer();
+  muxer_.reset();
   file_->Drop();
 }
 

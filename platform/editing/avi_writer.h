@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "host/posix/pending_file.h"
 #include "platform/av/ffmpeg.h"
+#include "platform/editing/output_file.h"
 #include "platform/graph/renderer.h"
 
 namespace platform {
@@ -18,7 +18,7 @@ namespace platform {
 class AviWriter final : public Renderer {
  public:
   // Opens the file for writing; the host's error when the name can't be
-  // written (see PendingFile).
+  // written (see OutputFile).
   static HRESULT Create(const std::string& path, std::shared_ptr<AviWriter>* writer);
   ~AviWriter() override;
 
@@ -29,24 +29,17 @@ class AviWriter final : public Renderer {
   void Abort() override;
 
  private:
-  explicit AviWriter(std::unique_ptr<host::PendingFile> file) : file_(std::move(file)) {}
+  explicit AviWriter(std::unique_ptr<OutputFile> file) : file_(std::move(file)) {}
 
-  static int WriteOut(void* opaque, uint8_t* bytes, int size);
-  static int64_t SeekOut(void* opaque, int64_t offset, int whence);
-  // The failure behind a libavformat error: the file's own error first,
-  // its reason naming the file.
-  HRESULT Failure(int error) const;
   // Writes the rate into the finished headers as it is asked for.
   HRESULT StampRate();
   void FreeMuxer();
 
-  std::unique_ptr<host::PendingFile> file_;
-  int writeError_ = 0;  // errno of the first failed write
+  // The muxer writes through the file's I/O, and goes first.
+  std::unique_ptr<OutputFile> file_;
   bool connected_ = false;
   DibFormat format_;
   AVRational rate_{0, 1};
-  // The muxer writes through io_, and goes first.
-  IoContextPtr io_;
   OutputFormatPtr muxer_;
   PacketPtr packet_;
   int64_t frames_ = 0;

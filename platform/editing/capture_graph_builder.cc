@@ -2,9 +2,10 @@
 
 #include <string>
 
-#include "host/error_info.h"
 #include "host/text.h"
-#include "platform/editing/avi_mux.h"
+#include "platform/editing/avi_writer.h"
+#include "platform/editing/encoding_writer.h"
+#include "platform/editing/file_mux.h"
 #include "platform/editing/group_output_pin.h"
 
 namespace platform {
@@ -20,20 +21,26 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
   if (ppf == nullptr) return E_POINTER;
   *ppf = nullptr;
   if (pType == nullptr || lpstrFile == nullptr) return E_POINTER;
-  if (!(*pType == MEDIASUBTYPE_Avi)) return E_INVALIDARG;
+  // The AVI's subtype, or the class of one of the encoding multiplexers.
+  const VideoEncoding* encoding = EncodingWriter::EncodingOf(*pType);
+  if (!(*pType == MEDIASUBTYPE_Avi) && encoding == nullptr) return E_INVALIDARG;
   // The multiplexer has no file sink interface to give.
   if (ppSink != nullptr) return E_NOTIMPL;
   if (!graph_) return E_UNEXPECTED;
   std::string path;
   if (!host::WideToPath(lpstrFile, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   if (path.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
-  std::shared_ptr<AviWriter> writer;
-  const HRESULT hr = AviWriter::Create(path, &writer);
-  if (hr == HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)) {
-    return host::FailWithDescription(hr, path + ": the output is one of the images being read");
+  if (encoding == nullptr) {
+    std::shared_ptr<AviWriter> writer;
+    const HRESULT hr = AviWriter::Create(path, &writer);
+    if (FAILED(hr)) return hr;
+    *ppf = FileMux::Create(graph_.get(), std::move(writer));
+    return S_OK;
   }
+  std::shared_ptr<EncodingWriter> writer;
+  const HRESULT hr = EncodingWriter::Create(path, *encoding, &writer);
   if (FAILED(hr)) return hr;
-  *ppf = AviMux::Create(graph_.get(), std::move(writer));
+  *ppf = FileMux::Create(graph_.get(), std::move(writer), L"Encoding Mux");
   return S_OK;
 }
 
@@ -44,7 +51,7 @@ HRESULT CaptureGraphBuilder::RenderStream(const GUID*, const GUID*, IUnknown* pS
   if (pSource == nullptr || pfRenderer == nullptr) return E_POINTER;
   if (pfCompressor != nullptr) return E_NOTIMPL;
   GroupOutputPin* pin = GroupOutputPin::From(pSource);
-  AviMux* mux = AviMux::From(pfRenderer);
+  FileMux* mux = FileMux::From(pfRenderer);
   if (pin == nullptr || mux == nullptr) return E_INVALIDARG;
   return pin->Output().Connect(mux->Writer());
 }

@@ -1,5 +1,6 @@
 // The capture graph builder (CLSID_CaptureGraphBuilder2) as far as file
-// output goes: an AVI multiplexer for a named file in the builder's graph,
+// output goes: a multiplexer for a named file in the builder's graph (the
+// AVI's for MEDIASUBTYPE_Avi, or the encoding one whose class is given),
 // and a group's output pin rendered into it with no compressor.
 #pragma once
 

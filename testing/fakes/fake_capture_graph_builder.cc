@@ -11,6 +11,19 @@
 namespace fake {
 namespace {
 
+std::string TypeName(const GUID* type) {
+  struct {
+    const GUID* type;
+    const char* name;
+  } const known[] = {
+      {&MEDIASUBTYPE_Avi, "Avi"},          {&CLSID_Mp4Mux, "Mp4Mux"},   {&CLSID_QuickTimeMux, "QuickTimeMux"},
+      {&CLSID_MatroskaMux, "MatroskaMux"}, {&CLSID_WebmMux, "WebmMux"}, {&CLSID_GifMux, "GifMux"}};
+  for (const auto& k : known) {
+    if (type != nullptr && *type == *k.type) return k.name;
+  }
+  return "other";
+}
+
 class FakeMux final : public FakeCom<FakeMux, IBaseFilter> {
  public:
   explicit FakeMux(Platform& platform) : FakeCom(platform, "Mux") {}
@@ -40,7 +53,7 @@ class FakeCaptureGraphBuilder final : public FakeCom<FakeCaptureGraphBuilder, IC
 
   HRESULT SetOutputFileName(const GUID* pType, LPCOLESTR lpstrFile, IBaseFilter** ppf,
                             IFileSinkFilter** ppSink) override {
-    const std::string type = pType != nullptr && *pType == MEDIASUBTYPE_Avi ? "Avi" : "other";
+    const std::string type = TypeName(pType);
     const HRESULT hr =
         Call("SetOutputFileName", type + "," + Narrow(lpstrFile) + "," + (ppSink == nullptr ? "NULL" : "sink"));
     if (FAILED(hr) || GivesNothing("SetOutputFileName")) return hr;
