@@ -11,17 +11,6 @@ struct RECT {
   LONG bottom;
 };
 
-#pragma pack(push, 2)
-struct BITMAPFILEHEADER {
-  WORD bfType;
-  DWORD bfSize;
-  WORD bfReserved1;
-  WORD bfReserved2;
-  DWORD bfOffBits;
-};
-#pragma pack(pop)
-static_assert(sizeof(BITMAPFILEHEADER) == 14);
-
 struct BITMAPINFOHEADER {
   DWORD biSize;
   LONG biWidth;

@@ -58,6 +58,12 @@ FileDescriptor OpenUnnamed(const std::string& folder) {
   return fd;
 }
 
+bool IsNullDevice(const struct stat& status) {
+  struct stat null;
+  return S_ISCHR(status.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         status.st_rdev == null.st_rdev;
+}
+
 }  // namespace
 
 int PendingFile::Create(const std::string& path, std::unique_ptr<PendingFile>* file) { return Open(path, true, file); }
@@ -74,6 +80,10 @@ int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<Pen
     if (S_ISDIR(status.st_mode)) return EISDIR;
     if (IsHeldForReading(path)) return ETXTBSY;
     if (!S_ISREG(status.st_mode)) {
+      // A pipe, socket or device can't hold a file: what is read from it is
+      // not what was written, and a container's headers are written last.
+      // Only the null device, where nothing is kept, is written as asked.
+      if (!IsNullDevice(status)) return ESPIPE;
       FileDescriptor fd = FileDescriptor::Open(path.c_str(), O_WRONLY | O_CLOEXEC);
       if (!fd.Valid()) return errno;
       file->reset(new PendingFile(path, std::move(fd), std::string(), true));

@@ -32,14 +32,12 @@ void ConvertAhead::Start(const AVFrame* frame) {
   result_ = buffer != nullptr ? S_OK : E_OUTOFMEMORY;
   busy_ = buffer != nullptr;
   next_ = 1 - next_;
-  started_ = true;
   changed_.notify_all();
 }
 
 HRESULT ConvertAhead::Finish(BYTE** dib) {
   std::unique_lock<std::mutex> hold(lock_);
   changed_.wait(hold, [this] { return !busy_; });
-  started_ = false;
   *dib = target_;
   return result_;
 }

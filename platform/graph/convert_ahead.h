@@ -28,7 +28,6 @@ class ConvertAhead {
   // Waits for the conversion started last; gives its bytes and result (no
   // bytes and E_OUTOFMEMORY when its buffer could not be allocated).
   HRESULT Finish(BYTE** dib);
-  bool Started() const { return started_; }
 
  private:
   ConvertAhead(const DibFormat& format, const Orientation& orientation);
@@ -46,10 +45,8 @@ class ConvertAhead {
   HRESULT result_ = S_OK;
   bool busy_ = false;
   bool quit_ = false;
-  // The caller's side: which buffer the next Start fills, and whether a
-  // conversion was started and not yet finished.
+  // The caller's side: which buffer the next Start fills.
   int next_ = 0;
-  bool started_ = false;
   std::thread worker_;
 };
 

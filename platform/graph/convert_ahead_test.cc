@@ -43,9 +43,7 @@ TEST(ConvertAheadTest, ConvertsIntoBuffersThatTakeTurns) {
   BYTE* previous = nullptr;
   std::vector<BYTE> previousBytes;
   for (const platform::FramePtr& frame : frames) {
-    EXPECT_FALSE(ahead->Started());
     ahead->Start(frame.get());
-    EXPECT_TRUE(ahead->Started());
     BYTE* dib = nullptr;
     ASSERT_EQ(S_OK, ahead->Finish(&dib));
     ASSERT_NE(nullptr, dib);
