@@ -184,7 +184,11 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
+  const HRESULT waited = WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait);
+  // The frames being written finish while the sink is still there; a graph
+  // that a failed wait left running writes its frames itself.
+  callback.EndHandOver();
+  RETURN_IF_FAILED_REPORTED(waited);
   // The range began after the last frame: nothing was chosen. A graph that
   // does not count frames numbered every one from 0.
   if (callback.framesWritten == 0 && callback.framesNotWritten == 0 && callback.framesDamaged == 0 && !Interrupted()) {
