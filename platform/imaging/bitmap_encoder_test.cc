@@ -135,9 +135,9 @@ TEST(BitmapEncoder, LosslessFormatsGiveBackTheSourcesPixels) {
     const char* name;
     bool deep;
   } cases[] = {
-      {GUID_ContainerFormatPng, "p.png", false},   {GUID_ContainerFormatTiff, "t.tif", false},
+      {GUID_ContainerFormatPng, "p.png", false},      {GUID_ContainerFormatTiff, "t.tif", false},
       {GUID_KadroContainerFormatTga, "t.tga", false}, {GUID_KadroContainerFormatPpm, "p.ppm", false},
-      {GUID_ContainerFormatPng, "deep.png", true}, {GUID_ContainerFormatTiff, "deep.tif", true},
+      {GUID_ContainerFormatPng, "deep.png", true},    {GUID_ContainerFormatTiff, "deep.tif", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
