@@ -7,10 +7,15 @@
 #include "media/editing_services.h"
 
 // Renders pTL into outAvi through the AVI multiplexer, or to the default
-// renderers when outAvi is null, and waits for the graph. On success it
-// scraps the graph, clears and releases pTL, ends the job's own COM
-// initialisation and returns S_OK. A failed call prints its failure line
-// and returns its code at once, with nothing torn down. An interrupted run
-// says what it kept (the frames so far at dFrameRate), is torn down the
-// same way and returns HRESULT_FROM_WIN32(ERROR_CANCELLED).
+// renderers when outAvi is null, and waits for the graph. pTL is the
+// caller's holder because a run that ends, completed or interrupted,
+// empties it: the engine scraps its graph, the timeline drops its groups
+// and every interface is released, so that the graph, the engine and the
+// timeline are gone when it then ends its own COM initialisation (begun by
+// BitmapsToVideo).
+// It returns S_OK, or HRESULT_FROM_WIN32(ERROR_CANCELLED) for an
+// interrupted run after saying what it kept (the frames so far at
+// dFrameRate). A failed call prints its failure line and returns its code
+// at once: the holders release what was made, and the COM initialisation
+// is left to the end of the process, which follows a failed job.
 HRESULT RenderTimeline(InterfaceHolder<IAMTimeline>& pTL, LPCSTR outAvi, double dFrameRate);

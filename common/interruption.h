@@ -15,7 +15,8 @@ void CatchInterruptions();
 bool Interrupted(DWORD* pCtrlType = nullptr);
 
 // While it lives, an interruption is notified to the graph through its
-// sink.
+// sink, so that the wait for the graph ends at the next frame instead of at
+// the end of the input.
 class InterruptibleGraph {
  public:
   explicit InterruptibleGraph(IMediaEventSink* pSink);
@@ -24,9 +25,12 @@ class InterruptibleGraph {
   InterruptibleGraph& operator=(const InterruptibleGraph&) = delete;
 };
 
-// What the console calls, on a thread of its own: the first event from
-// the first wait for a graph on is taken, any other passed on (to the
-// default, which ends the process).
+// The console's handler, called on a thread of its own. It takes the first
+// event that comes once a graph is waited for (during the wait or after
+// it): from then on the job has frames to keep. An event before that
+// (nothing is written yet) and a second one (the user won't wait for the
+// job to wind up) go on to the default handler, which ends the process.
 BOOL OnConsoleEvent(DWORD dwCtrlType);
-// For tests: as before any event.
+// Back to the state before any event and any wait, so that each test
+// starts afresh; the program never calls it.
 void ForgetInterruption();

@@ -36,6 +36,29 @@ run_kadro 'absurd/a*.bmp' out.avi
 check_failed "an absurd first image" \
   $'FAILED in pDet->put_Filename( T2BSTR(firstImage) )! hr=0x8004022f\r\nabsurd/a0.bmp: a picture of 40001 x 48 pixels, larger than can be read\r' out.avi
 
+# An output that can't hold a file (a pipe, with or without a reader, or a
+# device) is refused before a frame is made, and stays as it was; the null
+# device takes the video and keeps nothing.
+mkfifo pipe.avi
+cat pipe.avi >/dev/null &
+reader=$!
+mkfifo lonely.avi
+ln -s /dev/full full.avi
+ln -s /dev/null null.avi
+for output in pipe.avi lonely.avi full.avi; do
+  run_kadro 'img*.bmp' "$output"
+  check_eq "status with $output as output" 1 "$STATUS"
+  check_eq "lines with $output as output" \
+    $'FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070084\r\n'"$output: the output is a pipe, a socket or a device, not a file"$'\r' \
+    "$OUT"
+done
+[ -p pipe.avi ] && [ -p lonely.avi ] && [ -L full.avi ] || fail "a refused output was changed"
+kill "$reader" 2>/dev/null || true
+run_kadro 'img*.bmp' null.avi
+check_eq "status with the null device as output" 0 "$STATUS"
+[ -c /dev/null ] || fail "the null device is no longer one"
+rm pipe.avi lonely.avi full.avi null.avi
+
 run_kadro 'img*.bmp' missing/out.avi
 check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing

@@ -112,6 +112,27 @@ for path in sys.stdin.read().split():
     assert Image.open(path).size == (130, 74), path
 ' <deep_files || fail "PIL reads no 130x74 picture"
 
+# Frames that damage in the middle of a clip lost are not written in any
+# format, with the same lines and status as for BMP.
+make_clip whole.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -c:v libx264 -g 50 -pix_fmt yuv420p \
+  -movflags +faststart
+ffmpeg -nostdin -loglevel error -f lavfi -i "nullsrc=s=128x128,geq=random(1)*255:128:128" -frames:v 1 \
+  -f rawvideo -pix_fmt gray noise.raw
+cp whole.mp4 damaged.mp4
+dd if=noise.raw of=damaged.mp4 bs=1 seek=$(($(stat -c %s damaged.mp4) / 2)) conv=notrunc status=none
+for extension in bmp png jpg; do
+  mkdir "damaged_$extension"
+  run_kadro damaged.mp4 "damaged_$extension/f%03d.$extension"
+  echo "$OUT" | grep -v '% finished' | sed "s|damaged_$extension/f\([0-9]*\)\.$extension|f\1|g" >"damaged_$extension.lines"
+  echo "status $STATUS" >>"damaged_$extension.lines"
+  (cd "damaged_$extension" && ls | sed 's/\..*$//') >"damaged_$extension.names"
+done
+grep -q "Frame files not written" damaged_bmp.lines || fail "the damage lost no frame: $(cat damaged_bmp.lines)"
+for extension in png jpg; do
+  cmp -s damaged_bmp.lines "damaged_$extension.lines" || fail "damaged .$extension lines: $(cat "damaged_$extension.lines")"
+  cmp -s damaged_bmp.names "damaged_$extension.names" || fail "damaged .$extension: other frames written than as BMP"
+done
+
 # Refused before any work: one line, status 1, nothing written.
 for extension in gif AVIF jxl; do
   mkdir "refused_$extension"

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "host/posix/reading_lease.h"
@@ -80,16 +83,33 @@ TEST(BmpWriter, AnEmptyFrameIsHeadersOnly) {
 }
 
 // A link in the place of the temporary name is not written through.
-TEST(BmpWriter, NeverWritesThroughWhatHasTheTemporaryName) {
+// The start time of this process, as its temporary names hold it.
+std::string OwnStartTime() {
+  const std::string stat = kadro_test::ReadFileBytes("/proc/self/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  for (int n = 3; n <= 22; ++n) fields >> field;
+  return field;
+}
+
+// Links put where the next temporary names of this process would be (they
+// are easy to guess) are passed over, never written through.
+TEST(BmpWriter, NeverWritesThroughWhatHasATemporaryName) {
   kadro_test::TempFolder folder;
   folder.MakeFile("target", "kept");
-  const std::string temporary = folder.Path(".kadro-" + std::to_string(getpid()) + ".tmp");
-  ASSERT_EQ(symlink(folder.Path("target").c_str(), temporary.c_str()), 0);
+  std::vector<std::string> names = {"f.bmp", "target"};
+  for (int n = 0; n < 200; ++n) {
+    const std::string name =
+        ".kadro-" + std::to_string(getpid()) + "-" + OwnStartTime() + "-" + std::to_string(n) + ".tmp";
+    ASSERT_EQ(symlink(folder.Path("target").c_str(), folder.Path(name).c_str()), 0);
+    names.push_back(name);
+  }
   const BYTE pixels[3] = {9, 8, 7};
   ASSERT_EQ(WriteBitmapFile(folder.Path("f.bmp").c_str(), 1, 1, 24, pixels, 3), S_OK);
   EXPECT_EQ(kadro_test::ReadFileBytes(folder.Path("target")), "kept");
   EXPECT_EQ(FileBytes(folder.Path("f.bmp")).size(), 57u);
-  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"f.bmp", "target"}));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(folder.Names(), names);
 }
 
 struct RefusedCase {

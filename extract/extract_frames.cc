@@ -69,9 +69,10 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
 // Sets the graph's play range. In frame positions it is the frames from
 // start to end, and the callback's numbering starts at start; a graph that
 // can't count frames plays the whole file, numbered from 0. *Start and
-// *Stop are the range in the graph's time format, for the progress lines.
+// *Stop are the range in the graph's time format, for the progress lines;
+// *frameCount is the stream's frame count where the graph counts frames.
 HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end, REFERENCE_TIME* Start,
-                     REFERENCE_TIME* Stop) {
+                     REFERENCE_TIME* Stop, LONGLONG* frameCount) {
   const HRESULT frames = pSeeking->IsFormatSupported(&TIME_FORMAT_FRAME);
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->IsFormatSupported( &TIME_FORMAT_FRAME )", frames);
   REFERENCE_TIME Duration = 0;
@@ -87,8 +88,8 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->SetTimeFormat( &TIME_FORMAT_FRAME )",
                         pSeeking->SetTimeFormat(&TIME_FORMAT_FRAME));
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
-  // A negative start sets no lower limit; an end at or before the start
-  // leaves no frame to write.
+  *frameCount = Duration;
+  // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
   if (end != 0) {
     *Stop = std::max<REFERENCE_TIME>(end, *Start);
@@ -111,6 +112,7 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
 // the reverse of their order here, the detector last: it owns the graph.
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
                       double dFrameRate) {
+  LONGLONG frames = -1;
   // Released last: frames may be in the encoders until the graph is gone.
   InterfaceHolder<IWICImagingFactory> pFactory;
   InterfaceHolder<IMediaDet> pDet;
@@ -173,7 +175,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
-  if (pSeeking) RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, &Start, &Stop));
+  if (pSeeking) RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, &Start, &Stop, &frames));
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
       RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
@@ -182,7 +184,19 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
       RequireInterface(pGraph->QueryInterface(IID_IMediaControl, pControl.put_void()), pControl, E_NOINTERFACE));
   RETURN_IF_FAILED_TEXT("FAILED in pControl->Run( )", pControl->Run());
 
-  RETURN_IF_FAILED_REPORTED(WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait));
+  const HRESULT waited = WaitForGraph(pControl.get(), pEvent.get(), pSeeking.get(), Start, Stop, kExtractionWait);
+  // The frames being written finish while the sink is still there; a graph
+  // that a failed wait left running writes its frames itself.
+  callback.EndHandOver();
+  RETURN_IF_FAILED_REPORTED(waited);
+  // The range began after the last frame: nothing was chosen. A graph that
+  // does not count frames numbered every one from 0.
+  if (callback.framesWritten == 0 && callback.framesNotWritten == 0 && callback.framesDamaged == 0 && !Interrupted()) {
+    if (frames < 0) frames = callback.frameNumber;
+    std::printf("No frames in the specified range: %s has %lld %s.\r\n", pVideoName, static_cast<long long>(frames),
+                frames == 1 ? "frame" : "frames");
+    return HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES);
+  }
   // Complete only with every chosen frame written.
   if (callback.framesNotWritten == 0 && !Interrupted()) std::printf("Frame extraction complete.\r\n");
   return S_OK;
@@ -193,6 +207,11 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
   RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
   RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
+  // An end of 0 sets no limit; frames are numbered from 0.
+  if (end != 0 && end <= std::max<LONG>(start, 0)) {
+    std::printf("The range %d %d holds no frame: its end must come after its start.\r\n", start, end);
+    return E_INVALIDARG;
+  }
   GrabberCallback callback;
   RETURN_IF_FAILED_REPORTED(CheckPictureFormat(outPattern, &callback.pContainer));
   std::printf("Frame extraction from %s.\r\n", pVideoName);

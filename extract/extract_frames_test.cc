@@ -120,10 +120,7 @@ TEST_F(ExtractFramesTest, HandsRangeAndRateToTheGraphAndTheFrameSink) {
       {"frames", true, 2, 11, "2,1,11,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
       {"no end", true, 8, 0, "8,1,NULL,0", {"img008.bmp", "img011.bmp"}},
       {"negative start", true, -4, 4, "0,1,4,1", {"img000.bmp", "img003.bmp"}},
-      {"end before start", true, 6, 3, "6,1,6,1", {}},
-      {"negative end", true, 0, -1, "0,1,0,1", {}},
       {"times", false, 2, 11, "0,1,1000,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
-      {"times, end before start", false, 6, 3, "0,1,1000,1", {}},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,6 +132,41 @@ TEST_F(ExtractFramesTest, HandsRangeAndRateToTheGraphAndTheFrameSink) {
     EXPECT_EQ(folder.Names(), c.names);
     EXPECT_EQ(platform.calls.CallsOf("Graph.SetPositions"), Strings{c.positions});
     EXPECT_EQ(platform.calls.WasCalled("Graph.SetTimeFormat"), c.framePositions);
+  }
+}
+
+// A range that can hold no frame number is refused before anything else;
+// one that starts after the last frame fails, saying how many there are.
+TEST_F(ExtractFramesTest, RefusesARangeThatHoldsNoFrame) {
+  const struct {
+    LONG start;
+    LONG end;
+    const char* line;
+  } refused[] = {
+      {6, 3, "The range 6 3 holds no frame: its end must come after its start.\r\n"},
+      {5, 5, "The range 5 5 holds no frame: its end must come after its start.\r\n"},
+      {0, -1, "The range 0 -1 holds no frame: its end must come after its start.\r\n"},
+      {-4, -2, "The range -4 -2 holds no frame: its end must come after its start.\r\n"},
+  };
+  for (const auto& c : refused) {
+    fake::Platform platform;
+    DeliverFrames(platform, 12);
+    const Outcome outcome = Extract(pattern_, c.start, c.end);
+    EXPECT_EQ(outcome.hr, E_INVALIDARG) << c.line;
+    EXPECT_EQ(outcome.out, c.line);
+    EXPECT_TRUE(platform.calls.Calls().empty()) << c.line;
+  }
+  for (const bool framePositions : {true, false}) {
+    fake::Platform platform;
+    platform.framePositions = framePositions;
+    platform.duration = framePositions ? 12 : 1000;
+    // In frame positions the graph plays from the start on, past its end.
+    DeliverFrames(platform, framePositions ? 0 : 12);
+    const Outcome outcome = Extract(pattern_, 20, 30);
+    EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES)) << framePositions;
+    EXPECT_EQ(outcome.out, kStartLine + std::string("No frames in the specified range: in.avi has 12 frames.\r\n"))
+        << framePositions;
+    EXPECT_TRUE(folder_.Names().empty());
   }
 }
 
@@ -320,10 +352,11 @@ TEST_F(ExtractFramesTest, PrintsProgressAfterEachTimedOutWait) {
       {"over the range", 1000, {100, 150, 200}, false, S_OK, "0% finished\n50% finished\n100% finished\n", 100, 200},
       {"from the start to the last frame", 1000, {750}, false, S_OK, "50% finished\n", 500},
       {"a failed first query is at the start", 1000, {0, 150}, true, S_OK, "0% finished\n50% finished\n", 100, 200},
-      {"an empty range", 1000, {100}, false, S_OK, "", 100, 100},
   };
   for (const ProgressCase& c : cases) {
     fake::Platform platform;
+    // Through the range's first frame (the graph plays from 0 here).
+    DeliverFrames(platform, c.start + 1);
     platform.duration = c.duration;
     platform.positions = c.positions;
     platform.waitResult = c.waitResult;

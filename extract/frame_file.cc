@@ -1,8 +1,5 @@
 #include "extract/frame_file.h"
 
-#include <string>
-
-#include "common/folder_of.h"
 #include "host/win32.h"
 
 namespace {
@@ -19,31 +16,26 @@ HRESULT LastHostError() {
   return HRESULT_FROM_WIN32(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
 }
 
-// The name a frame is written under until it is complete: in its own
-// folder, so that the rename stays on one file system, and the process's
-// own, so that two runs never write into one file.
-std::string TemporaryName(LPCSTR fileName) {
-  return FolderOf(fileName) + ".kadro-" + std::to_string(GetCurrentProcessId()) + ".tmp";
-}
-
 }  // namespace
 
 HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count) {
-  // A new file only: a link put in the temporary name's place (its name is
-  // easy to guess) is removed, never written through.
-  const std::string temporary = TemporaryName(fileName);
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS && DeleteFileA(temporary.c_str())) {
-    file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-  }
-  if (file == INVALID_HANDLE_VALUE) return LastHostError();
+  // In a transaction of its own: the file takes its name once complete,
+  // and is gone if the run ends before.
+  HANDLE transaction = CreateTransaction(nullptr, nullptr, 0, 0, 0, 0, nullptr);
+  if (transaction == INVALID_HANDLE_VALUE) return LastHostError();
+  HANDLE file = CreateFileTransactedA(fileName, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr, transaction,
+                                      nullptr, nullptr);
   HRESULT hr = S_OK;
-  for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
-    if (!WriteAll(file, parts[i].bytes, parts[i].size)) hr = LastHostError();
+  if (file == INVALID_HANDLE_VALUE) {
+    hr = LastHostError();
+  } else {
+    for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
+      if (!WriteAll(file, parts[i].bytes, parts[i].size)) hr = LastHostError();
+    }
+    if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastHostError();
+    if (SUCCEEDED(hr) && !CommitTransaction(transaction)) hr = LastHostError();
   }
-  if (!CloseHandle(file) && SUCCEEDED(hr)) hr = LastHostError();
-  if (SUCCEEDED(hr) && !MoveFileExA(temporary.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) hr = LastHostError();
-  if (FAILED(hr)) DeleteFileA(temporary.c_str());
+  CloseHandle(transaction);
   return hr;
 }
 

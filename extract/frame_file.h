@@ -11,9 +11,10 @@ struct FilePart {
   DWORD size;
 };
 
-// Creates (or replaces) the file with the parts, in order: written under a
-// temporary name in the same folder, then renamed; removed when it cannot
-// be written whole. The host error is returned as an HRESULT.
+// Creates (or replaces) the file with the parts, in order, as a transacted
+// file (host/transacted_file.h): it takes its name when complete, and
+// nothing is left when it cannot be written whole. Safe on several threads
+// at once. The host error is returned as an HRESULT.
 HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count);
 
 // True for a failure that the next frame file would meet too: its folder

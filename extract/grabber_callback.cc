@@ -17,14 +17,67 @@ HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
   return E_NOINTERFACE;
 }
 
+GrabberCallback::~GrabberCallback() {
+  Drain();
+  if (PTP_WORK work = work_.exchange(nullptr)) CloseThreadpoolWork(work);
+}
+
 HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
   if (gaveUp) return S_OK;
   if (IsWanted(SampleTime)) {
-    WriteFrame(pSample);
+    Choose(pSample);
     lastSampleTime = SampleTime;
   }
   ++frameNumber;
   return S_OK;
+}
+
+void GrabberCallback::Drain() {
+  if (PTP_WORK work = work_.load()) WaitForThreadpoolWorkCallbacks(work, FALSE);
+}
+
+void GrabberCallback::EndHandOver() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    handOverEnded_ = true;
+  }
+  Drain();
+}
+
+void GrabberCallback::Choose(IMediaSample* pSample) {
+  PTP_WORK work = work_.load();
+  if (work != nullptr) {
+    // Handed over under the lock, so that a drain that ends the hand-over
+    // waits for it.
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!handOverEnded_) {
+      pSample->AddRef();
+      queued_.push_back({pSample, frameNumber});
+      SubmitThreadpoolWork(work);
+      return;
+    }
+  }
+  // The first chosen frame is written here, before the writers start: a
+  // folder that can't be written fails at it alone. Without the writers
+  // (no thread could start) every frame is written here.
+  WriteFrame(pSample, frameNumber);
+  if (!wroteFirst_ && !gaveUp) work_ = CreateThreadpoolWork(WriteQueued, this, nullptr);
+  wroteFirst_ = true;
+}
+
+void GrabberCallback::WriteQueued(PTP_CALLBACK_INSTANCE, PVOID Context, PTP_WORK) {
+  auto* self = static_cast<GrabberCallback*>(Context);
+  QueuedFrame next;
+  {
+    std::lock_guard<std::mutex> hold(self->lock_);
+    next = self->queued_.front();
+    self->queued_.pop_front();
+  }
+  // Each submission takes one frame; the error information of the frame
+  // before on this thread is not this one's.
+  SetErrorInfo(0, nullptr);
+  self->WriteFrame(next.sample, next.number);
+  next.sample->Release();
 }
 
 bool GrabberCallback::IsWanted(double SampleTime) const {
@@ -39,10 +92,10 @@ bool GrabberCallback::IsWanted(double SampleTime) const {
   return !(threshold >= gap);
 }
 
-void GrabberCallback::WriteFrame(IMediaSample* pSample) {
+void GrabberCallback::WriteFrame(IMediaSample* pSample, LONG number) {
   char name[MAX_PATH];
   // The driver accepts only patterns whose every expansion fits the buffer.
-  std::snprintf(name, sizeof name, outPattern, frameNumber);
+  std::snprintf(name, sizeof name, outPattern, number);
   HRESULT hr = S_OK;
   if (pContainer != nullptr) {
     hr = WritePictureFile(pFactory, *pContainer, name, pSample);
@@ -57,18 +110,25 @@ void GrabberCallback::WriteFrame(IMediaSample* pSample) {
     }
   }
   if (FAILED(hr)) {
-    if (framesNotWritten++ == 0) {
-      std::memcpy(firstFailedName, name, sizeof name);
-      firstWriteError = hr;
-      GetErrorInfo(0, firstFailureReason.put());
+    InterfaceHolder<IErrorInfo> reason;
+    GetErrorInfo(0, reason.put());
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (framesNotWritten++ == 0 || number < firstFailedNumber_) {
+        firstFailedNumber_ = number;
+        std::memcpy(firstFailedName, name, sizeof name);
+        firstWriteError = hr;
+        firstFailureReason = std::move(reason);
+      }
     }
     // No use decoding on for frames that can't be written either.
-    if (IsLastingWriteFailure(hr)) {
-      gaveUp = true;
-      if (pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
-    }
+    if (IsLastingWriteFailure(hr) && !gaveUp.exchange(true) && pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
     return;
   }
+  std::lock_guard<std::mutex> hold(lock_);
   ++framesWritten;
-  if (hr == S_FALSE && framesDamaged++ == 0) std::memcpy(firstDamagedName, name, sizeof name);
+  if (hr == S_FALSE && (framesDamaged++ == 0 || number < firstDamagedNumber_)) {
+    firstDamagedNumber_ = number;
+    std::memcpy(firstDamagedName, name, sizeof name);
+  }
 }

@@ -1,20 +1,36 @@
 // The frame sink of an extraction: the sample grabber calls SampleCB once
 // per decoded frame; the frames inside the range and past the thinning
 // threshold are written as picture files named by the pattern: BMP, or
-// the format of the container that the driver chose from the pattern.
+// the format of the container that the driver chose from the pattern. SampleCB
+// numbers and chooses the frames alone; the first chosen frame is written
+// there, and each one after it is kept (AddRef) and written by a work item
+// on the process's thread pool, which releases the sample once its file is
+// in place.
 #pragma once
+
+#include <atomic>
+#include <deque>
+#include <mutex>
 
 #include "host/error_info.h"
 #include "host/file_io.h"
 #include "host/interface_holder.h"
+#include "host/thread_pool.h"
 #include "media/editing_services.h"
 #include "media/imaging.h"
 
 // Lives in the extraction's own frame and counts no references. The driver
 // fills the settings before the graph runs and leaves them alone after;
-// only SampleCB touches the rest, and never twice at once.
+// only SampleCB touches the numbering, and never twice at once. The results
+// are whole only after Drain.
 class GrabberCallback : public ISampleGrabberCB {
  public:
+  GrabberCallback() = default;
+  // Drains the writers first.
+  ~GrabberCallback();
+  GrabberCallback(const GrabberCallback&) = delete;
+  GrabberCallback& operator=(const GrabberCallback&) = delete;
+
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   ULONG AddRef() override { return 2; }
   ULONG Release() override { return 1; }
@@ -42,23 +58,49 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG frameNumber = 0;
   double lastSampleTime = -1000.0;
 
-  // Frames written; frames chosen but not written, the first one's name
-  // and error: the host's, or the sample's when it had no bytes to give (a
-  // frame lost to damaged data), with the reason the sample left. After a
-  // failure that the next frame would meet too no frame is tried.
+  // Waits until every frame handed to the writers is written or failed.
+  void Drain();
+  // Drains the writers for good: a frame chosen after this (by a graph
+  // still running) is written in SampleCB.
+  void EndHandOver();
+
+  // Frames written; frames chosen but not written, the lowest-numbered
+  // one's name and error: the host's, or the sample's when it had no bytes
+  // to give (a frame lost to damaged data), with the reason the sample
+  // left. After a failure that the next frame would meet too no frame is
+  // chosen; those being written finish or fail.
   LONG framesWritten = 0;
   LONG framesNotWritten = 0;
   char firstFailedName[MAX_PATH] = {};
   HRESULT firstWriteError = S_OK;
   InterfaceHolder<IErrorInfo> firstFailureReason;
-  bool gaveUp = false;
+  std::atomic<bool> gaveUp = false;
 
   // Frames written whose bytes the decoder made from damaged data, and the
-  // first one's name.
+  // lowest-numbered one's name.
   LONG framesDamaged = 0;
   char firstDamagedName[MAX_PATH] = {};
 
  private:
+  struct QueuedFrame {
+    IMediaSample* sample;  // kept
+    LONG number;
+  };
+
   bool IsWanted(double SampleTime) const;
-  void WriteFrame(IMediaSample* pSample);
+  // Writes the chosen frame now, or hands it to the writers.
+  void Choose(IMediaSample* pSample);
+  static void WriteQueued(PTP_CALLBACK_INSTANCE Instance, PVOID Context, PTP_WORK Work);
+  // Writes frame `number` under its name; safe on several threads at once.
+  void WriteFrame(IMediaSample* pSample, LONG number);
+
+  // The writers: none until the first chosen frame is written.
+  std::atomic<PTP_WORK> work_ = nullptr;
+  bool wroteFirst_ = false;
+  // The frames handed over and the results, shared with the writers.
+  std::mutex lock_;
+  std::deque<QueuedFrame> queued_;
+  bool handOverEnded_ = false;
+  LONG firstFailedNumber_ = 0;
+  LONG firstDamagedNumber_ = 0;
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,7 @@ class GrabberCallbackTest : public testing::Test {
   void Deliver(const Sample& sample) {
     fake::FakeMediaSample delivered(calls_, sample);
     EXPECT_EQ(callback_.SampleCB(sample.time, &delivered), S_OK);
+    callback_.Drain();
     EXPECT_EQ(delivered.References(), 0u);
   }
 
@@ -120,6 +122,7 @@ TEST_F(GrabberCallbackTest, ThinsToTheTargetRate) {
       const Sample sample = Frame(time);
       fake::FakeMediaSample delivered(calls_, sample);
       callback.SampleCB(time, &delivered);
+      callback.Drain();
     }
     EXPECT_EQ(Written(), c.written) << c.what;
     EXPECT_EQ(callback.frameNumber, static_cast<LONG>(c.times.size())) << c.what;
@@ -153,6 +156,7 @@ TEST_F(GrabberCallbackTest, WritesOnlyTheRange) {
       const Sample sample = Frame(time);
       fake::FakeMediaSample delivered(calls_, sample);
       callback.SampleCB(time, &delivered);
+      callback.Drain();
     }
     EXPECT_EQ(Written(), c.written) << c.start << ".." << c.end;
     EXPECT_EQ(callback.frameNumber, 8);
@@ -246,6 +250,43 @@ TEST_F(GrabberCallbackTest, FramesLostOrDamagedAreCounted) {
   EXPECT_EQ(callback_.framesDamaged, 2);
   EXPECT_EQ(std::string(callback_.firstDamagedName), folder_.Path("f3.bmp"));
   EXPECT_EQ(callback_.lastSampleTime, 0.5);
+}
+
+// Frames handed to the writers without waiting are written side by side;
+// the results are those of the frames in order: the lowest-numbered
+// failure and damaged frame are named, whichever came first, and every
+// sample is released.
+TEST_F(GrabberCallbackTest, FramesWrittenSideBySideAreReportedAsInOrder) {
+  std::vector<Sample> samples;
+  for (int i = 0; i < 120; ++i) samples.push_back(Frame(i / 30.0, std::vector<BYTE>(3000, static_cast<BYTE>(i))));
+  std::vector<int> written;
+  for (int i = 0; i < 120; ++i) {
+    if (i >= 7 && i % 7 == 0) {
+      folder_.MakeFolder("f" + std::to_string(i) + ".bmp");
+    } else if (i >= 12 && i % 12 == 0) {
+      samples[i].pointer = S_FALSE;
+      written.push_back(i);
+    } else {
+      written.push_back(i);
+    }
+  }
+  std::vector<std::unique_ptr<fake::FakeMediaSample>> delivered;
+  for (const Sample& sample : samples) {
+    delivered.push_back(std::make_unique<fake::FakeMediaSample>(calls_, sample));
+    EXPECT_EQ(callback_.SampleCB(sample.time, delivered.back().get()), S_OK);
+  }
+  callback_.Drain();
+  for (const auto& sample : delivered) EXPECT_EQ(sample->References(), 0u);
+  EXPECT_EQ(callback_.framesWritten, static_cast<LONG>(written.size()));
+  EXPECT_EQ(callback_.framesNotWritten, 17);
+  EXPECT_EQ(std::string(callback_.firstFailedName), folder_.Path("f7.bmp"));
+  EXPECT_EQ(callback_.framesDamaged, 8);
+  EXPECT_EQ(std::string(callback_.firstDamagedName), folder_.Path("f12.bmp"));
+  for (int i : written) {
+    EXPECT_EQ(kadro_test::ReadFileBytes(folder_.Path("f" + std::to_string(i) + ".bmp")).substr(54),
+              std::string(3000, static_cast<char>(i)))
+        << i;
+  }
 }
 
 TEST_F(GrabberCallbackTest, AFailedWriteLeavesNoFile) {

@@ -9,8 +9,11 @@
 typedef OLECHAR* BSTR;
 
 BSTR SysAllocStringLen(const OLECHAR* strIn, UINT ui);
-BSTR SysAllocString(const OLECHAR* psz);
 void SysFreeString(BSTR bstrString);
+// The program makes its strings with SysAllocStringLen; these two serve the
+// tests of the platform and the jobs, which make names and check lengths
+// the way a caller of the platform does.
+BSTR SysAllocString(const OLECHAR* psz);
 UINT SysStringLen(BSTR pbstr);
 
 // Owns one BSTR and frees it when its scope ends.

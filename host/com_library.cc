@@ -61,9 +61,4 @@ ClassFactory RegisterClass(REFCLSID clsid, ClassFactory factory) {
   return previous;
 }
 
-void RevokeClass(REFCLSID clsid) {
-  std::lock_guard<std::mutex> lock(registryLock);
-  Registry().erase(clsid);
-}
-
 }  // namespace host

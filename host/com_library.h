@@ -25,6 +25,5 @@ using ClassFactory = std::function<HRESULT(REFIID riid, void** ppv)>;
 // the factory it replaced, so that a test can put a fake in place and back.
 // An empty factory removes the entry.
 ClassFactory RegisterClass(REFCLSID clsid, ClassFactory factory);
-void RevokeClass(REFCLSID clsid);
 
 }  // namespace host

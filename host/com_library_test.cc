@@ -24,7 +24,7 @@ HRESULT MakeThing(REFIID riid, void** ppv) {
 // class not registered.
 class ComLibraryTest : public ::testing::Test {
  protected:
-  void TearDown() override { host::RevokeClass(kClass); }
+  void TearDown() override { host::RegisterClass(kClass, {}); }
 
   static HRESULT Create(REFCLSID clsid, IUnknown* outer, void** ppv) {
     return CoCreateInstance(clsid, outer, CLSCTX_INPROC_SERVER, IID_IUnknown, ppv);
@@ -119,7 +119,7 @@ TEST(ComBaseTest, StatusCodesAndGuids) {
   EXPECT_TRUE(same == kClass);
   EXPECT_FALSE(kOtherClass == kClass);
   same.Data4[7] ^= 0x80;
-  EXPECT_FALSE(IsEqualGUID(same, kClass));
+  EXPECT_FALSE(same == kClass);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "host/posix/temporary_names.h"
 
 namespace {
 
@@ -48,6 +49,8 @@ static_assert(std::atomic<int>::is_always_lock_free, "read and written by the si
 // Async-signal-safe: the default action comes once the caller unblocks the
 // signal (at once outside a signal handler).
 void DefaultActionFor(int signal) {
+  // Files being written under a name of their own go with the process.
+  host::RemoveTemporariesInUse();
   struct sigaction action = {};
   action.sa_handler = SIG_DFL;
   sigemptyset(&action.sa_mask);

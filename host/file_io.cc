@@ -11,6 +11,7 @@
 #include "host/posix/reading_lease.h"
 #include "host/posix/write_all.h"
 #include "host/text.h"
+#include "host/transacted_file.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
 }
 
 BOOL CloseHandle(HANDLE hObject) {
+  if (host::CloseTransactionHandle(hObject)) return TRUE;
   if (!IsFileHandle(hObject)) {
     SetLastError(ERROR_INVALID_HANDLE);
     return FALSE;

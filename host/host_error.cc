@@ -34,6 +34,7 @@ DWORD Win32ErrorFromErrno(int error) {
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case EILSEQ: return ERROR_NO_UNICODE_TRANSLATION;
+    case ESPIPE: return ERROR_SEEK_ON_DEVICE;
     default: return ERROR_SUCCESS;
   }
 }

@@ -9,5 +9,7 @@
 #include "host/host_error.h"
 #include "host/process.h"
 #include "host/text.h"
+#include "host/thread_pool.h"
+#include "host/transacted_file.h"
 
 constexpr DWORD INFINITE = 0xFFFFFFFFu;

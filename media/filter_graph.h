@@ -35,6 +35,31 @@ struct IMediaSample : IUnknown {
 };
 DECLARE_INTERFACE_ID(IMediaSample, IUnknown, IID_IMediaSample);
 
+// What an allocator holds: cBuffers samples of cbBuffer bytes each.
+struct ALLOCATOR_PROPERTIES {
+  LONG cBuffers;
+  LONG cbBuffer;
+  LONG cbAlign;
+  LONG cbPrefix;
+};
+
+// The samples a stream fills, allocated once at Commit. GetBuffer waits
+// while every sample is held; a sample whose last reference goes returns to
+// its allocator instead of being deleted.
+struct IMemAllocator : IUnknown {
+  // Only while decommitted; *pActual says what was set.
+  virtual HRESULT SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCATOR_PROPERTIES* pActual) = 0;
+  virtual HRESULT GetProperties(ALLOCATOR_PROPERTIES* pProps) = 0;
+  virtual HRESULT Commit() = 0;
+  // GetBuffer fails with VFW_E_NOT_COMMITTED from now on, a wait in it as
+  // well; samples held stay valid until they are released.
+  virtual HRESULT Decommit() = 0;
+  virtual HRESULT GetBuffer(IMediaSample** ppBuffer, REFERENCE_TIME* pStartTime, REFERENCE_TIME* pEndTime,
+                            DWORD dwFlags) = 0;
+  virtual HRESULT ReleaseBuffer(IMediaSample* pBuffer) = 0;
+};
+DECLARE_INTERFACE_ID(IMemAllocator, IUnknown, IID_IMemAllocator);
+
 // Positions are in the time format set last: TIME_FORMAT_MEDIA_TIME (100 ns
 // units) until SetTimeFormat chooses another.
 struct IMediaSeeking : IUnknown {

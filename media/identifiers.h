@@ -32,6 +32,7 @@ extern const IID IID_IFilterGraph;
 extern const IID IID_IGraphBuilder;
 extern const IID IID_IPin;
 extern const IID IID_IMediaSample;
+extern const IID IID_IMemAllocator;
 extern const IID IID_ISequentialStream;
 extern const IID IID_IStream;
 extern const IID IID_IWICBitmapSource;

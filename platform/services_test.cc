@@ -24,7 +24,7 @@
 #include "platform/editing/timeline_node.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/media_detector.h"
-#include "platform/graph/media_sample.h"
+#include "platform/graph/sample_allocator.h"
 #include "platform/graph/sample_grabber.h"
 #include "platform/imaging/bitmap_encoder.h"
 #include "platform/imaging/imaging_factory.h"
@@ -61,6 +61,7 @@ const NamedIid kIids[] = {
     {"IGraphBuilder", &IID_IGraphBuilder},
     {"IPin", &IID_IPin},
     {"IMediaSample", &IID_IMediaSample},
+    {"IMemAllocator", &IID_IMemAllocator},
     {"IErrorInfo", &IID_IErrorInfo},
     {"IWICImagingFactory", &IID_IWICImagingFactory},
     {"IWICBitmapEncoder", &IID_IWICBitmapEncoder},
@@ -97,8 +98,24 @@ TEST(ServicesTest, EveryObjectAnswersItsInterfacesAndClearsTheAnswerForOthers) {
       {"sample grabber",
        [&] { return static_cast<ISampleGrabber*>(SampleGrabber::Create(format, graph.get())); },
        {"IUnknown", "ISampleGrabber", "IBaseFilter"}},
+      {"sample allocator",
+       [] {
+         return SampleAllocator::Create(DibFormat{16, 8, 24}, Orientation{});
+       },
+       {"IUnknown", "IMemAllocator"}},
       {"media sample",
-       [&] { return static_cast<IMediaSample*>(MediaSample::Create(format.bmiHeader, Orientation{})); },
+       [] {
+         // The sample keeps its allocator.
+         InterfaceHolder<SampleAllocator> allocator;
+         allocator.Attach(SampleAllocator::Create(DibFormat{16, 8, 24}, Orientation{}));
+         ALLOCATOR_PROPERTIES request = {1, 0, 1, 0};
+         ALLOCATOR_PROPERTIES actual;
+         IMediaSample* sample = nullptr;
+         if (SUCCEEDED(allocator->SetProperties(&request, &actual)) && SUCCEEDED(allocator->Commit())) {
+           allocator->GetBuffer(&sample, nullptr, nullptr, 0);
+         }
+         return sample;
+       },
        {"IUnknown", "IMediaSample", "IWICBitmapSource"}},
       {"imaging factory", [] { return ImagingFactory::Create(); }, {"IUnknown", "IWICImagingFactory"}},
       {"picture encoder", [] { return BitmapEncoder::Create(PictureCodec::kPng); }, {"IUnknown", "IWICBitmapEncoder"}},

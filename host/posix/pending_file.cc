@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "host/posix/reading_lease.h"
+#include "host/posix/temporary_names.h"
 
 namespace host {
 namespace {
@@ -17,31 +18,42 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// A name given up: no longer removed at a second signal.
+void ForgetTemporary(std::string* name) {
+  const int error = errno;
+  UnregisterTemporary(*name);
+  name->clear();
+  errno = error;
+}
+
 // Where an open file can be linked from.
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-std::string TemporaryName(const std::string& folder, int n) {
-  return folder + ".kadro-" + std::to_string(getpid()) + "-" + std::to_string(n) + ".tmp";
-}
-
-// A temporary name that nothing has, in `folder`: the file is created
-// there, or the open file `fd` linked there.
+// A temporary name that nothing has, in `folder`, registered for removal
+// at a second signal: the file is created there, or the open file `fd`
+// linked there.
 FileDescriptor OpenTemporary(const std::string& folder, std::string* name) {
-  for (int n = 0;; ++n) {
-    *name = TemporaryName(folder, n);
+  for (;;) {
+    *name = NewTemporaryName(folder);
+    RegisterTemporary(*name);
     FileDescriptor fd = FileDescriptor::Open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd.Valid() || errno != EEXIST) return fd;
+    if (fd.Valid() || errno != EEXIST) {
+      if (!fd.Valid()) ForgetTemporary(name);
+      return fd;
+    }
+    ForgetTemporary(name);
   }
 }
 
 bool LinkTemporary(int fd, const std::string& folder, std::string* name) {
-  for (int n = 0;; ++n) {
-    *name = TemporaryName(folder, n);
+  for (;;) {
+    *name = NewTemporaryName(folder);
+    RegisterTemporary(*name);
     if (linkat(AT_FDCWD, ProcPath(fd).c_str(), AT_FDCWD, name->c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-    if (errno != EEXIST) {
-      name->clear();
-      return false;
-    }
+    const int error = errno;
+    ForgetTemporary(name);
+    errno = error;
+    if (error != EEXIST) return false;
   }
 }
 
@@ -56,6 +68,12 @@ FileDescriptor OpenUnnamed(const std::string& folder) {
     errno = EOPNOTSUPP;
   }
   return fd;
+}
+
+bool IsNullDevice(const struct stat& status) {
+  struct stat null;
+  return S_ISCHR(status.st_mode) && stat("/dev/null", &null) == 0 && S_ISCHR(null.st_mode) &&
+         status.st_rdev == null.st_rdev;
 }
 
 }  // namespace
@@ -74,6 +92,10 @@ int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<Pen
     if (S_ISDIR(status.st_mode)) return EISDIR;
     if (IsHeldForReading(path)) return ETXTBSY;
     if (!S_ISREG(status.st_mode)) {
+      // A pipe, socket or device can't hold a file: what is read from it is
+      // not what was written, and a container's headers are written last.
+      // Only the null device, where nothing is kept, is written as asked.
+      if (!IsNullDevice(status)) return ESPIPE;
       FileDescriptor fd = FileDescriptor::Open(path.c_str(), O_WRONLY | O_CLOEXEC);
       if (!fd.Valid()) return errno;
       file->reset(new PendingFile(path, std::move(fd), std::string(), true));
@@ -90,6 +112,7 @@ int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<Pen
     }
   }
   const std::string folder = FolderOf(target);
+  RemoveStaleTemporaries(folder);
   std::string temporary;
   FileDescriptor fd = unnamed ? OpenUnnamed(folder) : FileDescriptor();
   if (!fd.Valid() && unnamed && errno != EOPNOTSUPP) return errno;
@@ -112,7 +135,7 @@ int PendingFile::Publish() {
   if (error == 0) error = closed;
   if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;
   if (error != 0 && !temporary_.empty()) unlink(temporary_.c_str());
-  temporary_.clear();
+  if (!temporary_.empty()) ForgetTemporary(&temporary_);
   return error;
 }
 
@@ -120,7 +143,7 @@ void PendingFile::Drop() {
   if (!fd_.Valid()) return;
   fd_.Close();
   if (!temporary_.empty()) unlink(temporary_.c_str());
-  temporary_.clear();
+  if (!temporary_.empty()) ForgetTemporary(&temporary_);
 }
 
 }  // namespace host

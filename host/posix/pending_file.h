@@ -3,8 +3,8 @@
 // such files, a temporary one in the same folder; so whatever ends the
 // run, even kill -9, nothing under the final name is ever cut short, and
 // what had the name keeps it until the new file takes its place. A name
-// that exists as something other than a plain file (a device, a pipe) is
-// written in place, as it is.
+// that exists as something other than a plain file (a pipe, a socket, a
+// device) is refused, but for the null device, which is written in place.
 #pragma once
 
 #include <memory>
@@ -19,8 +19,9 @@ class PendingFile {
   // Opens the file for writing, and for reading back what was written (a
   // muxer that moves its index to the front does): 0, or the errno that says why not, as
   // opening the name itself would fail (ENOENT without its folder, EISDIR
-  // for a folder, EACCES for a file that can't be written), and ETXTBSY for
-  // a file that the media services are reading.
+  // for a folder, EACCES for a file that can't be written), ETXTBSY for
+  // a file that the media services are reading, and ESPIPE for a name that
+  // is not a plain file.
   static int Create(const std::string& path, std::unique_ptr<PendingFile>* file);
   // The same with a temporary name, as on a file system without unnamed
   // files.

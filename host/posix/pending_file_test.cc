@@ -117,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(Made, PendingFileTest, testing::Values(&PendingFile::Cr
                          });
 
 // A device is written in place and never removed.
-TEST(PendingFileDeviceTest, ADeviceIsWrittenInPlace) {
+// "Write it nowhere" is the null device, written in place and left as it
+// is; any other name that is not a plain file can't hold one.
+TEST(PendingFileDeviceTest, OnlyTheNullDeviceIsWrittenInPlace) {
   std::unique_ptr<PendingFile> file;
   ASSERT_EQ(PendingFile::Create("/dev/null", &file), 0);
   Write(*file, "gone");
@@ -125,6 +127,17 @@ TEST(PendingFileDeviceTest, ADeviceIsWrittenInPlace) {
   struct stat status;
   ASSERT_EQ(stat("/dev/null", &status), 0);
   EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+  kadro_test::TempFolder folder;
+  const std::string fifo = folder.Path("p.avi");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  for (const std::string& path : {fifo, std::string("/dev/full"), std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(PendingFile::Create(path, &file), ESPIPE);
+    EXPECT_EQ(file, nullptr);
+  }
+  ASSERT_EQ(stat(fifo.c_str(), &status), 0);
+  EXPECT_TRUE(S_ISFIFO(status.st_mode));
 }
 
 }  // namespace

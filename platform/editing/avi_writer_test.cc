@@ -1,11 +1,14 @@
 #include "platform/editing/avi_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 
+#include "testing/error_reason.h"
 #include "testing/temp_folder.h"
 
 namespace platform {
@@ -123,14 +126,38 @@ TEST_F(AviWriterTest, TakesItsNameOnlyWhenFinished) {
   EXPECT_FALSE(Exists(folder_.Path("missing")));
 }
 
-TEST_F(AviWriterTest, ReportsWriteFailuresAndNeverRemovesADevice) {
+// A file that may not grow past 1000 bytes fails its first write, which is
+// said, and leaves nothing.
+TEST_F(AviWriterTest, ReportsWriteFailures) {
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const struct rlimit small = {1000, before.rlim_max};
+  signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::shared_ptr<AviWriter> writer;
-  ASSERT_EQ(AviWriter::Create("/dev/full", &writer), S_OK);
+  ASSERT_EQ(AviWriter::Create(path_, &writer), S_OK);
   ASSERT_EQ(writer->Connect({4, 4, 24}, 30), S_OK);
-  EXPECT_EQ(writer->Begin(), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+  const HRESULT begun = writer->Begin();
   writer->Abort();
   writer.reset();
-  EXPECT_TRUE(Exists("/dev/full"));
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &before), 0);
+  EXPECT_EQ(begun, HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL));
+  EXPECT_EQ(kadro_test::TakeReason(), path_ + ": File too large");
+  EXPECT_EQ(folder_.Names(), std::vector<std::string>{});
+}
+
+// Only the null device is written in place; other names that are not files
+// are refused before anything is written.
+TEST_F(AviWriterTest, WritesTheNullDeviceInPlaceAndRefusesOtherDevices) {
+  std::shared_ptr<AviWriter> writer;
+  ASSERT_EQ(AviWriter::Create("/dev/null", &writer), S_OK);
+  ASSERT_EQ(writer->Connect({4, 4, 24}, 30), S_OK);
+  ASSERT_EQ(writer->Begin(), S_OK);
+  ASSERT_EQ(writer->Deliver(Frames({4, 4, 24}, 1)[0].data(), 0), S_OK);
+  EXPECT_EQ(writer->End(0), S_OK);
+  writer.reset();
+  EXPECT_TRUE(Exists("/dev/null"));
+  EXPECT_EQ(AviWriter::Create("/dev/full", &writer), HRESULT_FROM_WIN32(ERROR_SEEK_ON_DEVICE));
 }
 
 }  // namespace

@@ -65,7 +65,11 @@ HRESULT OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>*
     return S_OK;
   }
   const HRESULT hr = host::HResultFromCreateErrno(error);
-  return error == ETXTBSY ? host::FailWithDescription(hr, path + ": the output is one of the images being read") : hr;
+  if (error == ETXTBSY) return host::FailWithDescription(hr, path + ": the output is one of the images being read");
+  if (error == ESPIPE) {
+    return host::FailWithDescription(hr, path + ": the output is a pipe, a socket or a device, not a file");
+  }
+  return hr;
 }
 
 HRESULT OutputFile::Attach(AVFormatContext* muxer, int bufferSize, bool direct) {

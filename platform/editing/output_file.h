@@ -18,7 +18,7 @@ class OutputFile {
  public:
   // Opens `path` for writing; the host's error when it can't be (see
   // PendingFile), and a description that says so for one of the images
-  // being read.
+  // being read and for a pipe, a socket or a device.
   static HRESULT Create(const std::string& path, std::unique_ptr<OutputFile>* file);
 
   const std::string& Path() const { return file_->Path(); }

@@ -1,8 +1,8 @@
 // The work of a bitmap-grab graph over a file that libavformat reads:
 // decoding runs ahead on a thread of its own (and the decoder's threads)
 // into a short queue of frames, while the graph's thread hands them, in
-// presentation order, to the sample grabber as DIBs: converted when the
-// callback asks for their bytes, or ahead while it asks for every frame's.
+// presentation order, to the sample grabber as samples of a pool
+// (sample_feed.h), converted to DIBs when the callback asks for their bytes.
 #pragma once
 
 #include <memory>
@@ -10,9 +10,8 @@
 #include "host/interface_holder.h"
 #include "platform/av/av_decoder.h"
 #include "platform/av/frame_orientation.h"
-#include "platform/graph/convert_ahead.h"
 #include "platform/graph/filter_graph.h"
-#include "platform/graph/media_sample.h"
+#include "platform/graph/sample_feed.h"
 #include "platform/graph/sample_grabber.h"
 
 namespace platform {
@@ -37,11 +36,10 @@ class AvGrabStream final : public GraphStream {
                const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
                std::unique_ptr<AvDecoder> decoder);
 
-  // Hands the queue's frames to the grabber until the stream ends: in frame
+  // Hands the feed's samples to the grabber until the stream ends: in frame
   // positions all of them (the decoder queues only those of the range),
-  // else those of the range's times. While the frames are all wanted, each
-  // one's bytes are made ahead, during the delivery of the one before.
-  HRESULT Deliver(GraphRun& run, const PlayRange& range, FrameQueue& queue, MediaSample* sample, ConvertAhead& ahead);
+  // else those of the range's times.
+  HRESULT Deliver(GraphRun& run, const PlayRange& range, SampleFeed& feed);
 
   const std::shared_ptr<AVFormatContext> input_;
   const BITMAPINFOHEADER dib_;

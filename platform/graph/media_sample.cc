@@ -6,38 +6,45 @@
 
 #include "host/error_info.h"
 #include "platform/av/frame_ledger.h"
+#include "platform/graph/sample_allocator.h"
 
 namespace platform {
 
-MediaSample* MediaSample::Create(const BITMAPINFOHEADER& format, const Orientation& orientation) {
-  return new MediaSample(Rgb24Dib(format), orientation);
+MediaSample* MediaSample::Create(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation) {
+  FramePtr frame(av_frame_alloc());
+  if (frame == nullptr) return nullptr;
+  return new (std::nothrow) MediaSample(allocator, format, orientation, std::move(frame));
 }
 
-MediaSample::MediaSample(const DibFormat& format, const Orientation& orientation)
-    : format_(format), orientation_(orientation), converter_(format) {}
+MediaSample::MediaSample(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation,
+                         FramePtr frame)
+    : allocator_(allocator), format_(format), orientation_(orientation), converter_(format), frame_(std::move(frame)) {}
 
-void MediaSample::Bind(const AVFrame* frame, const std::string& reason) {
-  lost_ = frame != nullptr && IsLostFrame(*frame);
-  frame_ = lost_ ? nullptr : frame;
+void MediaSample::Bind(AVFrame* frame, const std::string& reason) {
+  Unbind();
+  lost_ = IsLostFrame(*frame);
+  if (!lost_) av_frame_move_ref(frame_.get(), frame);
   reason_ = lost_ ? reason : std::string();
-  bytes_ = nullptr;
+}
+
+void MediaSample::Unbind() {
+  av_frame_unref(frame_.get());
+  lost_ = false;
+  reason_.clear();
   converted_ = false;
   asked_ = false;
+  conversion_ = S_OK;
 }
 
-void MediaSample::BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion) {
-  lost_ = false;
-  frame_ = frame;
-  reason_.clear();
-  bytes_ = dib;
-  conversion_ = conversion;
-  converted_ = true;
-  asked_ = false;
+ULONG MediaSample::Release() {
+  const ULONG left = --references_;
+  if (left == 0) allocator_->ReleaseBuffer(this);
+  return left;
 }
 
 HRESULT MediaSample::FrameStatus() {
   if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
-  if (frame_ == nullptr) return conversion_;
+  if (!Bound()) return conversion_;
   const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
   return concealed ? S_FALSE : S_OK;
 }
@@ -50,20 +57,17 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
     *ppBuffer = dib_.get();
     return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
   }
-  if (bytes_ == nullptr) {
-    if (dib_ == nullptr) dib_.reset(new (std::nothrow) BYTE[format_.ImageSize()]());
-    if (dib_ == nullptr) {
-      *ppBuffer = nullptr;
-      return host::FailWithDescription(E_OUTOFMEMORY, "not enough memory for a picture of " +
-                                                          std::to_string(format_.width) + " x " +
-                                                          std::to_string(format_.height) + " pixels");
-    }
-    bytes_ = dib_.get();
+  if (dib_ == nullptr) dib_.reset(new (std::nothrow) BYTE[format_.ImageSize()]());
+  if (dib_ == nullptr) {
+    *ppBuffer = nullptr;
+    return host::FailWithDescription(E_OUTOFMEMORY, "not enough memory for a picture of " +
+                                                        std::to_string(format_.width) + " x " +
+                                                        std::to_string(format_.height) + " pixels");
   }
-  *ppBuffer = bytes_;
-  if (frame_ == nullptr) return conversion_;
+  *ppBuffer = dib_.get();
+  if (!Bound()) return conversion_;
   if (!converted_) {
-    conversion_ = converter_.Convert(*frame_, orientation_, bytes_);
+    conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
     converted_ = true;
   }
   return FAILED(conversion_) ? conversion_ : FrameStatus();
@@ -72,7 +76,7 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
 LONG MediaSample::GetActualDataLength() { return static_cast<LONG>(format_.ImageSize()); }
 
 bool MediaSample::Deep() const {
-  const AVPixFmtDescriptor* pixels = frame_ == nullptr ? nullptr : av_pix_fmt_desc_get(AVPixelFormat(frame_->format));
+  const AVPixFmtDescriptor* pixels = Bound() ? av_pix_fmt_desc_get(AVPixelFormat(frame_->format)) : nullptr;
   return pixels != nullptr && pixels->comp[0].depth > 8;
 }
 
@@ -136,8 +140,8 @@ HRESULT MediaSample::GetDecodedFrame(const AVFrame** frame, Orientation* orienta
   *frame = nullptr;
   const HRESULT hr = FrameStatus();
   if (FAILED(hr)) return hr;
-  if (frame_ == nullptr) return E_UNEXPECTED;
-  *frame = frame_;
+  if (!Bound()) return E_UNEXPECTED;
+  *frame = frame_.get();
   *orientation = orientation_;
   return hr;
 }

@@ -1,14 +1,16 @@
 // The sample that the grabber hands to its callback: one decoded frame,
-// whose DIB bytes are made only when GetPointer asks for them, so that
-// frames nobody looks at cost no conversion. One sample object serves every
-// frame of a stream; its bytes stay valid until the next frame is bound.
-// They are allocated when first asked for, so that a stream that declares
-// a huge picture and delivers no frame costs no memory for it. The sample is
-// also the frame as a picture, for the picture encoders: in 8-bit BGR from
-// the DIB, or in 16-bit RGB from a source of more than 8 bits, converted
-// when asked for.
+// whose DIB bytes are made only when GetPointer asks for them, on the
+// thread that asks, so that frames nobody looks at cost no conversion and
+// frames held by several writers are converted side by side. The DIB is
+// allocated when first asked for, so that a stream that declares a huge
+// picture and delivers no frame costs no memory for it. Samples belong to
+// an allocator (sample_allocator.h): the last Release gives the sample
+// back to it, and lets the frame go. The sample is also the frame as a
+// picture, for the picture encoders: in 8-bit BGR from the DIB, or in
+// 16-bit RGB from a source of more than 8 bits, converted when asked for.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -16,25 +18,32 @@
 #include "media/filter_graph.h"
 #include "media/imaging.h"
 #include "platform/av/decoded_picture.h"
+#include "platform/av/ffmpeg.h"
 #include "platform/av/picture_converter.h"
 #include "platform/dib/dib_converter.h"
 
 namespace platform {
 
+class SampleAllocator;
+
 class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWICBitmapSource, IHostDecodedPicture> {
  public:
-  // A new sample with one reference, for DIBs of `format` (RGB24) of
-  // frames to be turned as `orientation` says.
-  static MediaSample* Create(const BITMAPINFOHEADER& format, const Orientation& orientation);
+  // A sample of `allocator`, which deletes it, for DIBs of `format` (RGB24)
+  // of frames to be turned as `orientation` says. Null when no frame could
+  // be allocated.
+  static MediaSample* Create(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation);
+  ~MediaSample() override = default;
 
-  // The frame that GetPointer converts next; null unbinds it. A lost frame
+  // Takes the decoded frame's data, leaving `frame` empty; a lost frame
   // (IsLostFrame) has no bytes: GetPointer fails for it, with `reason`.
-  void Bind(const AVFrame* frame, const std::string& reason);
-  // A frame whose bytes are made already: GetPointer gives `dib` and the
-  // conversion's result.
-  void BindConverted(const AVFrame* frame, BYTE* dib, HRESULT conversion);
+  void Bind(AVFrame* frame, const std::string& reason);
+  // Lets the frame go, as the sample goes back to its allocator.
+  void Unbind();
   // Whether GetPointer was called since the last Bind.
   bool Asked() const { return asked_; }
+
+  ULONG AddRef() override { return ++references_; }
+  ULONG Release() override;
 
   // The DIB bytes; the buffer is given even when the conversion failed.
   // S_FALSE for a frame decoded from damaged data; E_OUTOFMEMORY, with a
@@ -52,23 +61,23 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
 
  private:
   friend ComObject;
-  MediaSample(const DibFormat& format, const Orientation& orientation);
-  ~MediaSample() override = default;
+  MediaSample(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation, FramePtr frame);
 
+  bool Bound() const { return frame_->buf[0] != nullptr; }
   bool Deep() const;
   // The frame's status as GetPointer gives it, without its bytes.
   HRESULT FrameStatus();
 
+  SampleAllocator* const allocator_;
+  std::atomic<ULONG> references_{0};
   const DibFormat format_;
   // Zeroed: black until a frame is converted into it. Null until asked for.
   std::unique_ptr<BYTE[]> dib_;
   const Orientation orientation_;
   DibConverter converter_;
   PictureConverter deepConverter_;
-  const AVFrame* frame_ = nullptr;
-  // Where GetPointer's bytes are: dib_ (when null), or a buffer converted
-  // ahead.
-  BYTE* bytes_ = nullptr;
+  // The sample's own frame, holding the decoded data while bound.
+  const FramePtr frame_;
   bool lost_ = false;
   std::string reason_;
   bool converted_ = false;

@@ -17,6 +17,11 @@ AVPixelFormat PlanesOf(PictureCodec codec) {
   return codec == PictureCodec::kJpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
 }
 
+// The pixels read from a source: each thread's own, kept from picture to
+// picture, as a fresh buffer of a picture's size for each one costs more in
+// page faults than most of the encoding does.
+thread_local FramePtr tPixels;
+
 // BGR rows to RGB, in place.
 void SwapRedAndBlue(AVFrame* picture) {
   for (int y = 0; y < picture->height; ++y) {
@@ -113,13 +118,17 @@ HRESULT BitmapFrameEncode::ReadDecoded(IUnknown* source, AVPixelFormat format) {
 }
 
 HRESULT BitmapFrameEncode::ReadPixels(IWICBitmapSource* source, AVPixelFormat format) {
-  HRESULT hr = AllocatePicture(static_cast<int>(width_), static_cast<int>(height_), format, &read_);
+  HRESULT hr = AllocatePicture(static_cast<int>(width_), static_cast<int>(height_), format, &tPixels);
+  // Another picture of this thread may still hold the buffer.
+  if (SUCCEEDED(hr)) hr = HResultFromAVError(av_frame_make_writable(tPixels.get()));
   if (FAILED(hr)) return hr;
-  const UINT stride = static_cast<UINT>(read_->linesize[0]);
-  const HRESULT status = source->CopyPixels(nullptr, stride, stride * height_, read_->data[0]);
+  const UINT stride = static_cast<UINT>(tPixels->linesize[0]);
+  const HRESULT status = source->CopyPixels(nullptr, stride, stride * height_, tPixels->data[0]);
   if (FAILED(status)) return status;
-  picture_ = std::move(read_);
-  return status;
+  picture_.reset(av_frame_alloc());
+  if (picture_ == nullptr) return E_OUTOFMEMORY;
+  hr = HResultFromAVError(av_frame_ref(picture_.get(), tPixels.get()));
+  return FAILED(hr) ? hr : status;
 }
 
 HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect* prc) {

@@ -73,7 +73,6 @@ class BitmapFrameEncode final : public host::ComObject<BitmapFrameEncode, IWICBi
   bool formatSet_ = false;
   bool deep_ = false;
   PictureConverter converter_;
-  FramePtr read_;
   FramePtr picture_;
   bool committed_ = false;
 };

@@ -5,10 +5,6 @@
 namespace platform {
 namespace {
 
-struct DictionaryDeleter {
-  void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
-};
-
 const char* EncoderName(PictureCodec codec) {
   switch (codec) {
     case PictureCodec::kTiff: return "tiff";
@@ -21,16 +17,31 @@ const char* EncoderName(PictureCodec codec) {
   return nullptr;
 }
 
-}  // namespace
+// Each thread's open encoder, kept while its pictures are alike: these
+// encoders hold no picture back (none has a delay), so one context encodes
+// picture after picture, and opening one for each costs more than some
+// pictures take to encode.
+struct OpenEncoder {
+  PictureCodec codec = PictureCodec::kPng;
+  int width = 0;
+  int height = 0;
+  int format = AV_PIX_FMT_NONE;
+  int64_t pictures = 0;
+  CodecContextPtr context;
+};
+thread_local OpenEncoder tEncoder;
 
-HRESULT EncodeWithCodec(PictureCodec codec, const AVFrame& picture, std::vector<BYTE>* bytes) {
+HRESULT OpenFor(PictureCodec codec, const AVFrame& picture) {
+  OpenEncoder& open = tEncoder;
+  if (open.context != nullptr && open.codec == codec && open.width == picture.width && open.height == picture.height &&
+      open.format == picture.format)
+    return S_OK;
+  open.context.reset();
   const char* name = EncoderName(codec);
   const AVCodec* encoder = name == nullptr ? nullptr : avcodec_find_encoder_by_name(name);
   if (encoder == nullptr) return HResultFromAVError(AVERROR_ENCODER_NOT_FOUND);
   CodecContextPtr context(avcodec_alloc_context3(encoder));
-  FramePtr frame(av_frame_alloc());
-  PacketPtr packet(av_packet_alloc());
-  if (context == nullptr || frame == nullptr || packet == nullptr) return E_OUTOFMEMORY;
+  if (context == nullptr) return E_OUTOFMEMORY;
   context->width = picture.width;
   context->height = picture.height;
   context->pix_fmt = static_cast<AVPixelFormat>(picture.format);
@@ -48,29 +59,41 @@ HRESULT EncodeWithCodec(PictureCodec codec, const AVFrame& picture, std::vector<
     case PictureCodec::kWebp: av_dict_set(&options, "quality", "90", 0); break;
     default: break;
   }
-  std::unique_ptr<AVDictionary, DictionaryDeleter> held(options);
-  int error = avcodec_open2(context.get(), encoder, &options);
-  held.release();
-  held.reset(options);
+  const int error = avcodec_open2(context.get(), encoder, &options);
+  av_dict_free(&options);
   if (error < 0) return HResultFromAVError(error);
+  open = {codec, picture.width, picture.height, picture.format, 0, std::move(context)};
+  return S_OK;
+}
 
-  error = av_frame_ref(frame.get(), &picture);
+}  // namespace
+
+HRESULT EncodeWithCodec(PictureCodec codec, const AVFrame& picture, std::vector<BYTE>* bytes) {
+  HRESULT hr = OpenFor(codec, picture);
+  if (FAILED(hr)) return hr;
+  AVCodecContext* const context = tEncoder.context.get();
+  FramePtr frame(av_frame_alloc());
+  PacketPtr packet(av_packet_alloc());
+  if (frame == nullptr || packet == nullptr) return E_OUTOFMEMORY;
+  int error = av_frame_ref(frame.get(), &picture);
   if (error < 0) return HResultFromAVError(error);
-  frame->pts = 0;
+  frame->pts = tEncoder.pictures++;
   frame->quality = context->global_quality;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
-  error = avcodec_send_frame(context.get(), frame.get());
-  if (error >= 0) error = avcodec_send_frame(context.get(), nullptr);
+  error = avcodec_send_frame(context, frame.get());
   bytes->clear();
   while (error >= 0) {
-    error = avcodec_receive_packet(context.get(), packet.get());
-    if (error == AVERROR_EOF) break;
+    error = avcodec_receive_packet(context, packet.get());
     if (error >= 0) {
       bytes->insert(bytes->end(), packet->data, packet->data + packet->size);
       av_packet_unref(packet.get());
     }
   }
-  if (error < 0 && error != AVERROR_EOF) return HResultFromAVError(error);
+  if (error != AVERROR(EAGAIN)) {
+    // An encoder that failed is not trusted with the next picture.
+    tEncoder.context.reset();
+    return HResultFromAVError(error);
+  }
   return bytes->empty() ? E_FAIL : S_OK;
 }
 

@@ -19,6 +19,32 @@ struct CompressorDeleter {
   void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
 };
 
+// A buffer that only grows, and isn't zeroed.
+class Scratch {
+ public:
+  BYTE* Get(size_t size) {
+    if (size > size_) {
+      bytes_.reset(new (std::nothrow) BYTE[size]);
+      size_ = bytes_ == nullptr ? 0 : size;
+    }
+    return bytes_.get();
+  }
+
+ private:
+  std::unique_ptr<BYTE[]> bytes_;
+  size_t size_ = 0;
+};
+
+// Each thread's own, kept from picture to picture: buffers of a picture's
+// size made afresh for each one cost more in page faults than the
+// filtering does.
+struct PngScratch {
+  Scratch filtered;
+  Scratch compressed;
+  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+};
+thread_local PngScratch tScratch;
+
 void Put32(std::vector<BYTE>* bytes, uint32_t value) {
   const BYTE be[4] = {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
   bytes->insert(bytes->end(), be, be + 4);
@@ -72,7 +98,8 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
 
   // Each row: its filter type, then the differences from the row above
   // (the first row's are from zeros, so the row as it is).
-  std::unique_ptr<BYTE[]> filtered(new (std::nothrow) BYTE[(rowBytes + 1) * height]);
+  const size_t raw = (rowBytes + 1) * height;
+  BYTE* const filtered = tScratch.filtered.Get(raw);
   std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[rowBytes * 2]());
   if (filtered == nullptr || rows == nullptr) return E_OUTOFMEMORY;
   BYTE* above = rows.get();
@@ -80,20 +107,24 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
   for (size_t y = 0; y < height; ++y) {
     PngRow(picture.data[0] + static_cast<ptrdiff_t>(picture.linesize[0]) * static_cast<ptrdiff_t>(y), deep, rowBytes,
            current);
-    BYTE* out = filtered.get() + (rowBytes + 1) * y;
+    BYTE* out = filtered + (rowBytes + 1) * y;
     out[0] = kFilterUp;
     for (size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<BYTE>(current[i] - above[i]);
     std::swap(above, current);
   }
 
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor(libdeflate_alloc_compressor(kCompressionLevel));
+  if (tScratch.compressor == nullptr) tScratch.compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
+  libdeflate_compressor* const compressor = tScratch.compressor.get();
   if (compressor == nullptr) return E_OUTOFMEMORY;
-  const size_t raw = (rowBytes + 1) * height;
-  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), raw);
+  const size_t bound = libdeflate_zlib_compress_bound(compressor, raw);
+  BYTE* const deflated = tScratch.compressed.Get(bound);
+  if (deflated == nullptr) return E_OUTOFMEMORY;
+  const size_t compressed = libdeflate_zlib_compress(compressor, filtered, raw, deflated, bound);
+  if (compressed == 0) return E_FAIL;
 
   static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   bytes->clear();
-  bytes->reserve(8 + 25 + 12 + bound + 12);
+  bytes->reserve(8 + 25 + 12 + compressed + 12);
   bytes->insert(bytes->end(), kSignature, kSignature + 8);
   size_t chunk = BeginChunk(bytes, "IHDR");
   Put32(bytes, static_cast<uint32_t>(width));
@@ -103,11 +134,7 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
   EndChunk(bytes, chunk);
 
   chunk = BeginChunk(bytes, "IDAT");
-  const size_t at = bytes->size();
-  bytes->resize(at + bound);
-  const size_t compressed = libdeflate_zlib_compress(compressor.get(), filtered.get(), raw, bytes->data() + at, bound);
-  if (compressed == 0) return E_FAIL;
-  bytes->resize(at + compressed);
+  bytes->insert(bytes->end(), deflated, deflated + compressed);
   EndChunk(bytes, chunk);
 
   chunk = BeginChunk(bytes, "IEND");

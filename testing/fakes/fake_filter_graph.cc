@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "common/interruption.h"
 #include "host/console.h"
@@ -51,6 +52,8 @@ void FakeFilterGraph::Deliver() {
     const Sample& sample = platform_.samples[static_cast<size_t>(i)];
     FakeMediaSample delivered(platform_.calls, sample);
     callback->SampleCB(sample.time, &delivered);
+    // As a stream of one sample: the next waits until this one is back.
+    while (delivered.References() > 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
     ++given;
   }
   if (given == platform_.interruptAfter) Interrupt();

@@ -1,6 +1,7 @@
 // A decoded frame as the sample grabber hands it to SampleCB.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ struct Sample {
 Sample Frame(double time, std::vector<BYTE> bytes = {1, 2, 3});
 
 // Lives on the stack of whoever delivers it; its references are counted
-// but it never deletes itself. Records GetPointer and GetActualDataLength.
+// (on any thread) but it never deletes itself: whoever delivers it waits
+// for them to go. Records GetPointer and GetActualDataLength.
 class FakeMediaSample final : public IMediaSample {
  public:
   FakeMediaSample(CallScript& calls, const Sample& sample) : calls_(calls), sample_(sample) {}
@@ -42,7 +44,7 @@ class FakeMediaSample final : public IMediaSample {
  private:
   CallScript& calls_;
   const Sample& sample_;
-  ULONG references_ = 0;
+  std::atomic<ULONG> references_ = 0;
 };
 
 }  // namespace fake
