@@ -49,11 +49,11 @@ HRESULT GifWriter::Connect(const DibFormat& format, double fps) {
   // A GIF counts its frames' delays in hundredths of a second, and sides
   // of 16 bits.
   if (av_cmp_q(rate, {100, 1}) > 0) {
-    return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED, file_->Path() + ": a GIF shows at most 100 frames a second");
+    return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED,
+                                     file_->Path() + ": a GIF shows at most 100 frames a second");
   }
   if (format.width > 65535 || format.height > 65535) {
-    return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED,
-                                     file_->Path() + ": a GIF is at most 65535 pixels a side");
+    return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED, file_->Path() + ": a GIF is at most 65535 pixels a side");
   }
   format_ = format;
   rate_ = rate;
@@ -80,7 +80,8 @@ HRESULT GifWriter::OpenGraph(const char* filters, const AVFrame* palette) {
                            ":pix_fmt=" + std::to_string(format_.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24) +
                            ":time_base=" + std::to_string(rate_.den) + "/" + std::to_string(rate_.num) +
                            ":pixel_aspect=1/1";
-  int error = avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr, graph);
+  int error =
+      avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr, graph);
   if (error >= 0) {
     error = avfilter_graph_create_filter(&sink_, avfilter_get_by_name("buffersink"), "out", nullptr, nullptr, graph);
   }
@@ -89,11 +90,12 @@ HRESULT GifWriter::OpenGraph(const char* filters, const AVFrame* palette) {
     const std::string paletteArgs = "video_size=" + std::to_string(palette->width) + "x" +
                                     std::to_string(palette->height) + ":pix_fmt=" + std::to_string(palette->format) +
                                     ":time_base=1/100:pixel_aspect=1/1";
-    error = avfilter_graph_create_filter(&paletteSource, avfilter_get_by_name("buffer"), "palette",
-                                         paletteArgs.c_str(), nullptr, graph);
+    error = avfilter_graph_create_filter(&paletteSource, avfilter_get_by_name("buffer"), "palette", paletteArgs.c_str(),
+                                         nullptr, graph);
   }
   if (error < 0) return HResultFromAVError(error);
-  AVFilterInOut* outputs = Link("in", source_, paletteSource != nullptr ? Link("pal", paletteSource, nullptr) : nullptr);
+  AVFilterInOut* outputs =
+      Link("in", source_, paletteSource != nullptr ? Link("pal", paletteSource, nullptr) : nullptr);
   AVFilterInOut* inputs = Link("out", sink_, nullptr);
   if (outputs == nullptr || inputs == nullptr || (paletteSource != nullptr && outputs->next == nullptr)) {
     avfilter_inout_free(&outputs);
@@ -208,7 +210,8 @@ HRESULT GifWriter::NextPass() {
   stream->avg_frame_rate = rate_;
   const AvLogCapture log(context);
   error = avformat_write_header(context, nullptr);
-  if (error < 0) return file_->WriteFailed() ? file_->Failure(error) : FailWithAVError(error, file_->Path(), log.LastError());
+  if (error < 0)
+    return file_->WriteFailed() ? file_->Failure(error) : FailWithAVError(error, file_->Path(), log.LastError());
   return S_OK;
 }
 
