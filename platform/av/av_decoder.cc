@@ -46,6 +46,8 @@ HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
   // the graph's threads want cores too.
   context->thread_count = std::min(av_cpu_count() + 1, kMostDecoderThreads);
   error = avcodec_open2(context.get(), codec, nullptr);
+  // EAGAIN: a decoding thread could not start.
+  if (error == AVERROR(EAGAIN)) return E_OUTOFMEMORY;
   if (error < 0) return HResultFromAVError(error);
   *opened = std::move(context);
   return S_OK;
