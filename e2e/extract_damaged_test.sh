@@ -108,6 +108,78 @@ for kind in mp4 mkv; do
   check_eq "$file last frame" f299.bmp "$last"
 done
 
+# Damage the decoder sees, at a place of the test's choosing: every frame
+# file written holds the undamaged clip's frame of its name or is counted
+# among those written from damaged data, and a range over the damage
+# counts the same frames. Motion JPEG: a frame with undecoded blocks, which
+# hold the same in both runs. H.264 and HEVC: the frames decoded after a
+# damaged one up to the next keyframe predict from it (what the decoder's
+# threads patch over the damage may differ from run to run). An AVI damaged
+# in the middle: the chunks after the damage keep the numbers its index
+# gives.
+# NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
+# of it, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES
+damage_cases=(
+  "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
+  "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
+  "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 44 10|60|25 75|no"
+  "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
+)
+damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
+for row in "${damage_cases[@]}"; do
+  IFS='|' read -r name encoder where bytes range same <<<"$row"
+  # shellcheck disable=SC2086
+  make_clip "clean_$name" "${damage_clip[@]}" $encoder
+  if [ "$where" == middle ]; then
+    at=$(($(stat -c %s "clean_$name") / 2))
+  else
+    read -r _ packet from <<<"$where"
+    # ffprobe writes the fields in its own order: size, pos.
+    IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
+      "clean_$name" | sed -n "${packet}p")
+    at=$((pos + ${from:-size / 2}))
+  fi
+  cp "clean_$name" "$name"
+  dd if=noise.raw of="$name" bs=1 seek="$at" count="$bytes" conv=notrunc status=none
+  mkdir "$name.clean" "$name.full" "$name.range"
+  run_kadro "clean_$name" "$name.clean/f%03d.bmp"
+  check_eq "$name: undamaged status" 0 "$STATUS"
+  # The frames a run counted: the written files from the first one it
+  # names on, as many as it says.
+  counted() {
+    local line
+    line=$(grep "^Frame files written from damaged data: " <<<"$OUT") || return 0
+    local count=${line#*: }
+    count=${count%%,*}
+    local first=${line##* }
+    first=${first%$'\r'}
+    (cd "${first%/*}" && ls | awk -v first="${first##*/}" '$0 >= first' | head -n "$count")
+  }
+  for run in full range; do
+    if [ "$run" == full ]; then
+      run_kadro "$name" "$name.full/f%03d.bmp"
+    else
+      # shellcheck disable=SC2086
+      run_kadro -range $range "$name" "$name.range/f%03d.bmp"
+    fi
+    check_eq "$name, $run run: status" 1 "$STATUS"
+    counted >"$name.$run.counted"
+    differing=$(cd "$name.$run" && for f in *.bmp; do cmp -s "$f" "../$name.clean/$f" || echo "$f"; done)
+    [ -n "$differing" ] || grep -q "^Frame files not written: " <<<"$OUT" ||
+      fail "$name, $run run: the damage changed no frame"
+    wrong=$(comm -23 <(echo "$differing") "$name.$run.counted" | head -5)
+    [ -z "$wrong" ] || fail "$name, $run run: frames other than the clean ones, not counted: $wrong"
+  done
+  read -r first stop <<<"$range"
+  check_eq "$name: frames counted in the range" "$(awk -v a="$first" -v b="$stop" \
+    '{ n = substr($0, 2, 3) + 0 } n >= a && n < b' "$name.full.counted")" "$(cat "$name.range.counted")"
+  if [ "$same" == yes ]; then
+    for f in "$name.range"/*.bmp; do
+      cmp -s "$f" "$name.full/${f##*/}" || fail "$name: ${f##*/} differs between the range and the full run"
+    done
+  fi
+done
+
 # Two transport streams joined with cat: the clock starts again, nothing
 # is lost, and thinning goes on over the join.
 make_clip part.ts -f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264

@@ -8,8 +8,13 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "host/posix/pending_file.h"
 
 namespace {
 
@@ -132,6 +137,58 @@ TEST_F(ConsoleDeathTest, EndProcessByConsoleEventEndsItByTheEventsSignal) {
 
 TEST_F(ConsoleDeathTest, WritesToAClosedPipeOrPastTheSizeLimitFail) {
   EXPECT_EXIT(WriteToAClosedPipeAndPastTheSizeLimit(), testing::ExitedWithCode(0), "");
+}
+
+// The folder of the second-signal test: made by the test's process, and
+// found by the child that it starts for the death test (a new run of this
+// program) from its parent's id.
+std::string SignalFolder(pid_t owner) { return "/tmp/kadro-second-signal-" + std::to_string(owner) + "/"; }
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  return names;
+}
+
+// Two files being written under temporary names in the parent's folder,
+// then SIGINT, which `handler` takes, and a few milliseconds later SIGTERM,
+// which no handler takes.
+[[noreturn]] void SignalTwiceWhileWriting(PHANDLER_ROUTINE handler) {
+  const std::string folder = SignalFolder(getppid());
+  std::unique_ptr<host::PendingFile> first;
+  std::unique_ptr<host::PendingFile> second;
+  if (host::PendingFile::CreateNamed(folder + "f1.bmp", &first) != 0 ||
+      host::PendingFile::CreateNamed(folder + "f2.bmp", &second) != 0 || NamesIn(folder).size() != 2) {
+    std::_Exit(1);
+  }
+  SetConsoleCtrlHandler(Refuse, TRUE);
+  SetConsoleCtrlHandler(handler, TRUE);
+  const int before = calls;
+  raise(SIGINT);
+  Eventually([before] { return calls > before; });
+  SetConsoleCtrlHandler(handler, FALSE);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  raise(SIGTERM);
+  for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+// A second signal ends the process at once, whether the handlers refuse it
+// or it comes while they still have the first; the files being written
+// under a temporary name go with it, as unnamed ones would.
+TEST_F(ConsoleDeathTest, ASecondSignalRemovesTheFilesBeingWrittenUnderATemporaryName) {
+  const struct {
+    const char* what;
+    PHANDLER_ROUTINE handler;
+  } cases[] = {{"refused", Take}, {"while the first is with the handlers", Hold}};
+  const std::string folder = SignalFolder(getpid());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    EXPECT_EXIT(SignalTwiceWhileWriting(c.handler), testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{});
+  }
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -18,7 +18,9 @@
 #include "platform/av/av_decoder.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/error_info.h"
@@ -31,7 +33,25 @@ namespace {
 
 constexpr int kMostDecoderThreads = 12;
 
-HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
+// A buffer from the library's pool, cleared as a fresh one is: where the
+// decoder leaves a damaged picture undecoded, it shows the same on every
+// run, not the frame decoded into the buffer before.
+int ClearedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
+  const int error = avcodec_default_get_buffer2(context, frame, flags);
+  if (error < 0) return error;
+  for (AVBufferRef* buffer : frame->buf) {
+    if (buffer != nullptr) std::memset(buffer->data, 0, buffer->size);
+  }
+  return 0;
+}
+
+// A decoder of pictures that stand alone (Motion JPEG and the like).
+bool IntraOnly(const AVCodec& codec) {
+  const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec.id);
+  return descriptor != nullptr && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) != 0;
+}
+
+HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr* opened) {
   const AVCodecParameters* parameters = stream.codecpar;
   const AVCodec* codec = avcodec_find_decoder(parameters->codec_id);
   if (codec == nullptr) return HResultFromAVError(AVERROR_DECODER_NOT_FOUND);
@@ -45,6 +65,8 @@ HRESULT OpenCodec(const AVStream& stream, CodecContextPtr* opened) {
   // past that decoded no faster here, each holding frames of its own, and
   // the graph's threads want cores too.
   context->thread_count = std::min(av_cpu_count() + 1, kMostDecoderThreads);
+  if (IntraOnly(*codec)) context->get_buffer2 = ClearedBuffer;
+  errors->Listen(context.get());
   error = avcodec_open2(context.get(), codec, nullptr);
   if (error < 0) return HResultFromAVError(error);
   *opened = std::move(context);
@@ -60,34 +82,36 @@ double FrameStep(const AVStream& stream) {
 }  // namespace
 
 HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking, std::unique_ptr<AvDecoder>* decoder) {
-  CodecContextPtr context;
-  const HRESULT hr = OpenCodec(*input->streams[index], &context);
-  if (FAILED(hr)) return hr;
   PacketPtr packet(av_packet_alloc());
   PacketPtr ahead(av_packet_alloc());
   if (packet == nullptr || ahead == nullptr) return E_OUTOFMEMORY;
-  decoder->reset(new AvDecoder(input, index, seeking, std::move(context), std::move(packet), std::move(ahead)));
+  std::unique_ptr<AvDecoder> made(new AvDecoder(input, index, seeking, std::move(packet), std::move(ahead)));
+  const HRESULT hr = OpenCodec(*input->streams[index], &made->errors_, &made->codec_);
+  if (FAILED(hr)) return hr;
+  *decoder = std::move(made);
   return S_OK;
 }
 
-AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet,
-                     PacketPtr ahead)
+AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, PacketPtr packet, PacketPtr ahead)
     : input_(input),
       index_(index),
       seeking_(seeking),
-      codec_(std::move(codec)),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       clock_(*input->streams[index]),
       seek_(input, index),
+      numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
+                       KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       ledger_(FrameStep(*input->streams[index])) {}
 
-AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet) {
+AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
+  // What the decoder logs while it decodes the packet is told against it.
+  if (packet != nullptr) codec_->reordered_opaque = read;
   for (;;) {
     const int sent = avcodec_send_packet(codec_.get(), packet);
     if (sent == AVERROR(ENOMEM)) return DecodeStatus::kSendFailed;
     if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
-      const DecodeStatus status = CountFailure(queue);
+      const DecodeStatus status = CountFailure(queue, read);
       if (status != DecodeStatus::kOk) return status;
     }
     bool received = false;
@@ -99,7 +123,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
       if (error == AVERROR(ENOMEM)) return DecodeStatus::kDecodeFailed;
       received = received || error >= 0;
       // A frame that failed to decode is skipped; the next may be whole.
-      const DecodeStatus status = error < 0 ? CountFailure(queue) : HandDecoded(queue);
+      const DecodeStatus status = error < 0 ? CountFailure(queue, read) : HandDecoded(queue);
       if (status != DecodeStatus::kOk) return status;
     }
     // EAGAIN: the decoder takes the packet once its frames are out. Any
@@ -110,6 +134,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
 }
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
+  for (const int64_t read : errors_.Take()) ledger_.DecoderLogged(read);
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost);
   for (const FrameLedger::Slot& slot : lost) {
@@ -121,6 +146,9 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
     return DecodeStatus::kOk;
   }
   if (arrival.restarts) clock_.Restart();
+  // The sample says it: the frame is counted among those written from
+  // damaged data.
+  if (arrival.damaged) spare_->flags |= AV_FRAME_FLAG_CORRUPT;
   return NumberAndQueue(queue, spare_);
 }
 
@@ -133,8 +161,8 @@ AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger
   return NumberAndQueue(queue, lost);
 }
 
-AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue) {
-  return ledger_.Failed() ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
+AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
+  return ledger_.Failed(read) ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
 }
 
 bool AvDecoder::Unchecked(int64_t number) const {
@@ -169,10 +197,13 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
 HRESULT AvDecoder::RewindToStart() {
   point_ = SeekPoint{};
   next_ = 0;
+  countSlip_ = 0;
   ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
   lastCorrupt_ = false;
   clock_ = FrameClock(*input_->streams[index_]);
-  const HRESULT hr = OpenCodec(*input_->streams[index_], &codec_);
+  const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
+  // What the decoder before logged was of the pass before.
+  errors_.Take();
   if (FAILED(hr)) return hr;
   return seek_.Rewind(packet_.get());
 }
@@ -214,7 +245,9 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
   bool reportedAtTheEnd = false;
   int read = 0;
   bool held = pending;
-  if (held) Account(*packet_);
+  // The places of packet_ and ahead_ among the packets read.
+  int64_t heldAt = held ? Account(*packet_) : -1;
+  int64_t aheadAt = -1;
   for (;;) {
     // The demuxer reads one packet ahead of the decoder, so that what it
     // reports as it reads on (damage, a premature end) is known before the
@@ -231,10 +264,10 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     }
     if (read >= 0) {
       reportedAtTheEnd = false;
-      Account(*ahead_);
+      aheadAt = Account(*ahead_);
     }
     if (held) {
-      const DecodeStatus status = DecodePacket(queue, packet_.get());
+      const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());
       if (status != DecodeStatus::kOk) {
         av_packet_unref(ahead_.get());
@@ -244,9 +277,10 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     // The frames read before a read error are still delivered.
     if (read < 0) break;
     std::swap(packet_, ahead_);
+    heldAt = aheadAt;
     held = true;
   }
-  DecodeStatus status = DecodePacket(queue, nullptr);
+  DecodeStatus status = DecodePacket(queue, nullptr, -1);
   if (status == DecodeStatus::kOk) {
     // A pass from a keyframe that ended before its frames were all there
     // was not the decode from the start.
@@ -265,9 +299,22 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
   return {status, FailWithAVError(read, input_->url, log.LastError())};
 }
 
-void AvDecoder::Account(const AVPacket& packet) {
-  ledger_.Read(packet);
+int64_t AvDecoder::Account(AVPacket& packet) {
   lastCorrupt_ = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
+  // After damage, the AVI demuxer numbers the chunks it finds again by
+  // their count: the index, which lists each chunk by its header (8 bytes
+  // before the packet's data), says which frame a chunk is.
+  if (numberedByIndex_ && packet.pos >= 8) {
+    const int64_t indexed = KeyframeSeek::IndexedTimestamp(*input_->streams[index_], packet.pos - 8);
+    if (indexed != AV_NOPTS_VALUE && indexed != packet.pts) {
+      // Where the count slips, chunks were skipped.
+      if (indexed - packet.pts != countSlip_) ledger_.Damaged();
+      countSlip_ = indexed - packet.pts;
+      packet.pts = indexed;
+      packet.dts = indexed;
+    }
+  }
+  return ledger_.Read(packet);
 }
 
 HRESULT AvDecoder::Ending(const std::string& reported) const {

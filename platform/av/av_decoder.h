@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/av/av_log_capture.h"
 #include "platform/av/ffmpeg.h"
 #include "platform/av/frame_clock.h"
 #include "platform/av/frame_ledger.h"
@@ -52,8 +53,7 @@ class AvDecoder {
     HRESULT result;
   };
 
-  AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, CodecContextPtr codec, PacketPtr packet,
-            PacketPtr ahead);
+  AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, PacketPtr packet, PacketPtr ahead);
 
   // Seeks to the start of the range: S_OK when packet_ holds the first
   // packet to decode, S_FALSE when decoding goes on with the next one read.
@@ -66,25 +66,26 @@ class AvDecoder {
   // packet_ already.
   PassEnd DecodePass(FrameQueue& queue, bool pending);
 
-  // The one decode loop of avcodec.h: sends `packet` (null drains the
-  // decoder) and hands on every frame the decoder has ready, all that are
-  // left after a drain.
-  DecodeStatus DecodePacket(FrameQueue& queue, const AVPacket* packet);
+  // The one decode loop of avcodec.h: sends `packet`, the one read
+  // `read`th (null drains the decoder), and hands on every frame the
+  // decoder has ready, all that are left after a drain.
+  DecodeStatus DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read);
   // The frame just decoded into spare_: the ledger places it, after the
   // frames lost before it.
   DecodeStatus HandDecoded(FrameQueue& queue);
   // A frame that was lost, as an empty frame in its place.
   DecodeStatus HandLost(FrameQueue& queue, const FrameLedger::Slot& slot);
-  // A packet or frame that the decoder failed on: a lost frame where the
-  // ledger says it counts as one.
-  DecodeStatus CountFailure(FrameQueue& queue);
+  // A packet or frame that the decoder failed on while packet `read` was
+  // sent: a lost frame where the ledger says it counts as one.
+  DecodeStatus CountFailure(FrameQueue& queue, int64_t read);
   // Gives `frame` (spare_ or a lost one) the next number, checks it after a
   // seek and queues it if the range wants it.
   DecodeStatus NumberAndQueue(FrameQueue& queue, AVFrame* frame);
   // Whether frame `number` is one the seek's window still has to check.
   bool Unchecked(int64_t number) const;
-  // A packet of the stream, read: the ledger takes it.
-  void Account(const AVPacket& packet);
+  // A packet of the stream, read: the ledger takes it; its place among
+  // the packets read.
+  int64_t Account(AVPacket& packet);
   // How a file that was read to its end ended: S_OK, or
   // VFW_E_FILE_TOO_SHORT with its reason; `reported` is what the demuxer
   // logged as the file ended.
@@ -93,6 +94,8 @@ class AvDecoder {
   AVFormatContext* const input_;
   const int index_;
   const FrameSeeking seeking_;
+  // Outlives the decoder, whose threads log to it until they end.
+  DecoderErrors errors_;
   CodecContextPtr codec_;
   PacketPtr packet_;
   // The packet read after packet_, not yet decoded.
@@ -101,6 +104,10 @@ class AvDecoder {
   // frame's time is the one a decode of the whole stream gives it.
   FrameClock clock_;
   KeyframeSeek seek_;
+  // An AVI with an index (idx1 or OpenDML's) that lists every frame.
+  const bool numberedByIndex_;
+  // How far the demuxer's count of chunks is behind the index.
+  int64_t countSlip_ = 0;
   // Where the pass began: its frames up to the range's first are checked
   // against the times it lists.
   SeekPoint point_;

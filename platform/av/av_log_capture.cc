@@ -2,6 +2,8 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <set>
+#include <utility>
 
 #include "platform/av/ffmpeg.h"
 
@@ -11,14 +13,31 @@ namespace {
 thread_local AvLogCapture* current = nullptr;
 
 void OnLog(void* source, int level, const char* format, va_list arguments) {
+  DecoderErrors::Logged(source, level);
   if (current != nullptr) current->Take(source, level, format, arguments);
+}
+
+void InstallCallback() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { av_log_set_callback(OnLog); });
+}
+
+// The DecoderErrors alive: a codec context's opaque is taken for one only
+// when it is one of them. Never destroyed: a decoder's thread may log while
+// the process ends.
+struct Listeners {
+  std::mutex lock;
+  std::set<const DecoderErrors*> alive;
+};
+Listeners& TheListeners() {
+  static Listeners* const listeners = new Listeners;
+  return *listeners;
 }
 
 }  // namespace
 
 AvLogCapture::AvLogCapture(const void* source) : source_(source), outer_(current) {
-  static std::once_flag installed;
-  std::call_once(installed, [] { av_log_set_callback(OnLog); });
+  InstallCallback();
   current = this;
 }
 
@@ -36,6 +55,40 @@ void AvLogCapture::Take(const void* source, int level, const char* format, va_li
   last_ = std::move(pending_);
   pending_.clear();
   ++errors_;
+}
+
+DecoderErrors::DecoderErrors() {
+  InstallCallback();
+  Listeners& listeners = TheListeners();
+  const std::lock_guard hold(listeners.lock);
+  listeners.alive.insert(this);
+}
+
+DecoderErrors::~DecoderErrors() {
+  Listeners& listeners = TheListeners();
+  const std::lock_guard hold(listeners.lock);
+  listeners.alive.erase(this);
+}
+
+void DecoderErrors::Listen(AVCodecContext* context) { context->opaque = this; }
+
+std::vector<int64_t> DecoderErrors::Take() {
+  const std::lock_guard hold(lock_);
+  return std::exchange(packets_, {});
+}
+
+void DecoderErrors::Logged(const void* source, int level) {
+  if (level > AV_LOG_ERROR || source == nullptr) return;
+  // A decoder logs with its context, or a frame thread's copy of it.
+  if (*static_cast<const AVClass* const*>(source) != avcodec_get_class()) return;
+  const auto* context = static_cast<const AVCodecContext*>(source);
+  if (context->opaque == nullptr || !av_codec_is_decoder(context->codec)) return;
+  Listeners& listeners = TheListeners();
+  const std::lock_guard hold(listeners.lock);
+  if (listeners.alive.count(static_cast<const DecoderErrors*>(context->opaque)) == 0) return;
+  auto* listener = static_cast<DecoderErrors*>(context->opaque);
+  const std::lock_guard holdListener(listener->lock_);
+  listener->packets_.push_back(context->reordered_opaque);
 }
 
 }  // namespace platform

@@ -5,7 +5,12 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
+#include <mutex>
 #include <string>
+#include <vector>
+
+struct AVCodecContext;
 
 namespace platform {
 
@@ -32,6 +37,32 @@ class AvLogCapture {
   std::string pending_;
   std::string last_;
   int errors_ = 0;
+};
+
+// The packets a decoder logged errors on, whichever of its threads decoded
+// them: a decoder made to tell them here logs them against the packet it
+// was decoding, whose place the caller put in the context's
+// reordered_opaque before sending it (frame threads keep it with the
+// packet). The decoder logs what it could not decode and conceals, even
+// where the frame it gives says nothing of it.
+class DecoderErrors {
+ public:
+  DecoderErrors();
+  ~DecoderErrors();
+  DecoderErrors(const DecoderErrors&) = delete;
+  DecoderErrors& operator=(const DecoderErrors&) = delete;
+
+  // The decoder `context`, before it is opened, tells its errors here.
+  void Listen(AVCodecContext* context);
+  // The packets logged since the last call, in the order logged.
+  std::vector<int64_t> Take();
+
+  // The library's log callback, from any thread: a message of `source`.
+  static void Logged(const void* source, int level);
+
+ private:
+  std::mutex lock_;
+  std::vector<int64_t> packets_;
 };
 
 }  // namespace platform

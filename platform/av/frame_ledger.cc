@@ -18,22 +18,25 @@ bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
 
 FrameLedger::FrameLedger(double step) : step_(step) {}
 
-void FrameLedger::Read(const AVPacket& packet) {
+int64_t FrameLedger::Read(const AVPacket& packet) {
+  const int64_t read = reads_;
   if ((packet.flags & AV_PKT_FLAG_CORRUPT) != 0) Damaged();
+  ++reads_;
   // An edit list's discarded packets give no frame.
-  if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0 || !timed_) return;
+  if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0 || !timed_) return read;
   if (packet.pts == AV_NOPTS_VALUE) {
     timed_ = false;
     runs_.clear();
-    return;
+    return read;
   }
   if (runs_.empty() || (packet.dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE && packet.dts < lastDts_)) {
     runs_.emplace_back();
   }
   if (packet.dts != AV_NOPTS_VALUE) lastDts_ = packet.dts;
   Run& run = runs_.back();
-  const Entry entry{packet.pts, packet.duration > 0 ? packet.duration : std::llround(step_), reads_++};
+  const Entry entry{packet.pts, packet.duration > 0 ? packet.duration : std::llround(step_), read};
   run.insert(std::upper_bound(run.begin(), run.end(), entry.pts, Earlier<Entry>), entry);
+  return read;
 }
 
 void FrameLedger::Damaged() {
@@ -49,23 +52,57 @@ void FrameLedger::Damaged() {
       duration = entry.duration;
     }
   }
-  DamagedAfter(any ? whole : INT64_MIN);
+  DamagedAfter(any ? whole : INT64_MIN, reads_, reads_);
 }
 
-void FrameLedger::DamagedAfter(int64_t whole) {
+void FrameLedger::DecoderLogged(int64_t read) {
+  if (read < 0 || read >= reads_) return;
+  logged_.insert(read);
+  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read);
+  spreads_ = true;
+}
+
+void FrameLedger::DamagedAfter(int64_t whole, int64_t at, int64_t mendedAfter) {
   damagedEver_ = true;
-  if (damage_) return;
+  if (damage_) {
+    // Told late (frame threads): the damage began earlier than thought.
+    damagedAt_ = std::min(damagedAt_, at);
+    mendedAfter_ = std::max(mendedAfter_, mendedAfter);
+    return;
+  }
   damage_ = true;
   whole_ = whole;
-  damagedAt_ = reads_;
+  damagedAt_ = at;
+  mendedAfter_ = mendedAfter;
 }
 
-bool FrameLedger::Failed() {
-  if (!timed_) return true;
+void FrameLedger::Mended() {
+  damage_ = false;
+  spreads_ = false;
+}
+
+int64_t FrameLedger::FirstPending() const {
+  int64_t first = reads_;
+  for (const Run& run : runs_) {
+    for (const Entry& entry : run) first = std::min(first, entry.read);
+  }
+  return first;
+}
+
+int64_t FrameLedger::ReadAt(size_t run, int64_t pts) const {
+  if (run >= runs_.size()) return -1;
+  const Run& entries = runs_[run];
+  const auto at = std::lower_bound(entries.begin(), entries.end(), pts, Before<Entry>);
+  return at != entries.end() && at->pts == pts ? at->read : -1;
+}
+
+bool FrameLedger::Failed(int64_t sent) {
   // Frame threads report a failure some frames late: any frame still to
-  // come out may be one it took.
-  DamagedAfter(handed_ ? lastPts_ : INT64_MIN);
-  return false;
+  // come out may be one it took, and only a keyframe read after the packet
+  // being sent is surely decoded after it.
+  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, FirstPending(), sent >= 0 ? sent + 1 : reads_);
+  spreads_ = true;
+  return !timed_;
 }
 
 size_t FrameLedger::FindRun(int64_t pts) const {
@@ -79,6 +116,7 @@ size_t FrameLedger::FindRun(int64_t pts) const {
 }
 
 void FrameLedger::Lose(int64_t pts, std::vector<Slot>* lost) {
+  spreads_ = true;
   lost->push_back(Slot{pts, restarting_});
   restarting_ = false;
   handed_ = true;
@@ -97,17 +135,33 @@ void FrameLedger::EndRun(std::vector<Slot>* lost) {
 
 FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slot>* lost) {
   lost->clear();
-  Arrival arrival{true, false};
-  const bool corrupt = (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame.decode_error_flags != 0;
-  if (corrupt) DamagedAfter(handed_ ? lastPts_ : INT64_MIN);
-  if (!timed_) return arrival;
+  Arrival arrival{true, false, false};
+  bool corrupt = (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame.decode_error_flags != 0;
   const int64_t pts = frame.pts;
-  if (pts == AV_NOPTS_VALUE) {
+  if (timed_ && pts == AV_NOPTS_VALUE) {
     timed_ = false;
     runs_.clear();
+  }
+  if (!timed_) {
+    if (corrupt) {
+      DamagedAfter(handed_ ? lastPts_ : INT64_MIN, reads_, reads_);
+      spreads_ = true;
+    }
+    // Frames come in decoding order or near it: the damage lasts up to a
+    // whole keyframe.
+    if (damage_ && !corrupt && IsKeyFrame(frame)) Mended();
+    arrival.damaged = damage_ && spreads_;
     return arrival;
   }
   size_t run = FindRun(pts);
+  const int64_t readAt = ReadAt(run, pts);
+  if (readAt >= 0 && logged_.erase(readAt) > 0) corrupt = true;
+  // The damage the decoder marks on a frame began with the frame's packet.
+  if (corrupt) {
+    const int64_t from = readAt >= 0 ? readAt : reads_;
+    DamagedAfter(handed_ ? lastPts_ : INT64_MIN, from, from);
+    spreads_ = true;
+  }
   if (run == runs_.size()) {
     // Not a packet's timestamp: after damage, a frame that comes after
     // those that follow it has lost its place.
@@ -134,10 +188,13 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
   }
   current.erase(current.begin(), at);
   lastDuration_ = std::llround(step_);
-  bool readAfterTheDamage = false;
+  // A frame without a packet's timestamp may come from any packet.
+  bool readAfterTheDamage = true;
+  bool readAfterItsReport = false;
   if (!current.empty() && current.front().pts == pts) {
     lastDuration_ = current.front().duration;
     readAfterTheDamage = current.front().read >= damagedAt_;
+    readAfterItsReport = current.front().read >= mendedAfter_;
     current.erase(current.begin());
   }
   arrival.restarts = restarting_;
@@ -145,7 +202,8 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
   handed_ = true;
   lastPts_ = pts;
   // Decoding is whole again from a keyframe that is whole.
-  if (damage_ && readAfterTheDamage && IsKeyFrame(frame) && !corrupt) damage_ = false;
+  if (damage_ && readAfterItsReport && IsKeyFrame(frame) && !corrupt) Mended();
+  arrival.damaged = corrupt || (damage_ && spreads_ && readAfterTheDamage);
   return arrival;
 }
 

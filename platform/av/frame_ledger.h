@@ -14,6 +14,14 @@
 // one marked corrupt. A stream without timestamps counts one lost frame for
 // each packet or frame the decoder failed on.
 //
+// A frame decoded after damage that the decoder told of or that lost
+// frames, and before the next whole keyframe read after it, predicts from
+// damaged data: it is handed on marked damaged. Its
+// place in decoding order is its packet's among those read, so frame
+// threads that tell of damage some frames late don't change which frames
+// are marked; a frame without a packet's timestamp is marked while the
+// damage lasts.
+//
 // Decoding-time stamps that go back start a new run of timestamps (files
 // joined end to end): the runs are kept apart, and the first frame of a new
 // run says so, for its time to go on from the one before.
@@ -21,6 +29,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <vector>
 
 #include "platform/av/ffmpeg.h"
@@ -45,15 +54,21 @@ class FrameLedger {
   struct Arrival {
     bool keep;      // false: its place has passed (damaged data)
     bool restarts;  // the first of a new run of timestamps
+    bool damaged;   // decoded from damaged data, or predicted from it
   };
 
-  // A packet of the stream, on its way to the decoder.
-  void Read(const AVPacket& packet);
+  // A packet of the stream, on its way to the decoder: its place among the
+  // packets read.
+  int64_t Read(const AVPacket& packet);
   // The demuxer reported damage.
   void Damaged();
-  // The decoder refused a packet or failed on a frame: true when that
+  // The decoder logged errors on the packet read `read`th: its frame, if
+  // it gives one, and those decoded after it are from damaged data.
+  void DecoderLogged(int64_t read);
+  // The decoder refused a packet or failed on a frame while the packet
+  // read `sent`th was sent (-1 while it was drained): true when that
   // counts as a lost frame at once (a stream without timestamps).
-  bool Failed();
+  bool Failed(int64_t sent);
   // A decoded frame; the frames lost before it, in order, in *lost.
   Arrival Received(const AVFrame& frame, std::vector<Slot>* lost);
   // After the decoder's drain: the frames lost at the end, in *lost.
@@ -75,8 +90,18 @@ class FrameLedger {
   // The first run is over: what is left of it is lost, or nothing but
   // packets that gave no frame.
   void EndRun(std::vector<Slot>* lost);
-  // Damage from `whole` on, unless damage is being counted already.
-  void DamagedAfter(int64_t whole);
+  // Damage from `whole` on, in the packet read `at` or later, that a whole
+  // keyframe read at `mendedAfter` or later ends; unless damage is being
+  // counted already.
+  void DamagedAfter(int64_t whole, int64_t at, int64_t mendedAfter);
+  // Decoding is whole again.
+  void Mended();
+  // The place among the packets read of the first not yet out of the
+  // decoder: where a failure the decoder tells late may have been.
+  int64_t FirstPending() const;
+  // Where the packet of timestamp `pts` in run `run` was read; -1 when no
+  // packet of the run has it.
+  int64_t ReadAt(size_t run, int64_t pts) const;
   // The frames lost in the gap between frames at `from` and `pts`, the
   // first `duration` long; -1 when the gap tells nothing.
   int64_t FramesInGap(int64_t from, int64_t duration, int64_t pts) const;
@@ -91,11 +116,20 @@ class FrameLedger {
   // counted lost, those up to it came before the damage.
   bool damage_ = false;
   int64_t whole_ = 0;
-  // Packets read so far, and by the time the damage was seen.
+  // Packets read so far, the first one of the damage (frames of it and of
+  // those read after it are from damaged data) and the first whose
+  // keyframe ends it.
   int64_t reads_ = 0;
   int64_t damagedAt_ = 0;
+  int64_t mendedAfter_ = 0;
+  // The damage is the decoder's, or lost frames: frames decoded after it
+  // predict from damaged data. Damage the demuxer reports alone (a packet
+  // marked corrupt that the decoder takes without a word) doesn't spread.
+  bool spreads_ = false;
   // Damage seen at all: a frame whose place has passed is dropped.
   bool damagedEver_ = false;
+  // The packets the decoder logged errors on, whose frames are to come.
+  std::set<int64_t> logged_;
   // The next slot starts a new run of timestamps.
   bool restarting_ = false;
   // The last frame handed on of the current run, and its duration.

@@ -12,11 +12,12 @@ namespace {
 // What happens to a stream, one event a step: a packet read ("p<pts>" or
 // "p<pts>/<dts>", "c" after it for one marked corrupt, "x" for one an edit
 // list discards), damage the demuxer reports ("demux"), a failure of the
-// decoder ("fail"), a frame decoded ("f<pts>", "k" after it for a
-// keyframe, "c" for one marked corrupt), and the end ("end"). The ledger's
+// decoder ("fail", or "fail<k>" while it was sent the kth packet read), a frame decoded ("f<pts>", "k" after it for a
+// keyframe, "c" for one marked corrupt, both may be), and the end ("end"). The ledger's
 // answers are written down as text: "lost <pts>" for each lost frame, then
-// "frame <pts>" for one handed on, or "drop <pts>"; "restart" in front of
-// the first of a new run of timestamps.
+// "frame <pts>" for one handed on, "damaged <pts>" for one handed on from
+// damaged data, or "drop <pts>"; "restart" in front of the first of a new
+// run of timestamps.
 std::string Play(const std::vector<std::string>& events, double step = 1.0) {
   FrameLedger ledger(step);
   PacketPtr packet(av_packet_alloc());
@@ -30,8 +31,9 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0) {
   for (const std::string& event : events) {
     if (event == "demux") {
       ledger.Damaged();
-    } else if (event == "fail") {
-      if (ledger.Failed()) write({AV_NOPTS_VALUE, false}, "lost");
+    } else if (event.starts_with("fail")) {
+      const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : -1;
+      if (ledger.Failed(sent)) write({AV_NOPTS_VALUE, false}, "lost");
     } else if (event == "end") {
       ledger.Ended(&lost);
       for (const auto& slot : lost) write(slot, "lost");
@@ -59,14 +61,14 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0) {
       if (event[1] == '?') used = 1;
       const std::string rest = event.substr(1 + used);
 #ifdef AV_FRAME_FLAG_KEY
-      if (rest == "k") frame->flags |= AV_FRAME_FLAG_KEY;
+      if (rest.find('k') != std::string::npos) frame->flags |= AV_FRAME_FLAG_KEY;
 #else
-      frame->key_frame = rest == "k";
+      frame->key_frame = rest.find('k') != std::string::npos;
 #endif
-      frame->decode_error_flags = rest == "c" ? FF_DECODE_ERROR_CONCEALMENT_ACTIVE : 0;
+      frame->decode_error_flags = rest.find('c') != std::string::npos ? FF_DECODE_ERROR_CONCEALMENT_ACTIVE : 0;
       const FrameLedger::Arrival arrival = ledger.Received(*frame, &lost);
       for (const auto& slot : lost) write(slot, "lost");
-      write({frame->pts, arrival.restarts}, arrival.keep ? "frame" : "drop");
+      write({frame->pts, arrival.restarts}, !arrival.keep ? "drop" : arrival.damaged ? "damaged" : "frame");
     }
   }
   return said;
@@ -106,35 +108,69 @@ TEST(FrameLedgerTest, FramesLostToDamageKeepTheirPlaces) {
   } cases[] = {
       {"packets the decoder failed on",
        {"p0", "p1", "p2", "p3", "f0k", "fail", "f3", "end"},
-       "frame 0, lost 1, lost 2, frame 3, "},
+       "frame 0, lost 1, lost 2, damaged 3, "},
       {"the decoder's failure is told late, after the frame before the lost ones",
        {"p0", "p1", "p2", "p3", "p4", "f0k", "f1", "fail", "f4", "end"},
-       "frame 0, frame 1, lost 2, lost 3, frame 4, "},
+       "frame 0, frame 1, lost 2, lost 3, damaged 4, "},
       {"packets the demuxer skipped",
        {"p0", "p1", "p2", "demux", "p6k", "p7", "f0k", "f1", "f2", "f6k", "f7", "end"},
        "frame 0, frame 1, frame 2, lost 3, lost 4, lost 5, frame 6, frame 7, "},
       {"a whole keyframe after the damage ends it: a gap is a gap again",
        {"p0", "fail", "p1", "p3", "p4", "p9", "f0k", "f3k", "f4", "f9", "end"},
-       "frame 0, lost 1, lost 2, frame 3, frame 4, frame 9, "},
+       "damaged 0, lost 1, lost 2, frame 3, frame 4, frame 9, "},
       {"a frame that comes after later ones lost its place",
        {"p0", "p1", "p2", "p3", "p4", "f0k", "fail", "f3", "f1", "f4", "end"},
-       "frame 0, lost 1, lost 2, frame 3, drop 1, frame 4, "},
+       "frame 0, lost 1, lost 2, damaged 3, drop 1, damaged 4, "},
       {"a frame marked corrupt is damage too",
        {"p0", "p1", "p2", "p3", "f0k", "f1c", "f3", "end"},
-       "frame 0, frame 1, lost 2, frame 3, "},
+       "frame 0, damaged 1, lost 2, damaged 3, "},
       {"the last packet cut short",
        {"p0/0", "p1/1", "p3/2", "p2/3c", "f0k", "f1", "f3", "end"},
        "frame 0, frame 1, lost 2, frame 3, "},
       {"packets still in the decoder at the end",
        {"p0", "p1", "p2", "f0k", "fail", "end"},
        "frame 0, lost 1, lost 2, "},
-      {"no gap: nothing lost", {"p0", "p1", "p2", "f0k", "fail", "f1", "f2", "end"}, "frame 0, frame 1, frame 2, "},
+      {"no gap: nothing lost", {"p0", "p1", "p2", "f0k", "fail", "f1", "f2", "end"}, "frame 0, damaged 1, damaged 2, "},
       {"frames lost before a restart",
        {"p0/0", "p1/1", "p2/2", "f0k", "fail", "p0/0", "p1/1", "f0k", "f1", "end"},
        "frame 0, lost 1, lost 2, restart frame 0, frame 1, "},
       {"a stream without timestamps counts the failures",
        {"p?", "p?", "p?", "f?k", "fail", "f?", "end"},
-       "frame ?, lost ?, frame ?, "},
+       "frame ?, lost ?, damaged ?, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
+// Frames decoded after damage predict from it: they are marked damaged up
+// to a whole keyframe read after the damaged packet, however late the
+// decoder tells of it.
+TEST(FrameLedgerTest, FramesDecodedAfterDamageAreDamagedUpToAWholeKeyframe) {
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"a frame marked corrupt, told some frames late",
+       {"p0", "p1", "p2", "p3", "p4", "p5", "p6", "f0k", "f1", "f2c", "f3", "f4", "f5k", "f6", "end"},
+       "frame 0, frame 1, damaged 2, damaged 3, damaged 4, frame 5, frame 6, "},
+      {"frames decoded before the corrupt one but shown after it are whole",
+       {"p0/-2", "p3/-1", "p1/0", "p2/1", "p4/2", "f0k", "f1", "f2", "f3c", "f4", "end"},
+       "frame 0, frame 1, frame 2, damaged 3, damaged 4, "},
+      {"a corrupt keyframe ends nothing",
+       {"p0", "p1", "p2", "f0kc", "f1", "f2k", "end"},
+       "damaged 0, damaged 1, frame 2, "},
+      {"damage the demuxer reports, that the decoder takes without a word, doesn't spread",
+       {"p0", "p1", "demux", "p2", "p3k", "f0k", "f1", "f2", "f3k", "end"},
+       "frame 0, frame 1, frame 2, frame 3, "},
+      {"frames lost to it do",
+       {"p0", "p1", "demux", "p3", "p4", "p5k", "f0k", "f1", "f3", "f4", "f5k", "end"},
+       "frame 0, frame 1, lost 2, damaged 3, damaged 4, frame 5, "},
+      {"a keyframe read after the packet the decoder failed on ends it",
+       {"p0k", "p1k", "p2k", "f0k", "fail1", "f2k", "end"},
+       "frame 0, lost 1, frame 2, "},
+      {"a keyframe read before the decoder told of its failure ends nothing",
+       {"p0", "p1", "p2k", "p3", "f0k", "fail", "f1", "f2k", "f3", "p4k", "f4k", "end"},
+       "frame 0, damaged 1, damaged 2, damaged 3, frame 4, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }
@@ -142,10 +178,11 @@ TEST(FrameLedgerTest, FramesLostToDamageKeepTheirPlaces) {
 // A gap wider than any believable run of lost frames is a jump of the
 // timestamps: only the packets seen in it count.
 TEST(FrameLedgerTest, AJumpOfTheTimestampsIsNoRunOfLostFrames) {
-  EXPECT_EQ(Play({"p0", "p1", "p100000000", "f0k", "fail", "f100000000", "end"}), "frame 0, lost 1, frame 100000000, ");
+  EXPECT_EQ(Play({"p0", "p1", "p100000000", "f0k", "fail", "f100000000", "end"}),
+            "frame 0, lost 1, damaged 100000000, ");
   // Matroska's milliseconds: frames 33 or 34 ms apart at 30 a second.
   EXPECT_EQ(Play({"p0", "p33", "demux", "p133", "f0k", "f33", "f133", "end"}, 1000.0 / 30.0),
-            "frame 0, frame 33, lost 66, lost 100, frame 133, ");
+            "frame 0, frame 33, lost 66, lost 100, damaged 133, ");
 }
 
 }  // namespace

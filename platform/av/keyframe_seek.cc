@@ -32,6 +32,23 @@ int64_t KeyframeSeek::IndexedFrames(AVStream& stream) {
   return frames;
 }
 
+int64_t KeyframeSeek::IndexedTimestamp(AVStream& stream, int64_t pos) {
+  // The entries of one stream lie in the file in their order.
+  int low = 0;
+  int high = avformat_index_get_entries_count(&stream);
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    const AVIndexEntry* entry = avformat_index_get_entry(&stream, middle);
+    if (entry->pos == pos) return entry->timestamp;
+    if (entry->pos < pos) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return AV_NOPTS_VALUE;
+}
+
 HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   *point = SeekPoint{};
   // A pipe or a FIFO can't be read twice: it is decoded from where it is.

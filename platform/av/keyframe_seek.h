@@ -50,6 +50,9 @@ class KeyframeSeek {
   // The frames that a complete index lists, the discarded ones left out;
   // -1 when the container's index doesn't list every frame.
   static int64_t IndexedFrames(AVStream& stream);
+  // The timestamp the index gives the packet at byte `pos` of the file;
+  // AV_NOPTS_VALUE when no entry is there.
+  static int64_t IndexedTimestamp(AVStream& stream, int64_t pos);
 
   // Leaves `input` where the decode of the frames from `first` (> 0) on
   // starts, with that point in *point; `packet` holds the first packet to

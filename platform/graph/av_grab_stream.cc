@@ -1,5 +1,6 @@
 #include "platform/graph/av_grab_stream.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -7,8 +8,14 @@
 #include <string>
 #include <thread>
 
+#include "host/posix/thread_wake.h"
+#include "platform/graph/stoppable_input.h"
+
 namespace platform {
 namespace {
+
+// How often a decoder that is no longer wanted is woken until it returns.
+constexpr std::chrono::milliseconds kWakePoll(10);
 
 // The frames the container's index lists, else as many as its duration
 // holds at its frame rate; 0 when it tells neither.
@@ -68,11 +75,21 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
     // The thread's end, on any way out of here, closes the queue first: a
     // decoder that waits for room returns then.
     FrameQueue& queue = feed.Queue();
-    std::jthread decoding([this, &queue, frames](std::stop_token stop) {
+    std::atomic<bool> decoded{false};
+    std::jthread decoding([this, &queue, frames, &decoded](std::stop_token stop) {
       const std::stop_callback close(stop, [&queue] { queue.Close(); });
       decoder_->Run(queue, frames);
+      decoded = true;
     });
     hr = Deliver(run, range, feed);
+    // One that waits for input that may never come (a live pipe gone
+    // silent) is woken until it sees that its reads have ended.
+    StopReads(*input_);
+    decoding.request_stop();
+    while (!decoded) {
+      host::WakeThread(decoding.native_handle());
+      std::this_thread::sleep_for(kWakePoll);
+    }
   }
   decoder_.reset();
   return hr;

@@ -11,6 +11,7 @@
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/graph/av_grab_stream.h"
+#include "platform/graph/stoppable_input.h"
 
 namespace platform {
 namespace {
@@ -87,12 +88,14 @@ bool NoStreamReadable(const AVFormatContext& input) {
 HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
   AVFormatContext* opened = avformat_alloc_context();
   if (opened == nullptr) return E_OUTOFMEMORY;
+  const std::shared_ptr<std::atomic<bool>> stoppable = MakeReadsStoppable(opened);
   const AvLogCapture log(opened);
   int error = avformat_open_input(&opened, path.c_str(), nullptr, nullptr);
   if (error < 0) return FailWithAVError(error, path, log.LastError());
   // The file stays held for reading as long as any stream reads it.
   auto lease = std::make_shared<host::ReadingLease>(path);
-  std::shared_ptr<AVFormatContext> input(opened, [lease](AVFormatContext* context) { InputFormatDeleter()(context); });
+  std::shared_ptr<AVFormatContext> input(
+      opened, [lease, stoppable](AVFormatContext* context) { InputFormatDeleter()(context); });
   // Streams whose parameters stay unknown are still listed, as the command
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);

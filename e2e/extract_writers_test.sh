@@ -1,0 +1,73 @@
+# The frames are written side by side on every core, and every promise of
+# a single writer holds: a disk that fills up mid-run stops the run with
+# nothing cut short, counting every frame that failed and naming the
+# lowest-numbered; no frame below it is missing; temporary files left by
+# processes that are gone are removed, and those of a live process are not.
+# (An interruption mid-run keeping only whole files, and saying how many,
+# is interrupt_test.sh's.)
+here=$(dirname "$(realpath "$0")")
+source "$here/lib.sh"
+
+# The BMP files in a folder whose size is not what their header says.
+torn_bmps() {
+  local file
+  for file in "$1"/*.bmp; do
+    [ -e "$file" ] || continue
+    [ "$(stat -c %s "$file")" == "$(od -An -tu4 -j2 -N4 "$file" | xargs)" ] || echo "$file"
+  done
+}
+
+# 60 frames of 225 KiB each.
+make_clip clip.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=2
+
+# A full disk: a tmpfs of 2 MiB holds 9 of them. Mounting needs the right
+# to; without it the full disk is left untried (the file-size limit, which
+# write_failures_test.sh tries, fails at the first frame instead).
+mkdir full
+if mount -t tmpfs -o size=2m kadro-e2e "$WORK/full" 2>/dev/null; then
+  trap '[ -z "${PID:-}" ] || kill -9 "$PID" 2>/dev/null || true; umount "$WORK/full" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+  run_kadro clip.mp4 'full/f%04d.bmp'
+  check_eq "status on a full disk" 1 "$STATUS"
+  kept=$(ls full | wc -l)
+  [ "$kept" -ge 1 ] && [ "$kept" -lt 60 ] || fail "$kept frame files on a disk that holds 9"
+  line=$(sed -n 2p <<<"$OUT")
+  failed=$(sed -n 's/^Frame files not written: \([0-9]*\), the first full\/f\([0-9]*\)\.bmp! hr=0x80070070\r$/\1 \2/p' <<<"$line")
+  [ -n "$failed" ] || fail "the line of a full disk: '$line'"
+  read -r count first <<<"$failed"
+  check_eq "lines on a full disk" $'Frame extraction from clip.mp4.\r\n'"$line" "$OUT"
+  # Every frame before the first that failed is there; the count holds every
+  # frame tried and not written.
+  check_eq "frames before the first that failed" "$(seq -f 'f%04g.bmp' 0 $((10#$first - 1)))" \
+    "$(ls full | head -n $((10#$first)))"
+  [ ! -e "full/f$first.bmp" ] || fail "the first frame that failed, f$first.bmp, is there"
+  [ $((kept + count)) -le 60 ] || fail "$kept written and $count not written of 60"
+  check_eq "frame files cut short on a full disk" "" "$(torn_bmps full)"
+  check_eq "other files on a full disk" "" "$(ls -A full | grep -v '^f[0-9]\{4\}\.bmp$' || true)"
+  umount full
+else
+  echo "note: no tmpfs could be mounted here; the full disk is not tried" >&2
+fi
+
+# Temporary files of other runs: of a process that is gone, of one that
+# runs (this test's own sleep), of one whose id a later process took (its
+# start time differs), and one that only looks like one.
+mkdir stale
+sleep 30 &
+live=$!
+live_start=$(sed 's/.*) //' "/proc/$live/stat" | awk '{print $20}')
+(exit 0) &
+gone=$!
+wait "$gone"
+kill -0 "$gone" 2>/dev/null && fail "process $gone still runs"
+: >"stale/.kadro-$gone-12345-0.tmp"
+: >"stale/.kadro-$live-$live_start-3.tmp"
+: >"stale/.kadro-$live-$((live_start + 1))-4.tmp"
+: >"stale/.kadro-$gone.tmp"
+: >"stale/.kadro-x-1-2.tmp"
+run_kadro -range 0 3 clip.mp4 'stale/f%04d.bmp'
+kill "$live"
+check_eq "status beside temporary files" 0 "$STATUS"
+check_eq "temporary files left" \
+  "$(printf '%s\n' ".kadro-$gone.tmp" ".kadro-$live-$live_start-3.tmp" .kadro-x-1-2.tmp | LC_ALL=C sort | xargs)" \
+  "$(ls -A stale | grep '^\.kadro' | LC_ALL=C sort | xargs)"
+check_eq "frame files beside temporary files" "f0000.bmp f0001.bmp f0002.bmp" "$(ls stale | xargs)"
