@@ -35,7 +35,12 @@ std::string TakeReason() {
 HRESULT ReportFailure(const char* callText, HRESULT hr) {
   std::printf("%s! hr=0x%x\r\n", callText, static_cast<unsigned>(hr));
   const std::string reason = TakeReason();
-  if (!reason.empty()) std::printf("%s\r\n", reason.c_str());
+  if (!reason.empty()) {
+    std::printf("%s\r\n", reason.c_str());
+  } else if (hr == E_OUTOFMEMORY) {
+    // Wherever an allocation failed, the line says what ran out.
+    std::printf("Not enough memory.\r\n");
+  }
   return hr;
 }
 

@@ -36,6 +36,8 @@ TEST(FailureTest, PrintsOneLineForAFailedCallAndReturnsItsResult) {
       {S_FALSE, 42, ""},
       {E_FAIL, E_FAIL, "FAILED in Step! hr=0x80004005\r\n"},
       {static_cast<HRESULT>(0x8000FFFFu), static_cast<HRESULT>(0x8000FFFFu), "FAILED in Step! hr=0x8000ffff\r\n"},
+      // Memory that ran out says so where nothing said more.
+      {E_OUTOFMEMORY, E_OUTOFMEMORY, "FAILED in Step! hr=0x8007000e\r\nNot enough memory.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

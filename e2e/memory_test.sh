@@ -35,3 +35,39 @@ run_kadro absurd.avi 'absurd/f%d.bmp'
 check_eq "status of a file that declares an absurd picture" 1 "$STATUS"
 check_eq "lines of a file that declares an absurd picture" $'Frame extraction from absurd.avi.\r\nFAILED in pDet->put_Filename( T2W( pVideoName ) )! hr=0x8004022f\r\nabsurd.avi: no stream of it can be read\r' "$OUT"
 check_eq "files of a file that declares an absurd picture" "" "$(ls absurd)"
+
+# Too little memory for an intact 1080p clip is said as such, wherever the
+# allocation fails: a sanitized build has its allocations above a size
+# fail (here a frame's DIB), any other a limit on its address space
+# (ulimit -v, which the sanitizer can't run under: here the decoder's
+# threads, then its frames). Each run either writes every frame or fails
+# with a line that says memory, never as damage.
+make_clip hd.mp4 -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 8 -c:v libx264 -preset ultrafast
+limited() {
+  if ldd "$KADRO" | grep -q libasan; then
+    ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=$1:detect_leaks=0 "$KADRO" "${@:3}" 2>/dev/null
+  else
+    (ulimit -v "$2" && exec "$KADRO" "${@:3}")
+  fi
+}
+failures=0
+while read -r megabytes kilobytes; do
+  rm -rf hd && mkdir hd
+  set +e
+  OUT=$(limited "$megabytes" "$kilobytes" hd.mp4 'hd/f%d.bmp' | tr -d '\r' | grep -v '^[0-9]*% finished$')
+  STATUS=${PIPESTATUS[0]}
+  set -e
+  what="at $megabytes MB a block, or $kilobytes KiB"
+  if [ "$STATUS" -eq 0 ]; then
+    check_eq "frame files $what" 8 "$(ls hd | wc -l)"
+    continue
+  fi
+  ((++failures))
+  check_eq "status $what" 1 "$STATUS"
+  [[ "$OUT" == *"hr=0x8007000e"* && "$OUT" == *[Mm]emory* ]] || fail "$what: no word of memory in '$OUT'"
+  [[ "$OUT" != *damaged* && "$OUT" != *"could not be decoded"* ]] || fail "$what: memory said as damage: '$OUT'"
+done <<'LIMITS'
+4 250000
+5 400000
+LIMITS
+((failures > 0)) || fail "no run was short of memory"

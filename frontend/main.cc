@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <new>
+#include <system_error>
 
 #include "common/interruption.h"
 #include "frontend/kadro_main.h"
@@ -15,7 +17,15 @@ int main(int argc, char** argv) {
   host::IgnoreWriteSignals();
   platform::RegisterMediaServices();
   CatchInterruptions();
-  const int status = KadroMain(argc, argv);
+  int status = 1;
+  try {
+    status = KadroMain(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::printf("Not enough memory.\r\n");
+  } catch (const std::system_error&) {
+    // A thread that could not start.
+    std::printf("Not enough memory.\r\n");
+  }
   // An interrupted run ends as the interruption would have ended it, once
   // the job has kept what it made: the shell sees 128 + the signal.
   host::AnswerPendingConsoleEvents();

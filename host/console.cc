@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,7 +103,14 @@ bool StartEvents() {
   if (pipe2(eventPipe, O_CLOEXEC) != 0) return false;
   // A full pipe must not block the signal handler.
   fcntl(eventPipe[1], F_SETFL, O_NONBLOCK);
-  std::thread(DeliverEvents).detach();
+  try {
+    std::thread(DeliverEvents).detach();
+  } catch (const std::system_error&) {
+    // No thread to answer events: signals keep their default action.
+    close(eventPipe[0]);
+    close(eventPipe[1]);
+    return false;
+  }
   struct sigaction action = {};
   action.sa_handler = OnSignal;
   action.sa_flags = SA_RESTART;

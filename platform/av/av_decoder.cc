@@ -68,6 +68,8 @@ HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr
   if (IntraOnly(*codec)) context->get_buffer2 = ClearedBuffer;
   errors->Listen(context.get());
   error = avcodec_open2(context.get(), codec, nullptr);
+  // EAGAIN: a decoding thread could not start.
+  if (error == AVERROR(EAGAIN)) return E_OUTOFMEMORY;
   if (error < 0) return HResultFromAVError(error);
   *opened = std::move(context);
   return S_OK;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <new>
+#include <system_error>
 
 #include "host/error_info.h"
 #include "media/identifiers.h"
@@ -10,6 +11,14 @@
 namespace platform {
 namespace {
 
+// A thread that could not start is short of memory, as an allocation that
+// failed is.
+HRESULT ThreadFailure(const std::system_error& error) {
+  const std::error_code code = error.code();
+  return code == std::errc::resource_unavailable_try_again || code == std::errc::not_enough_memory ? E_OUTOFMEMORY
+                                                                                                   : E_UNEXPECTED;
+}
+
 // The stream's result; an exception must not leave the graph's thread, and
 // the timeline's frames alone can take a gigabyte.
 HRESULT RunStream(GraphStream& stream, GraphRun& run) {
@@ -17,6 +26,8 @@ HRESULT RunStream(GraphStream& stream, GraphRun& run) {
     return stream.Stream(run);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
+  } catch (const std::system_error& error) {
+    return ThreadFailure(error);
   } catch (...) {
     return E_UNEXPECTED;
   }
@@ -60,6 +71,16 @@ HRESULT FilterGraph::Run() {
   if (stream_ == nullptr) return VFW_E_NOT_CONNECTED;
   if (running_) return S_FALSE;
   running_ = true;
+  try {
+    StartThread();
+  } catch (const std::system_error& error) {
+    running_ = false;
+    return ThreadFailure(error);
+  }
+  return S_OK;
+}
+
+void FilterGraph::StartThread() {
   // The thread's reference goes when its run is over, on the thread.
   thread_ = std::jthread([this, self = InterfaceHolder<FilterGraph>(this), stream = stream_] {
     const HRESULT hr = RunStream(*stream, *this);
@@ -73,7 +94,6 @@ HRESULT FilterGraph::Run() {
     eventCode_ = FAILED(hr) ? EC_ERRORABORT : hr == S_FALSE ? EC_USERABORT : EC_COMPLETE;
     ended_.notify_all();
   });
-  return S_OK;
 }
 
 HRESULT FilterGraph::Stop() {

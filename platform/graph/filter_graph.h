@@ -95,6 +95,8 @@ class FilterGraph final
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
 
  private:
+  // Starts the streaming thread; throws what std::jthread throws.
+  void StartThread();
   friend ComObject;
   FilterGraph() = default;
   ~FilterGraph() override;

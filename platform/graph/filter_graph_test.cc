@@ -7,6 +7,7 @@
 #include <future>
 #include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "host/error_info.h"
@@ -33,11 +34,19 @@ class EndingStream final : public platform::GraphStream {
   const std::string reason_;
 };
 
-// A stream that cannot have the memory it needs.
+// A stream that cannot have the memory it needs: an allocation fails, or a
+// thread can't start.
 class OutOfMemoryStream final : public platform::GraphStream {
  public:
+  explicit OutOfMemoryStream(bool thread) : thread_(thread) {}
   REFERENCE_TIME Duration() override { return 0; }
-  HRESULT Stream(platform::GraphRun&) override { throw std::bad_alloc(); }
+  HRESULT Stream(platform::GraphRun&) override {
+    if (thread_) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+    throw std::bad_alloc();
+  }
+
+ private:
+  const bool thread_;
 };
 
 // A stream that returns once `go` is ready; `threadEnded` is ready once
@@ -94,13 +103,15 @@ TEST(FilterGraphTest, TheReasonOfAFailedStreamReachesEveryWaiterOfTheFailure) {
 }
 
 TEST(FilterGraphTest, AStreamOutOfMemoryFailsTheGraphWithEOutOfMemory) {
-  InterfaceHolder<FilterGraph> graph;
-  graph.Attach(FilterGraph::Create());
-  ASSERT_EQ(graph->SetStream(std::make_shared<OutOfMemoryStream>()), S_OK);
-  ASSERT_EQ(graph->Run(), S_OK);
-  LONG code = 0;
-  EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), E_OUTOFMEMORY);
-  EXPECT_EQ(code, EC_ERRORABORT);
+  for (const bool thread : {false, true}) {
+    InterfaceHolder<FilterGraph> graph;
+    graph.Attach(FilterGraph::Create());
+    ASSERT_EQ(graph->SetStream(std::make_shared<OutOfMemoryStream>(thread)), S_OK);
+    ASSERT_EQ(graph->Run(), S_OK);
+    LONG code = 0;
+    EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), E_OUTOFMEMORY) << thread;
+    EXPECT_EQ(code, EC_ERRORABORT);
+  }
 }
 
 TEST(FilterGraphTest, AGraphWhoseLastReferenceGoesOnItsOwnThreadEndsThere) {

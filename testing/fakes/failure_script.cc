@@ -15,7 +15,8 @@ void FailOrGiveNothing(CallScript& calls, const std::string& call, HRESULT hr) {
 std::string FailureLine(const std::string& text, HRESULT hr) {
   char code[16];
   std::snprintf(code, sizeof code, "%x", static_cast<unsigned>(hr));
-  return text + "! hr=0x" + code + "\r\n";
+  // Memory that ran out says so, where nothing said more.
+  return text + "! hr=0x" + code + "\r\n" + (hr == E_OUTOFMEMORY ? "Not enough memory.\r\n" : "");
 }
 
 }  // namespace fake

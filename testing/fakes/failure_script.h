@@ -12,7 +12,8 @@ namespace fake {
 // but hand back nothing.
 void FailOrGiveNothing(CallScript& calls, const std::string& call, HRESULT hr);
 
-// "<text>! hr=0x<hex>\r\n", as the jobs print a failed call.
+// "<text>! hr=0x<hex>\r\n", as the jobs print a failed call that left no
+// reason (with the line of memory that ran out for E_OUTOFMEMORY).
 std::string FailureLine(const std::string& text, HRESULT hr);
 
 }  // namespace fake
