@@ -2,7 +2,9 @@
 # Frame extraction against the ffmpeg command line doing the same work, on
 # /dev/shm and on the build's disk: all frames, frames 50 to 149, thinned to
 # 10 per second; and the floor of all frames: decoding alone, and `cat` of
-# Kadro's output files into one file on the same file system. Then ranges of
+# Kadro's output files into one file on the same file system; all frames as
+# PNG, JPEG and WebP (FORMAT_ROUNDS=n rounds, 3 by default), each with the
+# ratio it aims at. Then ranges of
 # long clips, on /dev/shm: 100 frames near the end of 5 minutes (mp4 and
 # mkv) against ffmpeg seeking there, near the end against near the start,
 # 10 frames at the start of 20 minutes, and decoding alone with few frames
@@ -26,6 +28,13 @@ done
 # median_of NAME OUTPUT: the median that compare printed for NAME
 median_of() { awk -v name="$1" '$1 == name {print $3}' <<<"$2"; }
 
+# goal OUTPUT NAME LIMIT: whether Kadro's median is at most LIMIT times
+# NAME's, in compare's OUTPUT.
+goal() {
+  awk -v k="$(median_of kadro "$1")" -v o="$(median_of "$2" "$1")" -v limit="$3" -v name="$2" \
+    'BEGIN {r = (o > 0) ? k / o : 0; printf "  goal kadro/%s <= %s: %.2f, %s\n", name, limit, r, (r <= limit) ? "met" : "NOT met"}'
+}
+
 # Runs compare and repeats its lines, adding the ratio to the floor when
 # the run timed the floor.
 compare_and_report() {
@@ -35,8 +44,38 @@ compare_and_report() {
   if grep -q '^  decoding ' <<<"$out"; then
     awk -v k="$(median_of kadro "$out")" -v d="$(median_of decoding "$out")" -v c="$(median_of cat "$out")" \
       'BEGIN {f = (d > c) ? d : c; printf "  kadro/floor %.2f (floor %.3f s, the larger of decoding and cat)\n", k / f, f}'
+    goal "$out" ffmpeg 0.35
+    goal "$out" decoding 1.3
   fi
 }
+
+# format_rows PLACE CLIP SIZE FS: all frames as PNG, JPEG and WebP against
+# the ffmpeg command line at the settings Kadro matches, with the goal of
+# each and PNG's total size. Encoding sets the pace, so the file system
+# matters little: WebP, the slowest by far, is timed on tmpfs only.
+format_rows() {
+  local place=$1 clip=$2 size=$3 fs=$4 k=$1/kadro ff=$1/ffmpeg out
+  local setup="rm -rf '$k' '$ff' && mkdir '$k' '$ff' && sync"
+  local rows=("png 0.4 -" "jpg 0.5 -q:v 2")
+  [ "$fs" != tmpfs ] || rows+=("webp 0.15 -c:v libwebp -quality 90")
+  for row in "${rows[@]}"; do
+    read -r ext limit options <<<"$row"
+    [ "$options" != - ] || options=
+    out=$(ROUNDS=$FORMAT_ROUNDS compare "all frames as .$ext, $size, $fs" "$setup" \
+      kadro "'$KADRO' '$clip' '$k/f%05d.$ext'" \
+      ffmpeg "ffmpeg -nostdin -loglevel error -i '$clip' $options '$ff/f%05d.$ext'")
+    printf '%s\n' "$out"
+    goal "$out" ffmpeg "$limit"
+    if [ "$ext" == png ]; then
+      bash -c "$setup"
+      "$KADRO" "$clip" "$k/f%05d.png" >/dev/null
+      ffmpeg -nostdin -loglevel error -i "$clip" "$ff/f%05d.png"
+      awk -v k="$(du -sb "$k" | cut -f1)" -v f="$(du -sb "$ff" | cut -f1)" \
+        'BEGIN {printf "  total size: kadro %d bytes, ffmpeg %d bytes, kadro/ffmpeg %.3f, goal <= 1: %s\n", k, f, k / f, (k <= f) ? "met" : "NOT met"}'
+    fi
+  done
+}
+FORMAT_ROUNDS=${FORMAT_ROUNDS:-3}
 
 for place in "${places[@]}"; do
   mkdir -p "$place"
@@ -65,6 +104,8 @@ for place in "${places[@]}"; do
     compare_and_report "thinned to 10 per second, $size, $fs" "$setup" \
       kadro "'$KADRO' -framerate 10 '$clip' '$k/f%05d.bmp'" \
       ffmpeg "ffmpeg -nostdin -loglevel error -i '$clip' -vf fps=10 '$ff/f%05d.bmp'"
+
+    format_rows "$place" "$clip" "$size" "$fs"
     rm -rf "$k" "$ff" "$place/cat.bin" "$clip"
   done
 done

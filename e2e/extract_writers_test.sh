@@ -8,15 +8,6 @@
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 
-# The BMP files in a folder whose size is not what their header says.
-torn_bmps() {
-  local file
-  for file in "$1"/*.bmp; do
-    [ -e "$file" ] || continue
-    [ "$(stat -c %s "$file")" == "$(od -An -tu4 -j2 -N4 "$file" | xargs)" ] || echo "$file"
-  done
-}
-
 # 60 frames of 225 KiB each.
 make_clip clip.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=2
 

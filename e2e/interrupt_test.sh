@@ -6,15 +6,6 @@ here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 source "$here/assemble_lib.sh"
 
-# The BMP files in a folder whose size is not what their header says.
-torn_bmps() {
-  local file
-  for file in "$1"/*.bmp; do
-    [ -e "$file" ] || continue
-    [ "$(stat -c %s "$file")" == "$(od -An -tu4 -j2 -N4 "$file" | xargs)" ] || echo "$file"
-  done
-}
-
 # The frame count in an AVI's main header.
 header_frames() { od -An -tu4 -j48 -N4 "$1" | xargs; }
 

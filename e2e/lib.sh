@@ -21,6 +21,15 @@ check_eq() {
   [ "$2" == "$3" ] || fail "$1: expected '$2', got '$3'"
 }
 
+# The BMP files in a folder whose size is not what their header says.
+torn_bmps() {
+  local file
+  for file in "$1"/*.bmp; do
+    [ -e "$file" ] || continue
+    [ "$(stat -c %s "$file")" == "$(od -An -tu4 -j2 -N4 "$file" | xargs)" ] || echo "$file"
+  done
+}
+
 # Makes a test clip with the ffmpeg command line: make_clip OUT [ffmpeg options...]
 # The default source is testsrc2 at 320x240, 30 fps, 2 s.
 make_clip() {

@@ -23,13 +23,20 @@ MediaSample::MediaSample(SampleAllocator* allocator, const DibFormat& format, co
 void MediaSample::Bind(AVFrame* frame, const std::string& reason) {
   Unbind();
   lost_ = IsLostFrame(*frame);
-  if (!lost_) av_frame_move_ref(frame_.get(), frame);
+  if (!lost_) {
+    concealed_ = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
+    const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
+    deep_ = pixels != nullptr && pixels->comp[0].depth > 8;
+    av_frame_move_ref(frame_.get(), frame);
+  }
   reason_ = lost_ ? reason : std::string();
 }
 
 void MediaSample::Unbind() {
   av_frame_unref(frame_.get());
   lost_ = false;
+  concealed_ = false;
+  deep_ = false;
   reason_.clear();
   converted_ = false;
   asked_ = false;
@@ -44,9 +51,7 @@ ULONG MediaSample::Release() {
 
 HRESULT MediaSample::FrameStatus() {
   if (lost_) return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT), reason_);
-  if (!Bound()) return conversion_;
-  const bool concealed = (frame_->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame_->decode_error_flags != 0;
-  return concealed ? S_FALSE : S_OK;
+  return concealed_ ? S_FALSE : S_OK;
 }
 
 HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
@@ -65,20 +70,17 @@ HRESULT MediaSample::GetPointer(BYTE** ppBuffer) {
                                                         std::to_string(format_.height) + " pixels");
   }
   *ppBuffer = dib_.get();
-  if (!Bound()) return conversion_;
   if (!converted_) {
-    conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
+    // Unbound, the bytes are black. The decoded frame is let go once
+    // converted: a writer holding the sample holds only its DIB.
+    if (Bound()) conversion_ = converter_.Convert(*frame_, orientation_, dib_.get());
     converted_ = true;
+    av_frame_unref(frame_.get());
   }
   return FAILED(conversion_) ? conversion_ : FrameStatus();
 }
 
 LONG MediaSample::GetActualDataLength() { return static_cast<LONG>(format_.ImageSize()); }
-
-bool MediaSample::Deep() const {
-  const AVPixFmtDescriptor* pixels = Bound() ? av_pix_fmt_desc_get(AVPixelFormat(frame_->format)) : nullptr;
-  return pixels != nullptr && pixels->comp[0].depth > 8;
-}
 
 HRESULT MediaSample::GetSize(UINT* puiWidth, UINT* puiHeight) {
   if (puiWidth == nullptr || puiHeight == nullptr) return E_INVALIDARG;
@@ -89,7 +91,7 @@ HRESULT MediaSample::GetSize(UINT* puiWidth, UINT* puiHeight) {
 
 HRESULT MediaSample::GetPixelFormat(WICPixelFormatGUID* pPixelFormat) {
   if (pPixelFormat == nullptr) return E_INVALIDARG;
-  *pPixelFormat = Deep() ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
+  *pPixelFormat = deep_ ? GUID_WICPixelFormat48bppRGB : GUID_WICPixelFormat24bppBGR;
   return S_OK;
 }
 
@@ -99,7 +101,7 @@ HRESULT MediaSample::CopyPixels(const WICRect* prc, UINT cbStride, UINT cbBuffer
       rect.Width > format_.width - rect.X || rect.Height > format_.height - rect.Y) {
     return E_INVALIDARG;
   }
-  const bool deep = Deep();
+  const bool deep = deep_;
   const size_t rowBytes = static_cast<size_t>(rect.Width) * (deep ? 6 : 3);
   if (cbStride < rowBytes || cbBufferSize < size_t{cbStride} * static_cast<size_t>(rect.Height - 1) + rowBytes) {
     return E_INVALIDARG;
@@ -116,7 +118,8 @@ HRESULT MediaSample::CopyPixels(const WICRect* prc, UINT cbStride, UINT cbBuffer
       top = dib + static_cast<ptrdiff_t>(format_.Stride()) * (format_.height - 1) + ptrdiff_t{rect.X} * 3;
     }
   } else {
-    hr = FrameStatus();
+    // The decoded frame is gone once the DIB was made from it.
+    hr = Bound() ? FrameStatus() : E_UNEXPECTED;
     const AVFrame* picture = nullptr;
     // Channels of 16 bits, little-endian, as the Imaging Component lays them out.
     if (SUCCEEDED(hr)) {

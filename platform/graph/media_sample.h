@@ -52,7 +52,9 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   LONG GetActualDataLength() override;
 
   // IWICBitmapSource: the DIB's size; 48bppRGB for a frame of more than 8
-  // bits, else 24bppBGR. CopyPixels gives only that format.
+  // bits, else 24bppBGR. CopyPixels gives only that format. GetPointer
+  // lets the decoded frame go: after it, CopyPixels in 48bppRGB and
+  // GetDecodedFrame fail with E_UNEXPECTED.
   HRESULT GetSize(UINT* puiWidth, UINT* puiHeight) override;
   HRESULT GetPixelFormat(WICPixelFormatGUID* pPixelFormat) override;
   HRESULT CopyPixels(const WICRect* prc, UINT cbStride, UINT cbBufferSize, BYTE* pbBuffer) override;
@@ -64,7 +66,6 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   MediaSample(SampleAllocator* allocator, const DibFormat& format, const Orientation& orientation, FramePtr frame);
 
   bool Bound() const { return frame_->buf[0] != nullptr; }
-  bool Deep() const;
   // The frame's status as GetPointer gives it, without its bytes.
   HRESULT FrameStatus();
 
@@ -78,7 +79,10 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   PictureConverter deepConverter_;
   // The sample's own frame, holding the decoded data while bound.
   const FramePtr frame_;
+  // Of the frame bound last, kept after the frame is let go.
   bool lost_ = false;
+  bool concealed_ = false;
+  bool deep_ = false;
   std::string reason_;
   bool converted_ = false;
   bool asked_ = false;
