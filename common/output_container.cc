@@ -17,6 +17,7 @@ const OutputContainer kContainers[] = {
     {".mov", &CLSID_QuickTimeMux, SET_OUTPUT_TEXT("&CLSID_QuickTimeMux")},
     {".mkv", &CLSID_MatroskaMux, SET_OUTPUT_TEXT("&CLSID_MatroskaMux")},
     {".webm", &CLSID_WebmMux, SET_OUTPUT_TEXT("&CLSID_WebmMux")},
+    {".gif", &CLSID_GifMux, SET_OUTPUT_TEXT("&CLSID_GifMux")},
 };
 
 #undef SET_OUTPUT_TEXT

@@ -22,7 +22,7 @@ TEST(OutputContainerTest, TheNameChoosesTheContainer) {
       {"clip.MOV", &CLSID_QuickTimeMux},
       {"lossless.mkv", &CLSID_MatroskaMux},
       {"web.WebM", &CLSID_WebmMux},
-      {"loop.gif", nullptr},
+      {"loop.gif", &CLSID_GifMux},
       {"out.mpg", nullptr},
       {"out.AVI.tmp", nullptr},
       {"mp4", nullptr},

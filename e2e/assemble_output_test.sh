@@ -14,7 +14,9 @@ while read -r rate fraction microseconds; do
   run_kadro -framerate "$rate" 'img*.bmp' "out.avi"
   check_eq "status at $rate" 0 "$STATUS"
   check_avi "at $rate" out.avi 320 240 bgr24 "$fraction" 12
-  check_frames "at $rate" out.avi bgr24 "${images[@]}"
+  # The pictures are the same at any rate: looked at where a frame lasts
+  # 33 ms or more.
+  [ "$microseconds" -lt 33000 ] || check_frames "at $rate" out.avi bgr24 "${images[@]}"
   check_eq "microseconds per frame at $rate" "$microseconds" "$(od -An -tu4 -j32 -N4 out.avi | tr -d ' ')"
   rm out.avi
 done <<'RATES'

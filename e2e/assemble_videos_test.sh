@@ -1,9 +1,9 @@
 # Videos chosen by the output's extension: H.264 in MP4 and QuickTime,
-# lossless FFV1 in Matroska, VP9 in WebM, over a table of inputs. Each has
-# the codec, profile, pictures and colour tags of its row, every image as a
-# frame at the rate asked for, and plays to its last frame in GStreamer; the
-# MKV's frames are the AVI's byte for byte, the MP4's as close to the images
-# as ffmpeg's own H.264 of them.
+# lossless FFV1 in Matroska, VP9 in WebM, GIF, over a table of inputs. Each
+# has the codec, profile, pictures and colour tags of its row, every image as
+# a frame at the rate asked for, and plays to its last frame in GStreamer;
+# the MKV's frames are the AVI's byte for byte, the MP4's and the GIF's as
+# close to the images as ffmpeg's own H.264 and palettegen + paletteuse.
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 source "$here/assemble_lib.sh"
@@ -60,8 +60,9 @@ for line in "${inputs[@]}"; do
     -vf "pad=${size%,*}:${size#*,},fillborders=right=$((${size%,*} - w)):bottom=$((${size#*,} - h)):mode=smear" \
     -c:v rawvideo "$name.padded.nut"
   ffmpeg -nostdin -loglevel error -i "$name.padded.nut" -pix_fmt yuv420p -c:v libx264 -crf 18 "$name.ffmpeg.mp4"
+  ffmpeg -nostdin -loglevel error -i "$name.avi" -vf "split[a][b];[a]palettegen[p];[b][p]paletteuse" "$name.ffmpeg.gif"
 
-  for video in mp4 mov mkv webm; do
+  for video in mp4 mov mkv webm gif; do
     out="$name.$video"
     run_kadro -framerate 12.5 "$input" "$out"
     check_eq "$out status" 0 "$STATUS"
@@ -72,6 +73,14 @@ for line in "${inputs[@]}"; do
         ;;
       webm)
         check_eq "$out stream" "vp9,Profile 0,$size,yuv420p,tv,smpte170m,smpte170m,25/2,4" "$(stream "$out")"
+        ;;
+      gif)
+        check_eq "$out stream" "gif,$w,$h,4" "$(ffprobe -v error -count_frames -show_entries \
+          stream=codec_name,width,height,nb_read_frames -of csv=p=0 "$out")"
+        check_eq "$out delays" "8 8 8 8" "$(ffprobe -v error -show_entries packet=duration -of csv=p=0 "$out" | xargs)"
+        ours=$(psnr "$out" "$name.avi")
+        theirs=$(psnr "$name.ffmpeg.gif" "$name.avi")
+        at_least "$out PSNR against ffmpeg's $theirs dB" "$ours" "$(awk -v t="$theirs" 'BEGIN { print t - 0.5 }')"
         ;;
       *)
         check_eq "$out stream" "h264,High,$size,yuv420p,tv,smpte170m,smpte170m,25/2,4" "$(stream "$out")"
@@ -109,6 +118,12 @@ at_least "the 720p WebM's PSNR" "$(psnr hd.webm 'hd/h%03d.bmp')" 38
 
 # The output's extension in any case, and rates as exact fractions.
 make_bmps 'r%02d.bmp' 2 64x48 bgr24
+# A GIF's delays are hundredths, each frame starting where its time falls.
+make_bmps 'd%02d.bmp' 7 64x48 bgr24
+run_kadro 'd*.bmp' d.GIF
+check_eq "delays at 30 fps" "3 3 4 3 3 4 3" "$(ffprobe -v error -show_entries packet=duration -of csv=p=0 d.GIF | xargs)"
+run_kadro -framerate 120 'd*.bmp' fast.gif
+check_failed "a GIF at 120 fps" $'FAILED in pBuilder->RenderStream(NULL, NULL, pPin, NULL, pMux)! hr=0x8004022a\r\nfast.gif: a GIF shows at most 100 frames a second\r' fast.gif
 for rate in "30 30/1 OUT.MP4" "23.976 24000/1001 a.M4V" "59.94 60000/1001 a.mp4" "29.97 30000/1001 a.Mkv" "7.5 15/2 a.WEBM" "24.5 49/2 a.mov"; do
   read -r given fraction name <<<"$rate"
   run_kadro -framerate "$given" 'r*.bmp' "$name"
@@ -133,3 +148,26 @@ check_eq "lines with an image as the output" \
 run_kadro 'odd/o*.bmp' missing/out.webm
 check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&CLSID_WebmMux, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
+
+# Interrupted, a video is finished with the frames so far: it plays, holds
+# as many frames as the last line says, and lasts as long as they do. The
+# sequence is slow: a small first image, then names for one large picture,
+# each scaled down to the first one's size.
+mkdir slow
+make_bmps 'slow/s%03d.bmp' 1 64x48 bgr24
+make_bmps large.bmp 1 4000x3000 bgr24
+for n in $(seq 1 100); do ln large.bmp "$(printf 'slow/s%03d.bmp' "$n")"; done
+for video in mp4 mkv gif; do
+  start_kadro log -framerate 10 'slow/s*.bmp' "slow.$video"
+  wait_for "a progress line" grep -q '% finished' log
+  kill -INT "$PID"
+  finish_kadro log
+  check_eq "status of an interrupted $video" 130 "$STATUS"
+  kept=$(tail -1 log | sed -n "s/^Interrupted: slow.$video kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p")
+  [ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted $video: $(tail -1 log)"
+  check_eq "frames of an interrupted $video" "$kept" "$(count_frames "slow.$video")"
+  [ "$video" == gif ] || check_eq "frames of an interrupted $video in GStreamer" "$kept" "$(gst_frames "slow.$video")"
+  check_eq "duration of an interrupted $video" "$(awk -v k="$kept" 'BEGIN { printf "%.1f", k / 10 }')" \
+    "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "slow.$video" | awk '{ printf "%.1f", $1 }')"
+done
+check_eq "temporary files after interrupted videos" "" "$(ls -A . | grep '^\.kadro' || true)"

@@ -44,7 +44,8 @@ check_eq "files of a file that declares an absurd picture" "" "$(ls absurd)"
 # with a line that says memory, never as damage.
 make_clip hd.mp4 -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 8 -c:v libx264 -preset ultrafast
 limited() {
-  if ldd "$KADRO" | grep -q libasan; then
+  # grep reads on: with pipefail, ldd must not die of a closed pipe.
+  if ldd "$KADRO" | grep libasan >/dev/null; then
     ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=$1:detect_leaks=0 "$KADRO" "${@:3}" 2>/dev/null
   else
     (ulimit -v "$2" && exec "$KADRO" "${@:3}")
@@ -54,9 +55,10 @@ failures=0
 while read -r megabytes kilobytes; do
   rm -rf hd && mkdir hd
   set +e
-  OUT=$(limited "$megabytes" "$kilobytes" hd.mp4 'hd/f%d.bmp' | tr -d '\r' | grep -v '^[0-9]*% finished$')
-  STATUS=${PIPESTATUS[0]}
+  limited "$megabytes" "$kilobytes" hd.mp4 'hd/f%d.bmp' >log
+  STATUS=$?
   set -e
+  OUT=$(tr -d '\r' <log | grep -v '^[0-9]*% finished$' || true)
   what="at $megabytes MB a block, or $kilobytes KiB"
   if [ "$STATUS" -eq 0 ]; then
     check_eq "frame files $what" 8 "$(ls hd | wc -l)"

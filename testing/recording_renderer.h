@@ -27,8 +27,14 @@ class RecordingRenderer final : public platform::Renderer {
     return S_OK;
   }
   void Abort() override { calls.push_back("Abort"); }
+  int Passes() const override { return passes; }
+  HRESULT NextPass() override {
+    calls.push_back("NextPass");
+    return S_OK;
+  }
 
   int stopAfter = -1;  // the frame after which the viewer stops
+  int passes = 1;
   std::vector<std::string> calls;
   std::vector<int> firstBytes;
   std::vector<REFERENCE_TIME> times;

@@ -6,6 +6,7 @@
 #include "platform/editing/avi_writer.h"
 #include "platform/editing/encoding_writer.h"
 #include "platform/editing/file_mux.h"
+#include "platform/editing/gif_writer.h"
 #include "platform/editing/group_output_pin.h"
 
 namespace platform {
@@ -23,13 +24,21 @@ HRESULT CaptureGraphBuilder::SetOutputFileName(const GUID* pType, LPCOLESTR lpst
   if (pType == nullptr || lpstrFile == nullptr) return E_POINTER;
   // The AVI's subtype, or the class of one of the encoding multiplexers.
   const VideoEncoding* encoding = EncodingWriter::EncodingOf(*pType);
-  if (!(*pType == MEDIASUBTYPE_Avi) && encoding == nullptr) return E_INVALIDARG;
+  const bool gif = *pType == CLSID_GifMux;
+  if (!(*pType == MEDIASUBTYPE_Avi) && encoding == nullptr && !gif) return E_INVALIDARG;
   // The multiplexer has no file sink interface to give.
   if (ppSink != nullptr) return E_NOTIMPL;
   if (!graph_) return E_UNEXPECTED;
   std::string path;
   if (!host::WideToPath(lpstrFile, &path)) return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
   if (path.empty()) return HRESULT_FROM_WIN32(ERROR_INVALID_NAME);
+  if (gif) {
+    std::shared_ptr<GifWriter> writer;
+    const HRESULT hr = GifWriter::Create(path, &writer);
+    if (FAILED(hr)) return hr;
+    *ppf = FileMux::Create(graph_.get(), std::move(writer), L"GIF Mux");
+    return S_OK;
+  }
   if (encoding == nullptr) {
     std::shared_ptr<AviWriter> writer;
     const HRESULT hr = AviWriter::Create(path, &writer);

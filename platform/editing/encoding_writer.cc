@@ -33,7 +33,7 @@ const VideoEncoding kEncodings[] = {
     {&CLSID_Mp4Mux, "mp4", "libx264", AV_PIX_FMT_YUV420P, kH264Options, kFastStart},
     {&CLSID_QuickTimeMux, "mov", "libx264", AV_PIX_FMT_YUV420P, kH264Options, kFastStart},
     // Lossless: the DIB's own RGB, its alpha dropped.
-    {&CLSID_MatroskaMux, "matroska", "ffv1", AV_PIX_FMT_BGR0, "", ""},
+    {&CLSID_MatroskaMux, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=24", ""},
     // Constant quality (no bit rate), rows encoded in parallel.
     {&CLSID_WebmMux, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "crf=31:b=0:row-mt=1", ""},
 };
@@ -189,18 +189,12 @@ HRESULT EncodingWriter::Begin() {
 
   AVStream* stream = avformat_new_stream(context, nullptr);
   packet_.reset(av_packet_alloc());
-  picture_.reset(av_frame_alloc());
-  if (stream == nullptr || !packet_ || !picture_) return E_OUTOFMEMORY;
+  if (stream == nullptr || !packet_) return E_OUTOFMEMORY;
   error = avcodec_parameters_from_context(stream->codecpar, encoder_.get());
   if (error < 0) return HResultFromAVError(error);
   stream->time_base = encoder_->time_base;
   stream->avg_frame_rate = rate_;
 
-  picture_->format = encoding_.pixels;
-  picture_->width = width_;
-  picture_->height = height_;
-  error = av_frame_get_buffer(picture_.get(), 0);
-  if (error < 0) return HResultFromAVError(error);
   hr = OpenScaler();
   if (FAILED(hr)) return hr;
   if (width_ != format_.width || height_ != format_.height) {
@@ -212,7 +206,74 @@ HRESULT EncodingWriter::Begin() {
   const AvLogCapture log(context);
   error = avformat_write_header(context, &given);
   options.reset(given);
-  return error < 0 ? Failure(error, log.LastError()) : S_OK;
+  if (error < 0) return Failure(error, log.LastError());
+  encoder_thread_ = std::thread([this] { EncodeQueued(); });
+  return S_OK;
+}
+
+HRESULT EncodingWriter::SparePicture(FramePtr* picture) {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!spare_.empty()) {
+      *picture = std::move(spare_.back());
+      spare_.pop_back();
+    }
+  }
+  if (!*picture) {
+    picture->reset(av_frame_alloc());
+    if (!*picture) return E_OUTOFMEMORY;
+    (*picture)->format = encoding_.pixels;
+    (*picture)->width = width_;
+    (*picture)->height = height_;
+    const int error = av_frame_get_buffer(picture->get(), 0);
+    if (error < 0) return HResultFromAVError(error);
+  }
+  // The encoder may still hold the buffer of a picture it was given.
+  const int error = av_frame_make_writable(picture->get());
+  return error < 0 ? HResultFromAVError(error) : S_OK;
+}
+
+HRESULT EncodingWriter::Queue(FramePtr picture) {
+  std::unique_lock<std::mutex> hold(lock_);
+  // One picture waiting is enough for the encoder to go on with, and holds
+  // the least memory.
+  changed_.wait(hold, [this] { return encoderDone_ || queued_.empty(); });
+  if (encoderDone_) return FAILED(encoderResult_) ? encoderResult_ : VFW_E_WRONG_STATE;
+  queued_.push_back(std::move(picture));
+  changed_.notify_all();
+  return S_OK;
+}
+
+void EncodingWriter::EncodeQueued() {
+  HRESULT hr = S_OK;
+  for (;;) {
+    FramePtr picture;
+    {
+      std::unique_lock<std::mutex> hold(lock_);
+      changed_.wait(hold, [this] { return !queued_.empty(); });
+      picture = std::move(queued_.front());
+      queued_.pop_front();
+      changed_.notify_all();
+      // What is dropped needs no draining.
+      if (aborting_) break;
+    }
+    hr = Encode(picture.get());
+    if (FAILED(hr) || !picture) break;
+    std::lock_guard<std::mutex> hold(lock_);
+    spare_.push_back(std::move(picture));
+  }
+  std::lock_guard<std::mutex> hold(lock_);
+  encoderDone_ = true;
+  encoderResult_ = hr;
+  if (FAILED(hr)) GetErrorInfo(0, encoderReason_.put());
+  changed_.notify_all();
+}
+
+HRESULT EncodingWriter::JoinEncoder() {
+  if (!encoder_thread_.joinable()) return S_OK;
+  encoder_thread_.join();
+  if (encoderReason_) SetErrorInfo(0, encoderReason_.get());
+  return encoderResult_;
 }
 
 HRESULT EncodingWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
@@ -236,13 +297,13 @@ HRESULT EncodingWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
     rows[0] = padded_.data();
     strides[0] = static_cast<int>(paddedStride);
   }
-  // The encoder may still hold the last picture's buffer.
-  int error = av_frame_make_writable(picture_.get());
-  if (error < 0) return HResultFromAVError(error);
-  sws_scale(scaler_.get(), rows, strides, 0, height_, picture_->data, picture_->linesize);
-  picture_->pts = frames_;
-  const HRESULT hr = Encode(picture_.get());
+  FramePtr picture;
+  HRESULT hr = SparePicture(&picture);
   if (FAILED(hr)) return hr;
+  sws_scale(scaler_.get(), rows, strides, 0, height_, picture->data, picture->linesize);
+  picture->pts = frames_;
+  hr = Queue(std::move(picture));
+  if (FAILED(hr)) return hr == VFW_E_WRONG_STATE ? hr : JoinEncoder();
   ++frames_;
   return S_OK;
 }
@@ -264,8 +325,9 @@ HRESULT EncodingWriter::Encode(const AVFrame* picture) {
 }
 
 HRESULT EncodingWriter::End(REFERENCE_TIME) {
-  if (!muxer_) return VFW_E_WRONG_STATE;
-  HRESULT hr = Encode(nullptr);
+  if (!muxer_ || !encoder_thread_.joinable()) return VFW_E_WRONG_STATE;
+  HRESULT hr = Queue(nullptr);
+  if (SUCCEEDED(hr) || hr != VFW_E_WRONG_STATE) hr = JoinEncoder();
   if (SUCCEEDED(hr)) {
     const AvLogCapture log(muxer_.get());
     const int error = av_write_trailer(muxer_.get());
@@ -280,11 +342,22 @@ HRESULT EncodingWriter::End(REFERENCE_TIME) {
 }
 
 void EncodingWriter::Free() {
+  if (encoder_thread_.joinable()) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      aborting_ = true;
+      queued_.clear();
+      queued_.push_back(nullptr);
+      changed_.notify_all();
+    }
+    encoder_thread_.join();
+  }
+  queued_.clear();
+  spare_.clear();
   muxer_.reset();
   file_->Detach();
   encoder_.reset();
   scaler_.reset();
-  picture_.reset();
   packet_.reset();
   padded_ = {};
 }

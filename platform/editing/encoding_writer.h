@@ -5,10 +5,16 @@
 // under its name when it is finished; one that is not leaves nothing.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/error_info.h"
+#include "host/interface_holder.h"
 #include "platform/av/ffmpeg.h"
 #include "platform/editing/output_file.h"
 #include "platform/graph/renderer.h"
@@ -46,6 +52,17 @@ class EncodingWriter final : public Renderer {
   // Encodes `picture` (null to drain) and writes what comes out.
   HRESULT Encode(const AVFrame* picture);
   HRESULT Failure(int error, const std::string& logged) const;
+  // The encoder's thread: it takes the queued pictures in turn, so that
+  // the next image loads and converts while one encodes.
+  void EncodeQueued();
+  // Hands a converted picture (null: the end) to the encoder's thread, once
+  // it has room; the failure that stopped that thread, if one did.
+  HRESULT Queue(FramePtr picture);
+  // A picture to convert into: one the encoder is done with, or a new one.
+  HRESULT SparePicture(FramePtr* picture);
+  // Waits for the encoder's thread to end; its failure, with its reason
+  // as this thread's error information.
+  HRESULT JoinEncoder();
   void Free();
 
   const VideoEncoding& encoding_;
@@ -60,10 +77,19 @@ class EncodingWriter final : public Renderer {
   OutputFormatPtr muxer_;
   CodecContextPtr encoder_;
   ScalerPtr scaler_;
-  FramePtr picture_;
   PacketPtr packet_;
   std::vector<uint8_t> padded_;
   int64_t frames_ = 0;
+
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<FramePtr> queued_;  // a null picture ends the encoding
+  std::vector<FramePtr> spare_;
+  bool encoderDone_ = false;
+  bool aborting_ = false;
+  HRESULT encoderResult_ = S_OK;
+  InterfaceHolder<IErrorInfo> encoderReason_;
+  std::thread encoder_thread_;
 };
 
 }  // namespace platform

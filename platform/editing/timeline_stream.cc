@@ -12,14 +12,19 @@ namespace {
 struct Rendering {
   const GroupPlan* plan;
   std::shared_ptr<Renderer> sink;
-  int64_t next;  // the next frame to deliver
-  double stop;   // where its frames end, in 100 ns units
+  int64_t first;  // the first frame of every pass
+  int64_t next;   // the next frame to deliver
+  double stop;    // where its frames end, in 100 ns units
+  int pass = 0;
+  int passes = 1;
   std::vector<uint8_t> frame;
   bool loaded = false;
   const std::string* shown = nullptr;  // the image in `frame`; null for black
   bool ended = false;
 
   bool HasNext() const { return plan->HasFrame(next) && plan->FrameTime(next) < stop; }
+  // Where its output ends: its group's end, or where its frames stop.
+  double End() const { return std::min(static_cast<double>(plan->end), stop); }
 };
 
 class Renderings {
@@ -35,6 +40,13 @@ class Renderings {
         due = &rendering;
     }
     return due;
+  }
+  // A rendering whose pass is over with another to go, null for none.
+  Rendering* Again() {
+    for (Rendering& rendering : all) {
+      if (!rendering.HasNext() && rendering.pass + 1 < rendering.passes) return &rendering;
+    }
+    return nullptr;
   }
   // Drops every output not yet complete and hands `hr` back.
   HRESULT Fail(HRESULT hr) {
@@ -90,7 +102,8 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
     if (sink == nullptr) continue;
     // The first frame at or after the start of the play range.
     const auto first = static_cast<int64_t>(std::ceil(static_cast<double>(rangeStart) * group.plan.fps / 1e7));
-    renderings.all.push_back({&group.plan, std::move(sink), first, rangeStop, {}});
+    const int passes = sink->Passes();
+    renderings.all.push_back({&group.plan, std::move(sink), first, first, rangeStop, 0, passes, {}});
   }
   for (Rendering& rendering : renderings.all) {
     const HRESULT hr = rendering.sink->Begin();
@@ -98,9 +111,12 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
     rendering.frame.assign(rendering.plan->format.ImageSize(), 0);
   }
 
-  // Where the frames delivered so far end.
+  // Where the frames delivered so far end, in the pass they belong to.
   double reached = static_cast<double>(rangeStart);
   bool delivered = false;
+  // Set once a stop has come while an output was in an earlier pass: it
+  // goes over the frames it had once more, and ends with them.
+  bool finishing = false;
   // On a stop the outputs end with the frames they have, if they have any;
   // on a shutdown none is kept.
   const auto stopped = [&] {
@@ -109,15 +125,42 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
       return run.KeepsOutput() ? S_FALSE : E_ABORT;
     }
     const HRESULT hr = renderings.EndAll(rangeStart, reached);
+    run.ReportPosition(static_cast<REFERENCE_TIME>(reached));
     return FAILED(hr) ? hr : S_FALSE;
   };
+  // Whether the stop leaves an output a pass to finish: each output's
+  // frames end where its delivered ones do.
+  const auto finish = [&] {
+    bool again = false;
+    for (Rendering& rendering : renderings.all) {
+      rendering.stop = std::min(rendering.stop, rendering.plan->FrameTime(rendering.next));
+      again = again || rendering.pass + 1 < rendering.passes;
+    }
+    finishing = again && delivered && run.KeepsOutput();
+    return finishing;
+  };
+  const auto stopRequested = [&] { return !finishing && run.StopRequested(); };
   BitmapLoader loader;
-  while (Rendering* due = renderings.Due()) {
-    if (run.StopRequested()) return stopped();
+  for (;;) {
+    Rendering* due = renderings.Due();
+    if (due == nullptr) {
+      Rendering* again = renderings.Again();
+      if (again == nullptr) break;
+      const HRESULT hr = again->sink->NextPass();
+      if (FAILED(hr)) return renderings.Fail(hr);
+      ++again->pass;
+      again->next = again->first;
+      again->loaded = false;
+      reached = static_cast<double>(rangeStart);
+      continue;
+    }
+    if (stopRequested() && !finish()) return stopped();
+    if (!due->HasNext()) continue;
     HRESULT hr = Prepare(*due, loader);
     // A stop that came while the picture loaded ends the run before it,
     // whether it could be read or not.
-    if (run.StopRequested()) return stopped();
+    if (stopRequested() && !finish()) return stopped();
+    if (!due->HasNext()) continue;
     if (FAILED(hr)) return renderings.Fail(hr);
     const auto time = static_cast<REFERENCE_TIME>(due->plan->FrameTime(due->next));
     hr = due->sink->Deliver(due->frame.data(), time - rangeStart);
@@ -125,14 +168,22 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
     delivered = true;
     reached = std::max(reached, due->plan->FrameTime(due->next + 1));
     // The position is where the frames delivered end: the duration once
-    // all are out, and the frames written so far times the rate.
-    run.ReportPosition(static_cast<REFERENCE_TIME>(reached));
+    // all are out, and the frames written so far times the rate; an output
+    // of several passes is as far as its passes together are.
+    const double span = due->End() - static_cast<double>(rangeStart);
+    const double at = (due->pass * span + reached - static_cast<double>(rangeStart)) / due->passes;
+    run.ReportPosition(static_cast<REFERENCE_TIME>(static_cast<double>(rangeStart) + at));
     // The viewer has had enough: what was shown so far is the playback.
     if (hr == S_FALSE) {
       hr = renderings.EndAll(rangeStart);
       return FAILED(hr) ? hr : S_FALSE;
     }
     ++due->next;
+  }
+  if (finishing) {
+    const HRESULT hr = renderings.EndAll(rangeStart, reached);
+    run.ReportPosition(static_cast<REFERENCE_TIME>(reached));
+    return FAILED(hr) ? hr : S_FALSE;
   }
   return renderings.EndAll(rangeStart);
 }

@@ -122,5 +122,37 @@ TEST_F(TimelineStreamTest, AStopEndsTheOutputWithTheFramesSoFar) {
   }
 }
 
+// A renderer of two passes gets the frames twice; stopped in the first, it
+// gets the frames it had once more and ends with them, and the position is
+// where they end.
+TEST_F(TimelineStreamTest, ARendererOfTwoPassesGetsTheFramesTwice) {
+  const std::vector<std::string> images = {Image("e0.bmp", 1), Image("e1.bmp", 2), Image("e2.bmp", 3)};
+  const struct {
+    size_t stopAt;
+    HRESULT hr;
+    std::vector<int> firstBytes;
+    std::string end;
+    LONGLONG position;
+  } cases[] = {
+      {100, S_OK, {1, 2, 3, 1, 2, 3}, "End 3000000", 3000000},
+      {2, S_FALSE, {1, 2, 1, 2}, "End 2000000", 2000000},
+      {4, S_FALSE, {1, 2, 3, 1}, "End 1000000", 1000000},
+  };
+  for (const auto& c : cases) {
+    auto sink = std::make_shared<RecordingRenderer>();
+    sink->passes = 2;
+    auto output = std::make_shared<GroupOutput>(DibFormat{2, 2, 24}, 10);
+    ASSERT_EQ(output->Connect(sink), S_OK);
+    std::vector<TimelineStream::Group> groups;
+    groups.push_back({GroupPlan{{2, 2, 24}, 10, 3000000, {{SourcePlan{0, 3000000, 10, images}}}}, output});
+    TimelineStream stream(std::move(groups));
+    StoppingRun run(*sink, c.stopAt, true);
+    EXPECT_EQ(stream.Stream(run), c.hr) << c.stopAt;
+    EXPECT_EQ(sink->firstBytes, c.firstBytes) << c.stopAt;
+    EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "NextPass", c.end})) << c.stopAt;
+    EXPECT_EQ(run.position, c.position) << c.stopAt;
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -27,6 +27,12 @@ class Renderer {
   virtual HRESULT End(REFERENCE_TIME end) = 0;
   // The stream failed or was stopped: nothing of it is kept.
   virtual void Abort() = 0;
+  // How many times the stream delivers its frames: a renderer that learns
+  // from all of them before it writes any (a GIF's one palette) takes them
+  // twice, in the same order, rather than holding them.
+  virtual int Passes() const { return 1; }
+  // Between two passes, after the last frame of the earlier one.
+  virtual HRESULT NextPass() { return S_OK; }
 };
 
 // Opens a renderer that shows frames on screen; fails when there is no

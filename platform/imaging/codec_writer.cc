@@ -56,7 +56,12 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture) {
       context->global_quality = 2 * FF_QP2LAMBDA;
       context->color_range = AVCOL_RANGE_JPEG;
       break;
-    case PictureCodec::kWebp: av_dict_set(&options, "quality", "90", 0); break;
+    case PictureCodec::kWebp:
+      av_dict_set(&options, "quality", "90", 0);
+      // libwebp's method 2 instead of its default 4: half the time, for
+      // files 3-4% larger and 0.3 dB less (about 49 dB on test patterns).
+      context->compression_level = 2;
+      break;
     default: break;
   }
   const int error = avcodec_open2(context.get(), encoder, &options);

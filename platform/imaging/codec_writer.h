@@ -1,7 +1,8 @@
-// Pictures encoded by libavcodec's own encoders, one codec context per
-// picture (so any number of threads can encode at once), with the settings
-// of the ffmpeg command line where Kadro names them: TIFF with deflate,
-// JPEG at -q:v 2, WebP at -quality 90, TGA, PPM.
+// Pictures encoded by libavcodec's own encoders, each thread with codec
+// contexts of its own (so any number of threads can encode at once), with
+// the settings of the ffmpeg command line where Kadro names them: TIFF with
+// deflate, JPEG at -q:v 2, WebP at -quality 90 (at libwebp's method 2),
+// TGA, PPM.
 #pragma once
 
 #include <vector>

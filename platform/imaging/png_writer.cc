@@ -9,10 +9,13 @@
 namespace platform {
 namespace {
 
-// Chosen by measurement on camera and synthetic clips: the Up filter with
-// this level gives files smaller than ffmpeg's own PNG encoder (no filter,
-// zlib's default level) at a fraction of its time.
-constexpr int kCompressionLevel = 2;
+// Chosen by measurement on 1080p frames of a test pattern and of noise
+// (as camera footage has): libdeflate's level 1 after the Up filter takes
+// 40 ms and 341 kB a frame of the pattern, 96 ms and 3.72 MB of noise;
+// level 2 gives 2% and 1% less for the same and 1.6x the time on noise;
+// zlib at ffmpeg's own settings (level 6, no filter) 79 ms and 360 kB on
+// the pattern, 5.37 MB on noise.
+constexpr int kCompressionLevel = 1;
 constexpr BYTE kFilterUp = 2;
 
 struct CompressorDeleter {
