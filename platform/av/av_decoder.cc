@@ -164,6 +164,7 @@ AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger
 }
 
 AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
+  for (const int64_t logged : errors_.Take()) ledger_.DecoderLogged(logged);
   return ledger_.Failed(read) ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
 }
 

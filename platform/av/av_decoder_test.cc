@@ -25,6 +25,7 @@ struct Handed {
   int64_t pts;
   double time;
   bool lost;
+  bool damaged;  // marked as made from damaged data
 };
 
 // Decodes `range` of the file's video stream as the grab stream does, on a
@@ -49,7 +50,8 @@ std::vector<Handed> Decode(const std::string& path, FrameSeeking seeking, FrameR
       if (popped == platform::FrameQueue::Popped::kTimedOut) queue.Close();
       break;
     }
-    handed.push_back({frame->pts, time, platform::IsLostFrame(*frame)});
+    const bool damaged = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
+    handed.push_back({frame->pts, time, platform::IsLostFrame(*frame), damaged});
     queue.Recycle(frame);
   }
   decoding.join();
@@ -112,7 +114,8 @@ struct Case {
   std::string file;
   FrameRange range;
   FrameSeeking seeking;
-  // Frames before this number may come as lost frames, none after it.
+  // Frames before this number may come lost or marked damaged, none from
+  // it on (a whole keyframe ends the damage).
   int64_t damagedBefore = 0;
   // The undamaged file, when `file` is damaged.
   std::string clean;
@@ -129,20 +132,20 @@ void Check(const Case& c) {
   EXPECT_EQ(S_OK, result);
   const int64_t stop = std::min<int64_t>(c.range.stop, static_cast<int64_t>(expected.size()));
   EXPECT_EQ(static_cast<size_t>(stop - c.range.first), handed.size());
-  int lost = 0;
+  int lostOrDamaged = 0;
   for (size_t i = 0; i < handed.size() && c.range.first + static_cast<int64_t>(i) < stop; ++i) {
     const int64_t number = c.range.first + static_cast<int64_t>(i);
     SCOPED_TRACE("frame " + std::to_string(number));
     EXPECT_EQ(expected[number], handed[i].pts);
     EXPECT_NEAR(static_cast<double>(number) / 30, handed[i].time, 5e-4);  // Matroska keeps milliseconds
-    if (handed[i].lost) {
-      ++lost;
+    if (handed[i].lost || handed[i].damaged) {
+      ++lostOrDamaged;
       EXPECT_LT(number, c.damagedBefore);
     }
   }
-  // The damage lost frames where the range reaches it.
+  // The damage lost frames, or marked them, where the range reaches it.
   if (c.damagedBefore > c.range.first) {
-    EXPECT_GT(lost, 0);
+    EXPECT_GT(lostOrDamaged, 0);
   }
 }
 

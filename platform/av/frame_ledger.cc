@@ -98,9 +98,18 @@ int64_t FrameLedger::ReadAt(size_t run, int64_t pts) const {
 
 bool FrameLedger::Failed(int64_t sent) {
   // Frame threads report a failure some frames late: any frame still to
-  // come out may be one it took, and only a keyframe read after the packet
-  // being sent is surely decoded after it.
-  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, FirstPending(), sent >= 0 ? sent + 1 : reads_);
+  // come out may be one it took. The packet it failed on is the first one
+  // still to come out that the decoder logged errors on, if it did, else
+  // any up to the one being sent: a keyframe read after that is decoded
+  // after it.
+  const int64_t pending = FirstPending();
+  int64_t failed = sent >= 0 ? sent : reads_ - 1;
+  const auto logged = logged_.lower_bound(pending);
+  if (logged != logged_.end() && *logged <= failed) {
+    failed = *logged;
+    logged_.erase(logged);
+  }
+  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, pending, failed + 1);
   spreads_ = true;
   return !timed_;
 }
