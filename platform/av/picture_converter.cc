@@ -38,6 +38,8 @@ HRESULT PictureConverter::Convert(const AVFrame& frame, const Orientation& orien
     return S_OK;
   }
   hr = AllocatePicture(width, height, format, &converted_);
+  // A picture converted before may still be held by reference.
+  if (SUCCEEDED(hr)) hr = HResultFromAVError(av_frame_make_writable(converted_.get()));
   if (SUCCEEDED(hr)) hr = scaler_.Scale(*upright, width, height, format, converted_->data, converted_->linesize);
   if (FAILED(hr)) return hr;
   *picture = converted_.get();

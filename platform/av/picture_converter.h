@@ -13,7 +13,8 @@ class PictureConverter {
  public:
   // *picture is `frame` itself (no copy) when it is upright and already of
   // that size and format; otherwise a frame of the converter's own, valid
-  // until the next call.
+  // until the next call (a reference taken to it keeps its pixels: the next
+  // call converts into another buffer then).
   HRESULT Convert(const AVFrame& frame, const Orientation& orientation, int width, int height, AVPixelFormat format,
                   const AVFrame** picture);
 

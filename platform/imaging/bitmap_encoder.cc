@@ -21,6 +21,10 @@ AVPixelFormat PlanesOf(PictureCodec codec) {
 // picture, as a fresh buffer of a picture's size for each one costs more in
 // page faults than most of the encoding does.
 thread_local FramePtr tPixels;
+// The converter of decoded frames to the codec's planes, for the same
+// reason, and because making its scaler again for each picture costs as
+// much as converting one.
+thread_local PictureConverter tConverter;
 
 // BGR rows to RGB, in place.
 void SwapRedAndBlue(AVFrame* picture) {
@@ -109,7 +113,7 @@ HRESULT BitmapFrameEncode::ReadDecoded(IUnknown* source, AVPixelFormat format) {
   const HRESULT status = decoded->GetDecodedFrame(&frame, &orientation);
   if (FAILED(status)) return status;
   const AVFrame* converted = nullptr;
-  hr = converter_.Convert(*frame, orientation, static_cast<int>(width_), static_cast<int>(height_), format, &converted);
+  hr = tConverter.Convert(*frame, orientation, static_cast<int>(width_), static_cast<int>(height_), format, &converted);
   if (FAILED(hr)) return hr;
   picture_.reset(av_frame_alloc());
   if (picture_ == nullptr) return E_OUTOFMEMORY;
@@ -165,7 +169,7 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
       // Another host's source: its BGR pixels to the codec's planes.
       const FramePtr bgr = std::move(picture_);
       const AVFrame* planes = nullptr;
-      hr = converter_.Convert(*bgr, Orientation(), static_cast<int>(width_), static_cast<int>(height_),
+      hr = tConverter.Convert(*bgr, Orientation(), static_cast<int>(width_), static_cast<int>(height_),
                               PlanesOf(codec_), &planes);
       if (SUCCEEDED(hr)) {
         picture_.reset(av_frame_alloc());

@@ -72,7 +72,6 @@ class BitmapFrameEncode final : public host::ComObject<BitmapFrameEncode, IWICBi
   UINT height_ = 0;
   bool formatSet_ = false;
   bool deep_ = false;
-  PictureConverter converter_;
   FramePtr picture_;
   bool committed_ = false;
 };
