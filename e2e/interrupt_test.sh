@@ -33,6 +33,22 @@ for signal in INT:130 TERM:143 HUP:129; do
   [ "$kept" -lt 600 ] || fail "SIG$name did not stop the extraction"
 done
 
+# SIGTERM a few milliseconds after SIGINT, mid-extraction: the second
+# signal ends the run at once (or the run had ended at the first), and
+# leaves no temporary file and no frame file cut short.
+for round in 1 2 3; do
+  mkdir "twice$round"
+  start_kadro log long.mp4 "twice$round/f%04d.bmp"
+  wait_for "the first frame file" compgen -G "twice$round/*.bmp" >/dev/null
+  kill -INT "$PID"
+  sleep 0.005
+  kill -TERM "$PID" 2>/dev/null || true
+  finish_kadro log
+  [ "$STATUS" == 143 ] || [ "$STATUS" == 130 ] || fail "status after SIGINT and SIGTERM: $STATUS"
+  check_eq "files after SIGINT and SIGTERM" "$(ls "twice$round")" "$(ls -A "twice$round" | grep -E '^f[0-9]{4}\.bmp$')"
+  check_eq "frame files cut short after SIGINT and SIGTERM" "" "$(torn_bmps "twice$round")"
+done
+
 # Killed mid-frame (most kills land in a write): each round kills a run
 # after its first frame file.
 for round in 1 2 3; do
