@@ -77,10 +77,7 @@ echo "an earlier run's" >earlier.avi
 # names for one large picture, each scaled down to the first one's size.
 # Interrupted, the AVI is finished with the frames so far, header and index
 # agreeing, and takes the place of the earlier file.
-mkdir slow
-make_bmps 'slow/s%03d.bmp' 1 64x48 bgr24
-make_bmps large.bmp 1 4000x3000 bgr24
-for n in $(seq 1 100); do ln large.bmp "$(printf 'slow/s%03d.bmp' "$n")"; done
+make_slow_sequence slow
 cp earlier.avi slow.avi
 start_kadro log 'slow/s*.bmp' slow.avi
 wait_for "a progress line" grep -q '% finished' log
