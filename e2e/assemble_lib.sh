@@ -34,3 +34,13 @@ check_failed() {
   [ "$STATUS" -ne 0 ] || fail "$1: the run did not fail"
   [ ! -e "$3" ] || fail "$1: $3 was left behind"
 }
+
+# A sequence slow enough to be interrupted, in FOLDER: a small first image,
+# s000.bmp, then 100 names for one large picture, each scaled down to the
+# first one's size: make_slow_sequence FOLDER
+make_slow_sequence() {
+  mkdir "$1"
+  make_bmps "$1/s%03d.bmp" 1 64x48 bgr24
+  make_bmps "$1.large.bmp" 1 4000x3000 bgr24
+  for n in $(seq 1 100); do ln "$1.large.bmp" "$(printf "$1/s%03d.bmp" "$n")"; done
+}

@@ -53,12 +53,13 @@ for line in "${inputs[@]}"; do
   read -r name input size <<<"$line"
   run_kadro -framerate 12.5 "$input" "$name.avi"
   check_eq "$name: the AVI" 0 "$STATUS"
-  # The same frames, padded as the 4:2:0 videos pad them, for ffmpeg's own H.264.
+  # The same frames, padded as the 4:2:0 videos pad them, for ffmpeg's own
+  # H.264 (from 24-bit RGB, as it makes it of BMPs).
   w=$(ffprobe -v error -show_entries stream=width -of csv=p=0 "$name.avi")
   h=$(ffprobe -v error -show_entries stream=height -of csv=p=0 "$name.avi")
   ffmpeg -nostdin -loglevel error -i "$name.avi" \
     -vf "pad=${size%,*}:${size#*,},fillborders=right=$((${size%,*} - w)):bottom=$((${size#*,} - h)):mode=smear" \
-    -c:v rawvideo "$name.padded.nut"
+    -pix_fmt bgr24 -c:v rawvideo "$name.padded.nut"
   ffmpeg -nostdin -loglevel error -i "$name.padded.nut" -pix_fmt yuv420p -c:v libx264 -crf 18 "$name.ffmpeg.mp4"
   ffmpeg -nostdin -loglevel error -i "$name.avi" -vf "split[a][b];[a]palettegen[p];[b][p]paletteuse" "$name.ffmpeg.gif"
 
@@ -150,13 +151,8 @@ check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&CLSID_WebmMux, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
 
 # Interrupted, a video is finished with the frames so far: it plays, holds
-# as many frames as the last line says, and lasts as long as they do. The
-# sequence is slow: a small first image, then names for one large picture,
-# each scaled down to the first one's size.
-mkdir slow
-make_bmps 'slow/s%03d.bmp' 1 64x48 bgr24
-make_bmps large.bmp 1 4000x3000 bgr24
-for n in $(seq 1 100); do ln large.bmp "$(printf 'slow/s%03d.bmp' "$n")"; done
+# as many frames as the last line says, and lasts as long as they do.
+make_slow_sequence slow
 for video in mp4 mkv gif; do
   start_kadro log -framerate 10 'slow/s*.bmp' "slow.$video"
   wait_for "a progress line" grep -q '% finished' log

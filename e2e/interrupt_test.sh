@@ -33,6 +33,22 @@ for signal in INT:130 TERM:143 HUP:129; do
   [ "$kept" -lt 600 ] || fail "SIG$name did not stop the extraction"
 done
 
+# SIGTERM a few milliseconds after SIGINT, mid-extraction: the second
+# signal ends the run at once (or the run had ended at the first), and
+# leaves no temporary file and no frame file cut short.
+for round in 1 2 3; do
+  mkdir "twice$round"
+  start_kadro log long.mp4 "twice$round/f%04d.bmp"
+  wait_for "the first frame file" compgen -G "twice$round/*.bmp" >/dev/null
+  kill -INT "$PID"
+  sleep 0.005
+  kill -TERM "$PID" 2>/dev/null || true
+  finish_kadro log
+  [ "$STATUS" == 143 ] || [ "$STATUS" == 130 ] || fail "status after SIGINT and SIGTERM: $STATUS"
+  check_eq "files after SIGINT and SIGTERM" "$(ls "twice$round")" "$(ls -A "twice$round" | grep -E '^f[0-9]{4}\.bmp$')"
+  check_eq "frame files cut short after SIGINT and SIGTERM" "" "$(torn_bmps "twice$round")"
+done
+
 # Killed mid-frame (most kills land in a write): each round kills a run
 # after its first frame file.
 for round in 1 2 3; do
@@ -61,10 +77,7 @@ echo "an earlier run's" >earlier.avi
 # names for one large picture, each scaled down to the first one's size.
 # Interrupted, the AVI is finished with the frames so far, header and index
 # agreeing, and takes the place of the earlier file.
-mkdir slow
-make_bmps 'slow/s%03d.bmp' 1 64x48 bgr24
-make_bmps large.bmp 1 4000x3000 bgr24
-for n in $(seq 1 100); do ln large.bmp "$(printf 'slow/s%03d.bmp' "$n")"; done
+make_slow_sequence slow
 cp earlier.avi slow.avi
 start_kadro log 'slow/s*.bmp' slow.avi
 wait_for "a progress line" grep -q '% finished' log

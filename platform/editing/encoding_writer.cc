@@ -33,7 +33,7 @@ const VideoEncoding kEncodings[] = {
     {&CLSID_Mp4Mux, "mp4", "libx264", AV_PIX_FMT_YUV420P, kH264Options, kFastStart},
     {&CLSID_QuickTimeMux, "mov", "libx264", AV_PIX_FMT_YUV420P, kH264Options, kFastStart},
     // Lossless: the DIB's own RGB, its alpha dropped.
-    {&CLSID_MatroskaMux, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=24", ""},
+    {&CLSID_MatroskaMux, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=16", ""},
     // Constant quality (no bit rate), rows encoded in parallel.
     {&CLSID_WebmMux, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "crf=31:b=0:row-mt=1", ""},
 };
@@ -156,8 +156,7 @@ HRESULT EncodingWriter::OpenScaler() {
   av_opt_set_int(scaler, "dstw", width_, 0);
   av_opt_set_int(scaler, "dsth", height_, 0);
   av_opt_set_int(scaler, "dst_format", encoding_.pixels, 0);
-  // Exact rounding: the fast one is a level off in the luma of every other pixel.
-  av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC | SWS_ACCURATE_RND, 0);
+  av_opt_set_int(scaler, "sws_flags", SWS_BICUBIC, 0);
   if (encoding_.pixels == AV_PIX_FMT_YUV420P) {
     // Set before the scaler is made: with the ranges the same, it would
     // take a fast path that neither filters the chroma nor scales the range.
@@ -235,9 +234,8 @@ HRESULT EncodingWriter::SparePicture(FramePtr* picture) {
 
 HRESULT EncodingWriter::Queue(FramePtr picture) {
   std::unique_lock<std::mutex> hold(lock_);
-  // One picture waiting is enough for the encoder to go on with, and holds
-  // the least memory.
-  changed_.wait(hold, [this] { return encoderDone_ || queued_.empty(); });
+  // Two pictures waiting keep the encoder busy while the next image loads.
+  changed_.wait(hold, [this] { return encoderDone_ || queued_.size() < 2; });
   if (encoderDone_) return FAILED(encoderResult_) ? encoderResult_ : VFW_E_WRONG_STATE;
   queued_.push_back(std::move(picture));
   changed_.notify_all();
