@@ -1,8 +1,36 @@
 #include "platform/av/picture_converter.h"
 
+#include <algorithm>
+
 #include "platform/av/av_error.h"
 
 namespace platform {
+namespace {
+
+// Limited-range 8-bit samples to full range, as libswscale turns them at
+// the same size (bicubic, no accurate rounding): each sample widened to 15
+// bits, stretched by its fixed-point formula for luma or chroma, and
+// rounded back. The same bytes for the same samples, in one pass that the
+// compiler vectorises, instead of the scaler's passes over every row.
+template <int kMax, int kScale, int kOffset, int kShift>
+void StretchPlane(const AVFrame& source, int plane, int width, int height, AVFrame* target) {
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* in = source.data[plane] + static_cast<ptrdiff_t>(source.linesize[plane]) * y;
+    uint8_t* out = target->data[plane] + static_cast<ptrdiff_t>(target->linesize[plane]) * y;
+    for (int x = 0; x < width; ++x) {
+      const int stretched = ((std::min(in[x] << 7, kMax) * kScale - kOffset) >> kShift) + 64;
+      out[x] = static_cast<uint8_t>(std::clamp(stretched >> 7, 0, 255));
+    }
+  }
+}
+
+// Whether `frame` to `format` at its own size is only the range stretch.
+bool OnlyStretchesRange(const AVFrame& frame, AVPixelFormat format) {
+  return frame.format == AV_PIX_FMT_YUV420P && format == AV_PIX_FMT_YUVJ420P &&
+         (frame.color_range == AVCOL_RANGE_MPEG || frame.color_range == AVCOL_RANGE_UNSPECIFIED);
+}
+
+}  // namespace
 
 HRESULT AllocatePicture(int width, int height, AVPixelFormat format, FramePtr* frame) {
   if (*frame != nullptr && (*frame)->width == width && (*frame)->height == height && (*frame)->format == format)
@@ -40,8 +68,17 @@ HRESULT PictureConverter::Convert(const AVFrame& frame, const Orientation& orien
   hr = AllocatePicture(width, height, format, &converted_);
   // A picture converted before may still be held by reference.
   if (SUCCEEDED(hr)) hr = HResultFromAVError(av_frame_make_writable(converted_.get()));
-  if (SUCCEEDED(hr)) hr = scaler_.Scale(*upright, width, height, format, converted_->data, converted_->linesize);
   if (FAILED(hr)) return hr;
+  if (upright->width == width && upright->height == height && OnlyStretchesRange(*upright, format)) {
+    const int chromaWidth = (width + 1) / 2;
+    const int chromaHeight = (height + 1) / 2;
+    StretchPlane<30189, 19077, 39057361, 14>(*upright, 0, width, height, converted_.get());
+    StretchPlane<30775, 4663, 9289992, 12>(*upright, 1, chromaWidth, chromaHeight, converted_.get());
+    StretchPlane<30775, 4663, 9289992, 12>(*upright, 2, chromaWidth, chromaHeight, converted_.get());
+  } else {
+    hr = scaler_.Scale(*upright, width, height, format, converted_->data, converted_->linesize);
+    if (FAILED(hr)) return hr;
+  }
   *picture = converted_.get();
   return S_OK;
 }
