@@ -111,6 +111,13 @@ HRESULT EncodingWriter::Failure(int error, const std::string& logged) const {
   return FailWithAVError(error, file_->Path(), logged);
 }
 
+HRESULT EncodingWriter::EncoderFailure(int error, const std::string& logged) const {
+  const size_t said = logged.find_first_not_of(' ');
+  return host::FailWithDescription(HResultFromAVError(error),
+                                   file_->Path() + ": the " + encoding_.encoder + " encoder failed" +
+                                       (said == std::string::npos ? std::string() : " (" + logged.substr(said) + ")"));
+}
+
 HRESULT EncodingWriter::OpenEncoder() {
   const AVCodec* codec = avcodec_find_encoder_by_name(encoding_.encoder);
   if (codec == nullptr) {
@@ -311,12 +318,12 @@ HRESULT EncodingWriter::Deliver(const uint8_t* frame, REFERENCE_TIME) {
 HRESULT EncodingWriter::Encode(const AVFrame* picture) {
   const AvLogCapture log;
   int error = avcodec_send_frame(encoder_.get(), picture);
-  if (error < 0) return Failure(error, log.LastError());
+  if (error < 0) return EncoderFailure(error, log.LastError());
   AVStream* stream = muxer_->streams[0];
   for (;;) {
     error = avcodec_receive_packet(encoder_.get(), packet_.get());
     if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) return S_OK;
-    if (error < 0) return Failure(error, log.LastError());
+    if (error < 0) return EncoderFailure(error, log.LastError());
     av_packet_rescale_ts(packet_.get(), encoder_->time_base, stream->time_base);
     packet_->stream_index = 0;
     error = av_interleaved_write_frame(muxer_.get(), packet_.get());

@@ -52,6 +52,8 @@ class EncodingWriter final : public Renderer {
   // Encodes `picture` (null to drain) and writes what comes out.
   HRESULT Encode(const AVFrame* picture);
   HRESULT Failure(int error, const std::string& logged) const;
+  // A failure of the encoder itself, naming it, with what it logged.
+  HRESULT EncoderFailure(int error, const std::string& logged) const;
   // The encoder's thread: it takes the queued pictures in turn, so that
   // the next image loads and converts while one encodes.
   void EncodeQueued();
