@@ -43,12 +43,20 @@ check_eq "files of a file that declares an absurd picture" "" "$(ls absurd)"
 # threads, then its frames). Each run either writes every frame or fails
 # with a line that says memory, never as damage.
 make_clip hd.mp4 -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 8 -c:v libx264 -preset ultrafast
+# grep reads on: with pipefail, ldd must not die of a closed pipe.
+sanitized=$(ldd "$KADRO" | grep -c libasan || true)
+# A plain build's limits are above what it takes to load: the least (in
+# steps of 10 MiB) at which the usage screen comes up.
+loaded=100000
+until [ "$sanitized" -gt 0 ] || (ulimit -v "$loaded" && "$KADRO" >/dev/null 2>&1) || [ $? -eq 255 ]; do
+  ((loaded += 10240))
+  ((loaded < 2000000)) || fail "kadro does not start under any limit"
+done
 limited() {
-  # grep reads on: with pipefail, ldd must not die of a closed pipe.
-  if ldd "$KADRO" | grep libasan >/dev/null; then
+  if [ "$sanitized" -gt 0 ]; then
     ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=$1:detect_leaks=0 "$KADRO" "${@:3}" 2>/dev/null
   else
-    (ulimit -v "$2" && exec "$KADRO" "${@:3}")
+    (ulimit -v $((loaded + $2)) && exec "$KADRO" "${@:3}")
   fi
 }
 failures=0
@@ -59,7 +67,7 @@ while read -r megabytes kilobytes; do
   STATUS=$?
   set -e
   OUT=$(tr -d '\r' <log | grep -v '^[0-9]*% finished$' || true)
-  what="at $megabytes MB a block, or $kilobytes KiB"
+  what="at $megabytes MB a block, or $kilobytes KiB above what loading takes"
   if [ "$STATUS" -eq 0 ]; then
     check_eq "frame files $what" 8 "$(ls hd | wc -l)"
     continue
@@ -69,7 +77,7 @@ while read -r megabytes kilobytes; do
   [[ "$OUT" == *"hr=0x8007000e"* && "$OUT" == *[Mm]emory* ]] || fail "$what: no word of memory in '$OUT'"
   [[ "$OUT" != *damaged* && "$OUT" != *"could not be decoded"* ]] || fail "$what: memory said as damage: '$OUT'"
 done <<'LIMITS'
-4 250000
-5 400000
+4 40000
+5 120000
 LIMITS
 ((failures > 0)) || fail "no run was short of memory"

@@ -32,8 +32,10 @@ constexpr char kFastStart[] = "movflags=+faststart";
 const VideoEncoding kEncodings[] = {
     {&CLSID_Mp4Mux, "mp4", "libx264", AV_PIX_FMT_YUV420P, kH264Options, kFastStart},
     {&CLSID_QuickTimeMux, "mov", "libx264", AV_PIX_FMT_YUV420P, kH264Options, kFastStart},
-    // Lossless: the DIB's own RGB, its alpha dropped.
-    {&CLSID_MatroskaMux, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=16", ""},
+    // Lossless: the DIB's own RGB, its alpha dropped. Level 3 in 6 slices,
+    // which encode in parallel (the default level has one slice on one
+    // thread); at 720p more slices were no faster and held more memory.
+    {&CLSID_MatroskaMux, "matroska", "ffv1", AV_PIX_FMT_BGR0, "level=3:slices=6", ""},
     // Constant quality (no bit rate), rows encoded in parallel.
     {&CLSID_WebmMux, "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "crf=31:b=0:row-mt=1", ""},
 };
