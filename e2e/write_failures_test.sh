@@ -51,3 +51,11 @@ check_eq "lines of an AVI past the size limit" \
   $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.avi: File too large\r' "$OUT"
 check_eq "the earlier AVI" "an earlier run's" "$(cat big.avi)"
 check_eq "files beside it" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs)"
+
+# The same for an encoded video: the reason names the file, and nothing of
+# it is left.
+run_limited 20 'seq/s*.bmp' big.mkv
+check_eq "status of an MKV past the size limit" 1 "$STATUS"
+check_eq "lines of an MKV past the size limit" \
+  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.mkv: File too large\r' "$OUT"
+check_eq "files beside the MKV" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs)"
