@@ -17,15 +17,6 @@ AVPixelFormat PlanesOf(PictureCodec codec) {
   return codec == PictureCodec::kJpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
 }
 
-// The pixels read from a source: each thread's own, kept from picture to
-// picture, as a fresh buffer of a picture's size for each one costs more in
-// page faults than most of the encoding does.
-thread_local FramePtr tPixels;
-// The converter of decoded frames to the codec's planes, for the same
-// reason, and because making its scaler again for each picture costs as
-// much as converting one.
-thread_local PictureConverter tConverter;
-
 // BGR rows to RGB, in place.
 void SwapRedAndBlue(AVFrame* picture) {
   for (int y = 0; y < picture->height; ++y) {
@@ -77,6 +68,18 @@ HRESULT BitmapEncoder::Commit() {
   return S_OK;
 }
 
+// The frame encoders' scratch: a converter's scaler made again for each
+// picture costs as much as converting one.
+ScratchPool<BitmapFrameEncode::Scratch>& BitmapFrameEncode::Scratches() {
+  static ScratchPool<BitmapFrameEncode::Scratch> pool;
+  return pool;
+}
+
+BitmapFrameEncode::~BitmapFrameEncode() {
+  picture_.reset();
+  Scratches().Give(std::move(scratch_));
+}
+
 BitmapFrameEncode* BitmapFrameEncode::Create(BitmapEncoder* encoder, PictureCodec codec) {
   return new BitmapFrameEncode(encoder, codec);
 }
@@ -113,7 +116,8 @@ HRESULT BitmapFrameEncode::ReadDecoded(IUnknown* source, AVPixelFormat format) {
   const HRESULT status = decoded->GetDecodedFrame(&frame, &orientation);
   if (FAILED(status)) return status;
   const AVFrame* converted = nullptr;
-  hr = tConverter.Convert(*frame, orientation, static_cast<int>(width_), static_cast<int>(height_), format, &converted);
+  hr = scratch_->converter.Convert(*frame, orientation, static_cast<int>(width_), static_cast<int>(height_), format,
+                                   &converted);
   if (FAILED(hr)) return hr;
   picture_.reset(av_frame_alloc());
   if (picture_ == nullptr) return E_OUTOFMEMORY;
@@ -122,16 +126,17 @@ HRESULT BitmapFrameEncode::ReadDecoded(IUnknown* source, AVPixelFormat format) {
 }
 
 HRESULT BitmapFrameEncode::ReadPixels(IWICBitmapSource* source, AVPixelFormat format) {
-  HRESULT hr = AllocatePicture(static_cast<int>(width_), static_cast<int>(height_), format, &tPixels);
-  // Another picture of this thread may still hold the buffer.
-  if (SUCCEEDED(hr)) hr = HResultFromAVError(av_frame_make_writable(tPixels.get()));
+  FramePtr& pixels = scratch_->pixels;
+  HRESULT hr = AllocatePicture(static_cast<int>(width_), static_cast<int>(height_), format, &pixels);
+  // A picture encoded before may still hold the buffer.
+  if (SUCCEEDED(hr)) hr = HResultFromAVError(av_frame_make_writable(pixels.get()));
   if (FAILED(hr)) return hr;
-  const UINT stride = static_cast<UINT>(tPixels->linesize[0]);
-  const HRESULT status = source->CopyPixels(nullptr, stride, stride * height_, tPixels->data[0]);
+  const UINT stride = static_cast<UINT>(pixels->linesize[0]);
+  const HRESULT status = source->CopyPixels(nullptr, stride, stride * height_, pixels->data[0]);
   if (FAILED(status)) return status;
   picture_.reset(av_frame_alloc());
   if (picture_ == nullptr) return E_OUTOFMEMORY;
-  hr = HResultFromAVError(av_frame_ref(picture_.get(), tPixels.get()));
+  hr = HResultFromAVError(av_frame_ref(picture_.get(), pixels.get()));
   return FAILED(hr) ? hr : status;
 }
 
@@ -139,6 +144,7 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
   if (pIBitmapSource == nullptr) return E_INVALIDARG;
   if (!initialized_) return WINCODEC_ERR_NOTINITIALIZED;
   if (width_ == 0 || picture_ != nullptr || committed_) return WINCODEC_ERR_WRONGSTATE;
+  if (scratch_ == nullptr) scratch_ = Scratches().Take();
   UINT width = 0;
   UINT height = 0;
   WICPixelFormatGUID own;
@@ -169,8 +175,8 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
       // Another host's source: its BGR pixels to the codec's planes.
       const FramePtr bgr = std::move(picture_);
       const AVFrame* planes = nullptr;
-      hr = tConverter.Convert(*bgr, Orientation(), static_cast<int>(width_), static_cast<int>(height_),
-                              PlanesOf(codec_), &planes);
+      hr = scratch_->converter.Convert(*bgr, Orientation(), static_cast<int>(width_), static_cast<int>(height_),
+                                       PlanesOf(codec_), &planes);
       if (SUCCEEDED(hr)) {
         picture_.reset(av_frame_alloc());
         hr = picture_ == nullptr ? E_OUTOFMEMORY : HResultFromAVError(av_frame_ref(picture_.get(), planes));

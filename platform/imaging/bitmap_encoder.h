@@ -5,6 +5,7 @@
 // encoders share nothing, so any number can run at once.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "host/com_object.h"
@@ -12,6 +13,7 @@
 #include "media/imaging.h"
 #include "platform/av/picture_converter.h"
 #include "platform/imaging/picture_codec.h"
+#include "platform/imaging/scratch_pool.h"
 
 namespace platform {
 
@@ -56,8 +58,17 @@ class BitmapFrameEncode final : public host::ComObject<BitmapFrameEncode, IWICBi
 
  private:
   friend ComObject;
+  // What a frame encoder keeps from picture to picture: the buffer of the
+  // pixels it reads and the converter to a codec's planes.
+  struct Scratch {
+    FramePtr pixels;
+    PictureConverter converter;
+  };
+
   BitmapFrameEncode(BitmapEncoder* encoder, PictureCodec codec) : owner_(encoder), encoder_(encoder), codec_(codec) {}
-  ~BitmapFrameEncode() override = default;
+  // Gives the scratch back: the picture that refers to its buffers is gone.
+  ~BitmapFrameEncode() override;
+  static ScratchPool<Scratch>& Scratches();
 
   // The picture from the decoder's frame, converted to `format`.
   HRESULT ReadDecoded(IUnknown* source, AVPixelFormat format);
@@ -72,6 +83,8 @@ class BitmapFrameEncode final : public host::ComObject<BitmapFrameEncode, IWICBi
   UINT height_ = 0;
   bool formatSet_ = false;
   bool deep_ = false;
+  // Taken from the pool at WriteSource.
+  std::unique_ptr<Scratch> scratch_;
   FramePtr picture_;
   bool committed_ = false;
 };

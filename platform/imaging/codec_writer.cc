@@ -1,6 +1,7 @@
 #include "platform/imaging/codec_writer.h"
 
 #include "platform/av/av_error.h"
+#include "platform/imaging/scratch_pool.h"
 
 namespace platform {
 namespace {
@@ -17,10 +18,10 @@ const char* EncoderName(PictureCodec codec) {
   return nullptr;
 }
 
-// Each thread's open encoder, kept while its pictures are alike: these
-// encoders hold no picture back (none has a delay), so one context encodes
-// picture after picture, and opening one for each costs more than some
-// pictures take to encode.
+// An open encoder, kept while its pictures are alike: these encoders hold
+// no picture back (none has a delay), so one context encodes picture after
+// picture, and opening one for each costs more than some pictures take to
+// encode.
 struct OpenEncoder {
   PictureCodec codec = PictureCodec::kPng;
   int width = 0;
@@ -29,10 +30,9 @@ struct OpenEncoder {
   int64_t pictures = 0;
   CodecContextPtr context;
 };
-thread_local OpenEncoder tEncoder;
+ScratchPool<OpenEncoder> gEncoders;
 
-HRESULT OpenFor(PictureCodec codec, const AVFrame& picture) {
-  OpenEncoder& open = tEncoder;
+HRESULT OpenFor(PictureCodec codec, const AVFrame& picture, OpenEncoder& open) {
   if (open.context != nullptr && open.codec == codec && open.width == picture.width && open.height == picture.height &&
       open.format == picture.format)
     return S_OK;
@@ -74,15 +74,16 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture) {
 }  // namespace
 
 HRESULT EncodeWithCodec(PictureCodec codec, const AVFrame& picture, std::vector<BYTE>* bytes) {
-  HRESULT hr = OpenFor(codec, picture);
+  const ScratchPool<OpenEncoder>::Lease open(gEncoders);
+  HRESULT hr = OpenFor(codec, picture, *open);
   if (FAILED(hr)) return hr;
-  AVCodecContext* const context = tEncoder.context.get();
+  AVCodecContext* const context = open->context.get();
   FramePtr frame(av_frame_alloc());
   PacketPtr packet(av_packet_alloc());
   if (frame == nullptr || packet == nullptr) return E_OUTOFMEMORY;
   int error = av_frame_ref(frame.get(), &picture);
   if (error < 0) return HResultFromAVError(error);
-  frame->pts = tEncoder.pictures++;
+  frame->pts = open->pictures++;
   frame->quality = context->global_quality;
   frame->pict_type = AV_PICTURE_TYPE_NONE;
   error = avcodec_send_frame(context, frame.get());
@@ -96,7 +97,7 @@ HRESULT EncodeWithCodec(PictureCodec codec, const AVFrame& picture, std::vector<
   }
   if (error != AVERROR(EAGAIN)) {
     // An encoder that failed is not trusted with the next picture.
-    tEncoder.context.reset();
+    open->context.reset();
     return HResultFromAVError(error);
   }
   return bytes->empty() ? E_FAIL : S_OK;

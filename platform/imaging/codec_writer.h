@@ -1,5 +1,6 @@
-// Pictures encoded by libavcodec's own encoders, each thread with codec
-// contexts of its own (so any number of threads can encode at once), with
+// Pictures encoded by libavcodec's own encoders, each picture with a codec
+// context of its own while it is encoded (so any number of threads can
+// encode at once; the contexts are kept open for the next pictures), with
 // the settings of the ffmpeg command line where Kadro names them: TIFF with
 // deflate, JPEG at -q:v 2, WebP at -quality 90 (at libwebp's method 2),
 // TGA, PPM.

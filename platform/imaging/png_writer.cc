@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "platform/imaging/scratch_pool.h"
+
 namespace platform {
 namespace {
 
@@ -38,15 +40,12 @@ class Scratch {
   size_t size_ = 0;
 };
 
-// Each thread's own, kept from picture to picture: buffers of a picture's
-// size made afresh for each one cost more in page faults than the
-// filtering does.
 struct PngScratch {
   Scratch filtered;
   Scratch compressed;
   std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
 };
-thread_local PngScratch tScratch;
+ScratchPool<PngScratch> gScratches;
 
 void Put32(std::vector<BYTE>* bytes, uint32_t value) {
   const BYTE be[4] = {BYTE(value >> 24), BYTE(value >> 16), BYTE(value >> 8), BYTE(value)};
@@ -102,7 +101,8 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
   // Each row: its filter type, then the differences from the row above
   // (the first row's are from zeros, so the row as it is).
   const size_t raw = (rowBytes + 1) * height;
-  BYTE* const filtered = tScratch.filtered.Get(raw);
+  const ScratchPool<PngScratch>::Lease scratch(gScratches);
+  BYTE* const filtered = scratch->filtered.Get(raw);
   std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[rowBytes * 2]());
   if (filtered == nullptr || rows == nullptr) return E_OUTOFMEMORY;
   BYTE* above = rows.get();
@@ -116,11 +116,11 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
     std::swap(above, current);
   }
 
-  if (tScratch.compressor == nullptr) tScratch.compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
-  libdeflate_compressor* const compressor = tScratch.compressor.get();
+  if (scratch->compressor == nullptr) scratch->compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
+  libdeflate_compressor* const compressor = scratch->compressor.get();
   if (compressor == nullptr) return E_OUTOFMEMORY;
   const size_t bound = libdeflate_zlib_compress_bound(compressor, raw);
-  BYTE* const deflated = tScratch.compressed.Get(bound);
+  BYTE* const deflated = scratch->compressed.Get(bound);
   if (deflated == nullptr) return E_OUTOFMEMORY;
   const size_t compressed = libdeflate_zlib_compress(compressor, filtered, raw, deflated, bound);
   if (compressed == 0) return E_FAIL;
