@@ -44,3 +44,19 @@ make_slow_sequence() {
   make_bmps "$1.large.bmp" 1 4000x3000 bgr24
   for n in $(seq 1 100); do ln "$1.large.bmp" "$(printf "$1/s%03d.bmp" "$n")"; done
 }
+
+# Assembles FOLDER (made by make_slow_sequence) into OUTPUT, interrupts the
+# run at its first progress line, and checks that it ended by SIGINT and
+# said how many of the 101 frames it kept, which it leaves in $KEPT:
+# interrupt_slow_assembly FOLDER OUTPUT [OPTIONS...]
+interrupt_slow_assembly() {
+  local folder=$1 output=$2
+  shift 2
+  start_kadro log "$@" "$folder/s*.bmp" "$output"
+  wait_for "a progress line" grep -q '% finished' log
+  kill -INT "$PID"
+  finish_kadro log
+  check_eq "status of an interrupted $output" 130 "$STATUS"
+  KEPT=$(tail -1 log | sed -n "s/^Interrupted: $output kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p")
+  [ -n "$KEPT" ] && [ "$KEPT" -lt 101 ] || fail "the last line of an interrupted $output: $(tail -1 log)"
+}

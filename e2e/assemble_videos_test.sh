@@ -154,13 +154,8 @@ check_failed "a folder that doesn't exist" \
 # as many frames as the last line says, and lasts as long as they do.
 make_slow_sequence slow
 for video in mp4 mkv gif; do
-  start_kadro log -framerate 10 'slow/s*.bmp' "slow.$video"
-  wait_for "a progress line" grep -q '% finished' log
-  kill -INT "$PID"
-  finish_kadro log
-  check_eq "status of an interrupted $video" 130 "$STATUS"
-  kept=$(tail -1 log | sed -n "s/^Interrupted: slow.$video kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p")
-  [ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted $video: $(tail -1 log)"
+  interrupt_slow_assembly slow "slow.$video" -framerate 10
+  kept=$KEPT
   check_eq "frames of an interrupted $video" "$kept" "$(count_frames "slow.$video")"
   [ "$video" == gif ] || check_eq "frames of an interrupted $video in GStreamer" "$kept" "$(gst_frames "slow.$video")"
   check_eq "duration of an interrupted $video" "$(awk -v k="$kept" 'BEGIN { printf "%.1f", k / 10 }')" \

@@ -79,13 +79,8 @@ echo "an earlier run's" >earlier.avi
 # agreeing, and takes the place of the earlier file.
 make_slow_sequence slow
 cp earlier.avi slow.avi
-start_kadro log 'slow/s*.bmp' slow.avi
-wait_for "a progress line" grep -q '% finished' log
-kill -INT "$PID"
-finish_kadro log
-check_eq "status of an interrupted assembly" 130 "$STATUS"
-kept=$(tail -1 log | sed -n 's/^Interrupted: slow.avi kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p')
-[ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted assembly: $(tail -1 log)"
+interrupt_slow_assembly slow slow.avi
+kept=$KEPT
 check_avi "an interrupted assembly" slow.avi 64 48 bgr24 30/1 "$kept"
 check_eq "frames in the header of an interrupted assembly" "$kept" "$(header_frames slow.avi)"
 check_eq "first frame of an interrupted assembly" "$(frame_md5s slow/s000.bmp bgr24)" \
