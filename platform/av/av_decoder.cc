@@ -310,9 +310,12 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   if (numberedByIndex_ && packet.pos >= 8) {
     const int64_t indexed = KeyframeSeek::IndexedTimestamp(*input_->streams[index_], packet.pos - 8);
     if (indexed != AV_NOPTS_VALUE && indexed != packet.pts) {
-      // Where the count slips, chunks were skipped.
-      if (indexed - packet.pts != countSlip_) ledger_.Damaged();
-      countSlip_ = indexed - packet.pts;
+      // Where the count slips, chunks were skipped; a chunk without a time
+      // of its own takes the index's and says nothing of the count.
+      if (packet.pts != AV_NOPTS_VALUE) {
+        if (indexed - packet.pts != countSlip_) ledger_.Damaged();
+        countSlip_ = indexed - packet.pts;
+      }
       packet.pts = indexed;
       packet.dts = indexed;
     }
