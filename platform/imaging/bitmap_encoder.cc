@@ -163,10 +163,16 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
   const AVPixelFormat pixels = deep_ ? AV_PIX_FMT_RGB48LE : AV_PIX_FMT_BGR24;
 
   // The decoder's own frame where the source has one and the codec wants
-  // planes or pixels other than the source's; else the source's pixels.
+  // planes, RGB or pixels other than the source's: converted once, straight
+  // to what the codec takes, and the source is not needed after. Else, or
+  // where the source's frame is gone and its pixels serve, the source's
+  // pixels.
+  const AVPixelFormat wanted = TakesPlanes(codec_)          ? PlanesOf(codec_)
+                               : !deep_ && TakesRgb(codec_) ? AV_PIX_FMT_RGB24
+                                                            : pixels;
   HRESULT status = E_NOINTERFACE;
-  if (TakesPlanes(codec_) || own != written)
-    status = ReadDecoded(pIBitmapSource, TakesPlanes(codec_) ? PlanesOf(codec_) : pixels);
+  if (wanted != AV_PIX_FMT_BGR24 || own != written) status = ReadDecoded(pIBitmapSource, wanted);
+  if (status == E_UNEXPECTED && own == written && !TakesPlanes(codec_)) status = E_NOINTERFACE;
   if (status == E_NOINTERFACE) {
     if (own != written && !(TakesPlanes(codec_) && own == GUID_WICPixelFormat24bppBGR))
       return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;
