@@ -23,8 +23,8 @@ int64_t PictureOrder::Of(const AVPacket& packet) {
   int size = 0;
   // What a parse leaves unset says nothing of this picture.
   parser_->output_picture_number = INT32_MIN;
-  av_parser_parse2(parser_.get(), context_.get(), &out, &size, packet.data, packet.size, AV_NOPTS_VALUE,
-                   AV_NOPTS_VALUE, packet.pos);
+  av_parser_parse2(parser_.get(), context_.get(), &out, &size, packet.data, packet.size, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
+                   packet.pos);
   return parser_->output_picture_number == INT32_MIN ? AV_NOPTS_VALUE : parser_->output_picture_number;
 }
 
