@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "extract/bmp_writer.h"
 #include "extract/frame_file.h"
@@ -60,7 +61,7 @@ void GrabberCallback::Choose(IMediaSample* pSample) {
   // The first chosen frame is written here, before the writers start: a
   // folder that can't be written fails at it alone. Without the writers
   // (no thread could start) every frame is written here.
-  WriteFrame(pSample, frameNumber);
+  WriteFrame(InterfaceHolder<IMediaSample>(pSample), frameNumber);
   if (!wroteFirst_ && !gaveUp) work_ = CreateThreadpoolWork(WriteQueued, this, nullptr);
   wroteFirst_ = true;
 }
@@ -76,8 +77,9 @@ void GrabberCallback::WriteQueued(PTP_CALLBACK_INSTANCE, PVOID Context, PTP_WORK
   // Each submission takes one frame; the error information of the frame
   // before on this thread is not this one's.
   SetErrorInfo(0, nullptr);
-  self->WriteFrame(next.sample, next.number);
-  next.sample->Release();
+  InterfaceHolder<IMediaSample> sample;
+  sample.Attach(next.sample);
+  self->WriteFrame(std::move(sample), next.number);
 }
 
 bool GrabberCallback::IsWanted(double SampleTime) const {
@@ -92,20 +94,20 @@ bool GrabberCallback::IsWanted(double SampleTime) const {
   return !(threshold >= gap);
 }
 
-void GrabberCallback::WriteFrame(IMediaSample* pSample, LONG number) {
+void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number) {
   char name[MAX_PATH];
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, number);
   HRESULT hr = S_OK;
   if (pContainer != nullptr) {
-    hr = WritePictureFile(pFactory, *pContainer, name, pSample);
+    hr = WritePictureFile(pFactory, *pContainer, name, std::move(sample));
   } else {
     BYTE* pBuffer = nullptr;
     // Without its bytes (a frame the platform could not decode) the frame
     // is not written: the buffer may still hold the previous frame.
-    hr = pSample->GetPointer(&pBuffer);
+    hr = sample->GetPointer(&pBuffer);
     if (SUCCEEDED(hr)) {
-      const HRESULT written = WriteBitmapFile(name, width, height, bitCount, pBuffer, pSample->GetActualDataLength());
+      const HRESULT written = WriteBitmapFile(name, width, height, bitCount, pBuffer, sample->GetActualDataLength());
       if (FAILED(written)) hr = written;
     }
   }

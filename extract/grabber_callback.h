@@ -91,8 +91,9 @@ class GrabberCallback : public ISampleGrabberCB {
   // Writes the chosen frame now, or hands it to the writers.
   void Choose(IMediaSample* pSample);
   static void WriteQueued(PTP_CALLBACK_INSTANCE Instance, PVOID Context, PTP_WORK Work);
-  // Writes frame `number` under its name; safe on several threads at once.
-  void WriteFrame(IMediaSample* pSample, LONG number);
+  // Writes frame `number` under its name, letting the sample go as soon as
+  // it is no longer needed; safe on several threads at once.
+  void WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number);
 
   // The writers: none until the first chosen frame is written.
   std::atomic<PTP_WORK> work_ = nullptr;

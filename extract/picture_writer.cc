@@ -1,6 +1,7 @@
 #include "extract/picture_writer.h"
 
 #include <limits>
+#include <utility>
 
 #include "extract/frame_file.h"
 #include "extract/memory_stream.h"
@@ -8,12 +9,14 @@
 
 namespace {
 
-// Encodes the sample into `stream`; S_FALSE as WriteSource gives it.
-HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, IMediaSample* pSample, MemoryStream* stream) {
+// Encodes the sample into `stream`, letting it go once read; S_FALSE as
+// WriteSource gives it.
+HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, InterfaceHolder<IMediaSample> sample,
+                     MemoryStream* stream) {
   InterfaceHolder<IWICBitmapSource> pSource;
   InterfaceHolder<IWICBitmapEncoder> pEncoder;
   InterfaceHolder<IWICBitmapFrameEncode> pFrame;
-  HRESULT hr = pSample->QueryInterface(IID_IWICBitmapSource, pSource.put_void());
+  HRESULT hr = sample->QueryInterface(IID_IWICBitmapSource, pSource.put_void());
   if (SUCCEEDED(hr)) hr = pFactory->CreateEncoder(container, nullptr, pEncoder.put());
   if (SUCCEEDED(hr)) hr = pEncoder->Initialize(stream, WICBitmapEncoderNoCache);
   if (SUCCEEDED(hr)) hr = pEncoder->CreateNewFrame(pFrame.put(), nullptr);
@@ -29,6 +32,8 @@ HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, IMediaSamp
   if (SUCCEEDED(hr)) hr = pFrame->SetPixelFormat(&format);
   if (FAILED(hr)) return hr;
   const HRESULT written = pFrame->WriteSource(pSource.get(), nullptr);
+  pSource.reset();
+  sample.reset();
   if (FAILED(written)) return written;
   hr = pFrame->Commit();
   if (SUCCEEDED(hr)) hr = pEncoder->Commit();
@@ -37,9 +42,10 @@ HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, IMediaSamp
 
 }  // namespace
 
-HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName, IMediaSample* pSample) {
+HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName,
+                         InterfaceHolder<IMediaSample> sample) {
   MemoryStream stream;
-  const HRESULT encoded = EncodeSample(pFactory, container, pSample, &stream);
+  const HRESULT encoded = EncodeSample(pFactory, container, std::move(sample), &stream);
   if (FAILED(encoded)) return encoded;
   const std::vector<BYTE>& bytes = stream.Bytes();
   if (bytes.size() > std::numeric_limits<DWORD>::max()) return E_INVALIDARG;

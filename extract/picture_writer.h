@@ -4,10 +4,14 @@
 // WriteFrameFile, so that it appears under its name only when complete.
 #pragma once
 
+#include "host/interface_holder.h"
 #include "media/filter_graph.h"
 #include "media/imaging.h"
 
 // Safe to call from several threads at once: each call has an encoder of
-// its own. S_FALSE when the sample's frame was decoded from damaged data;
-// the sample's failure for a frame that damaged data lost.
-HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName, IMediaSample* pSample);
+// its own. The sample is let go as soon as the encoder has read it, before
+// the encoding and the write, so that its allocator can hand it to the next
+// frame meanwhile. S_FALSE when the sample's frame was decoded from damaged
+// data; the sample's failure for a frame that damaged data lost.
+HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName,
+                         InterfaceHolder<IMediaSample> sample);

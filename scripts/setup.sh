@@ -18,7 +18,7 @@ need_command make make
 need_command pkg-config pkg-config
 # Libraries are looked for once pkg-config is there.
 libraries=(libavformat:libavformat-dev libavcodec:libavcodec-dev libswscale:libswscale-dev
-  libavutil:libavutil-dev libavfilter:libavfilter-dev sdl2:libsdl2-dev libdeflate:libdeflate-dev)
+  libavutil:libavutil-dev libavfilter:libavfilter-dev sdl2:libsdl2-dev libisal:libisal-dev)
 for job in "$@"; do
   case $job in
     test)

@@ -12,6 +12,10 @@ namespace {
 // still keep up with the decoder; more would hold more memory than the
 // ffmpeg command line needs for the same frames.
 constexpr size_t kSampleMemory = size_t{40} << 20;
+// And no more than this: a writer keeps a sample only while it converts the
+// frame (and, for BMP, writes it), and six keep up with the decoder at 720p
+// on tmpfs and ext4 as fourteen did, holding 21 MB less.
+constexpr size_t kMostSamples = 6;
 
 }  // namespace
 
@@ -22,7 +26,7 @@ SampleAllocator* SampleAllocator::Create(const DibFormat& format, const Orientat
 LONG SampleAllocator::BuffersFor(const DibFormat& format) {
   const size_t size = std::max<size_t>(format.ImageSize(), 1);
   const auto cores = static_cast<size_t>(host::ProcessorCount());
-  return static_cast<LONG>(std::clamp<size_t>(kSampleMemory / size, 2, cores + 1));
+  return static_cast<LONG>(std::clamp<size_t>(kSampleMemory / size, 2, std::min(cores + 1, kMostSamples)));
 }
 
 HRESULT SampleAllocator::SetProperties(ALLOCATOR_PROPERTIES* pRequest, ALLOCATOR_PROPERTIES* pActual) {

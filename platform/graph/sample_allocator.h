@@ -23,7 +23,8 @@ class SampleAllocator final : public host::ComObject<SampleAllocator, IMemAlloca
   static SampleAllocator* Create(const DibFormat& format, const Orientation& orientation);
 
   // As many samples as cores to write them on, and one more for the
-  // stream to fill meanwhile, within the memory that the DIBs may take.
+  // stream to fill meanwhile, within the memory that the DIBs may take and
+  // no more than the few that keep up with the decoder.
   static LONG BuffersFor(const DibFormat& format);
 
   // Only cbBuffer of the format's image size (or 0) and no alignment or

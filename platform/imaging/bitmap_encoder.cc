@@ -17,6 +17,21 @@ AVPixelFormat PlanesOf(PictureCodec codec) {
   return codec == PictureCodec::kJpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
 }
 
+// The pictures encoded at once. A picture takes 4 to 6 times as long to
+// convert and encode as to decode (JPEG and PNG, 720p and 1080p), so eight
+// keep up with the decoder: as fast as one on every core, and 60 to 130 MB
+// less. Each holds its picture, the codec's copy and buffers, and its file,
+// 2 to 3 times its size in 24-bit RGB, within this for large pictures.
+constexpr size_t kMostEncoders = 8;
+constexpr size_t kEncodingMemory = size_t{190} << 20;
+
+// At least two: a caller that holds one frame encoder while it makes the
+// next still gets it.
+size_t EncodersAtOnce(UINT width, UINT height) {
+  const size_t each = std::max<size_t>(size_t{width} * height * 3 * 3, 1);
+  return std::clamp<size_t>(kEncodingMemory / each, 2, kMostEncoders);
+}
+
 // BGR rows to RGB, in place.
 void SwapRedAndBlue(AVFrame* picture) {
   for (int y = 0; y < picture->height; ++y) {
@@ -144,7 +159,7 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
   if (pIBitmapSource == nullptr) return E_INVALIDARG;
   if (!initialized_) return WINCODEC_ERR_NOTINITIALIZED;
   if (width_ == 0 || picture_ != nullptr || committed_) return WINCODEC_ERR_WRONGSTATE;
-  if (scratch_ == nullptr) scratch_ = Scratches().Take();
+  if (scratch_ == nullptr) scratch_ = Scratches().Take(EncodersAtOnce(width_, height_));
   UINT width = 0;
   UINT height = 0;
   WICPixelFormatGUID own;
@@ -163,10 +178,16 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
   const AVPixelFormat pixels = deep_ ? AV_PIX_FMT_RGB48LE : AV_PIX_FMT_BGR24;
 
   // The decoder's own frame where the source has one and the codec wants
-  // planes or pixels other than the source's; else the source's pixels.
+  // planes, RGB or pixels other than the source's: converted once, straight
+  // to what the codec takes, and the source is not needed after. Else, or
+  // where the source's frame is gone and its pixels serve, the source's
+  // pixels.
+  const AVPixelFormat wanted = TakesPlanes(codec_)          ? PlanesOf(codec_)
+                               : !deep_ && TakesRgb(codec_) ? AV_PIX_FMT_RGB24
+                                                            : pixels;
   HRESULT status = E_NOINTERFACE;
-  if (TakesPlanes(codec_) || own != written)
-    status = ReadDecoded(pIBitmapSource, TakesPlanes(codec_) ? PlanesOf(codec_) : pixels);
+  if (wanted != AV_PIX_FMT_BGR24 || own != written) status = ReadDecoded(pIBitmapSource, wanted);
+  if (status == E_UNEXPECTED && own == written && !TakesPlanes(codec_)) status = E_NOINTERFACE;
   if (status == E_NOINTERFACE) {
     if (own != written && !(TakesPlanes(codec_) && own == GUID_WICPixelFormat24bppBGR))
       return WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT;

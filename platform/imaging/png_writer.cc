@@ -1,28 +1,30 @@
 #include "platform/imaging/png_writer.h"
 
-#include <libdeflate.h>
+#include <isa-l.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 #include "platform/imaging/scratch_pool.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 namespace {
 
-// Chosen by measurement on 1080p frames of a test pattern and of noise
-// (as camera footage has): libdeflate's level 1 after the Up filter takes
-// 40 ms and 341 kB a frame of the pattern, 96 ms and 3.72 MB of noise;
-// level 2 gives 2% and 1% less for the same and 1.6x the time on noise;
-// zlib at ffmpeg's own settings (level 6, no filter) 79 ms and 360 kB on
-// the pattern, 5.37 MB on noise.
+// Chosen by measurement on frames of a test pattern at 720p and 1080p,
+// against ffmpeg's own files (zlib level 6, no filter) of the same frames:
+// ISA-L's level 1 takes 1.5 ms and 177 kB a 720p frame after the Paeth
+// filter (ffmpeg 180 kB), 185 kB after the Up filter; libdeflate's level 1
+// took 9.4 ms for 171 kB after the Up filter. ISA-L's levels 2 and 3 give
+// no smaller files on these pictures, level 3 at 5x the time.
 constexpr int kCompressionLevel = 1;
-constexpr BYTE kFilterUp = 2;
-
-struct CompressorDeleter {
-  void operator()(libdeflate_compressor* compressor) const { libdeflate_free_compressor(compressor); }
-};
+constexpr BYTE kFilterPaeth = 4;
 
 // A buffer that only grows, and isn't zeroed.
 class Scratch {
@@ -43,7 +45,8 @@ class Scratch {
 struct PngScratch {
   Scratch filtered;
   Scratch compressed;
-  std::unique_ptr<libdeflate_compressor, CompressorDeleter> compressor;
+  Scratch levelBuffer;
+  Scratch rows;
 };
 ScratchPool<PngScratch> gScratches;
 
@@ -62,7 +65,8 @@ void EndChunk(std::vector<BYTE>* bytes, size_t start) {
   at[1] = BYTE(value >> 16);
   at[2] = BYTE(value >> 8);
   at[3] = BYTE(value);
-  Put32(bytes, libdeflate_crc32(0, at + 4, length + 4));
+  // PNG's CRC is the reflected one of gzip.
+  Put32(bytes, crc32_gzip_refl(0, at + 4, length + 4));
 }
 
 size_t BeginChunk(std::vector<BYTE>* bytes, const char* type) {
@@ -89,41 +93,108 @@ void PngRow(const BYTE* source, bool deep, size_t rowBytes, BYTE* row) {
   }
 }
 
+// The Paeth predictor of one byte from the bytes to its left (a), above (b)
+// and above left (c).
+int Paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c);
+  const int pb = std::abs(a - c);
+  const int pc = std::abs(a + b - 2 * c);
+  return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time, without widening them: |x - y| and x <= y of
+// unsigned bytes, and mask ? x : y.
+__m128i Load(const BYTE* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+__m128i AbsDiff(__m128i x, __m128i y) { return _mm_or_si128(_mm_subs_epu8(x, y), _mm_subs_epu8(y, x)); }
+__m128i AtMost(__m128i x, __m128i y) { return _mm_cmpeq_epi8(_mm_min_epu8(x, y), x); }
+__m128i Select(__m128i mask, __m128i x, __m128i y) {
+  return _mm_or_si128(_mm_and_si128(mask, x), _mm_andnot_si128(mask, y));
+}
+#endif
+
 }  // namespace
+
+void FilterPaeth(const BYTE* row, const BYTE* above, size_t rowBytes, size_t bpp, BYTE* out) {
+  size_t i = 0;
+  // Nothing on the left of the first pixel: the prediction is the byte above.
+  for (; i < bpp && i < rowBytes; ++i) out[i] = static_cast<BYTE>(row[i] - above[i]);
+#if defined(__SSE2__)
+  for (; i + 16 <= rowBytes; i += 16) {
+    const __m128i a = Load(row + i - bpp);
+    const __m128i b = Load(above + i);
+    const __m128i c = Load(above + i - bpp);
+    const __m128i pa = AbsDiff(b, c);
+    const __m128i pb = AbsDiff(a, c);
+    // |a + b - 2c| is pa + pb where a and b lie on the same side of c, else
+    // |pa - pb|; a sum that saturates at 255 still compares as it should.
+    const __m128i sides = _mm_xor_si128(AtMost(c, a), AtMost(c, b));
+    const __m128i pc = Select(sides, AbsDiff(pa, pb), _mm_adds_epu8(pa, pb));
+    const __m128i takeA = _mm_and_si128(AtMost(pa, pb), AtMost(pa, pc));
+    const __m128i predicted = Select(takeA, a, Select(AtMost(pb, pc), b, c));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_sub_epi8(Load(row + i), predicted));
+  }
+#endif
+  for (; i < rowBytes; ++i) out[i] = static_cast<BYTE>(row[i] - Paeth(row[i - bpp], above[i], above[i - bpp]));
+}
 
 HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
   const bool deep = picture.format == AV_PIX_FMT_RGB48LE;
-  if (!deep && picture.format != AV_PIX_FMT_BGR24) return E_INVALIDARG;
+  const bool bgr = picture.format == AV_PIX_FMT_BGR24;
+  if (!deep && !bgr && picture.format != AV_PIX_FMT_RGB24) return E_INVALIDARG;
   const size_t width = static_cast<size_t>(picture.width);
   const size_t height = static_cast<size_t>(picture.height);
-  const size_t rowBytes = width * (deep ? 6 : 3);
+  const size_t bpp = deep ? 6 : 3;
+  const size_t rowBytes = width * bpp;
 
-  // Each row: its filter type, then the differences from the row above
-  // (the first row's are from zeros, so the row as it is).
+  // Each row: its filter type, then the differences from its predictions.
   const size_t raw = (rowBytes + 1) * height;
+  // A stored copy never takes more than this; ISA-L falls back to one.
+  const size_t bound = raw + (raw / 16384 + 1) * 5 + ISAL_DEF_MAX_HDR_SIZE + 64;
+  if (bound > UINT32_MAX) return E_INVALIDARG;
   const ScratchPool<PngScratch>::Lease scratch(gScratches);
   BYTE* const filtered = scratch->filtered.Get(raw);
-  std::unique_ptr<BYTE[]> rows(new (std::nothrow) BYTE[rowBytes * 2]());
+  // Rows of 8-bit RGB are filtered where they are; others are first put in
+  // PNG's order, and the row above them kept. Zeros above the first.
+  BYTE* const rows = scratch->rows.Get(rowBytes * 3);
   if (filtered == nullptr || rows == nullptr) return E_OUTOFMEMORY;
-  BYTE* above = rows.get();
-  BYTE* current = rows.get() + rowBytes;
+  BYTE* const zeros = rows + 2 * rowBytes;
+  std::memset(zeros, 0, rowBytes);
+  const BYTE* above = zeros;
+  BYTE* spare[2] = {rows, rows + rowBytes};
   for (size_t y = 0; y < height; ++y) {
-    PngRow(picture.data[0] + static_cast<ptrdiff_t>(picture.linesize[0]) * static_cast<ptrdiff_t>(y), deep, rowBytes,
-           current);
+    const BYTE* source = picture.data[0] + static_cast<ptrdiff_t>(picture.linesize[0]) * static_cast<ptrdiff_t>(y);
+    const BYTE* current = source;
+    if (deep || bgr) {
+      BYTE* converted = spare[y % 2];
+      PngRow(source, deep, rowBytes, converted);
+      current = converted;
+    }
     BYTE* out = filtered + (rowBytes + 1) * y;
-    out[0] = kFilterUp;
-    for (size_t i = 0; i < rowBytes; ++i) out[1 + i] = static_cast<BYTE>(current[i] - above[i]);
-    std::swap(above, current);
+    out[0] = kFilterPaeth;
+    FilterPaeth(current, above, rowBytes, bpp, out + 1);
+    above = current;
   }
 
-  if (scratch->compressor == nullptr) scratch->compressor.reset(libdeflate_alloc_compressor(kCompressionLevel));
-  libdeflate_compressor* const compressor = scratch->compressor.get();
-  if (compressor == nullptr) return E_OUTOFMEMORY;
-  const size_t bound = libdeflate_zlib_compress_bound(compressor, raw);
   BYTE* const deflated = scratch->compressed.Get(bound);
-  if (deflated == nullptr) return E_OUTOFMEMORY;
-  const size_t compressed = libdeflate_zlib_compress(compressor, filtered, raw, deflated, bound);
-  if (compressed == 0) return E_FAIL;
+  BYTE* const levelBuffer = scratch->levelBuffer.Get(ISAL_DEF_LVL1_DEFAULT);
+  if (deflated == nullptr || levelBuffer == nullptr) return E_OUTOFMEMORY;
+  isal_zstream stream;
+  isal_deflate_stateless_init(&stream);
+  stream.level = kCompressionLevel;
+  stream.level_buf = levelBuffer;
+  stream.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+  stream.gzip_flag = IGZIP_ZLIB;
+  stream.end_of_stream = 1;
+  stream.flush = NO_FLUSH;
+  stream.next_in = filtered;
+  stream.avail_in = static_cast<uint32_t>(raw);
+  stream.next_out = deflated;
+  stream.avail_out = static_cast<uint32_t>(bound);
+  const int error = isal_deflate_stateless(&stream);
+  if (error == ISAL_INVALID_LEVEL_BUF) return E_OUTOFMEMORY;
+  if (error != COMP_OK) return E_FAIL;
+  const size_t compressed = stream.total_out;
 
   static const BYTE kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   bytes->clear();
