@@ -38,10 +38,12 @@ check_eq "files of a file that declares an absurd picture" "" "$(ls absurd)"
 
 # Too little memory for an intact 1080p clip is said as such, wherever the
 # allocation fails: a sanitized build has its allocations above a size
-# fail (here a frame's DIB), any other a limit on its address space
-# (ulimit -v, which the sanitizer can't run under: here the decoder's
-# threads, then its frames). Each run either writes every frame or fails
-# with a line that says memory, never as damage.
+# fail (here the decoder's picture buffers, then a frame's DIB), any other
+# a limit on its address space (ulimit -v, which the sanitizer can't run
+# under: here the decoder's frame threads, which say a packet they had no
+# memory for is invalid data; then its threads, then its frames). Each run
+# either writes every frame or fails with a line that says memory, never
+# as damage.
 make_clip hd.mp4 -f lavfi -i testsrc2=size=1920x1080:rate=30 -frames:v 8 -c:v libx264 -preset ultrafast
 # grep reads on: with pipefail, ldd must not die of a closed pipe.
 sanitized=$(ldd "$KADRO" | grep -c libasan || true)
@@ -77,6 +79,7 @@ while read -r megabytes kilobytes; do
   [[ "$OUT" == *"hr=0x8007000e"* && "$OUT" == *[Mm]emory* ]] || fail "$what: no word of memory in '$OUT'"
   [[ "$OUT" != *damaged* && "$OUT" != *"could not be decoded"* ]] || fail "$what: memory said as damage: '$OUT'"
 done <<'LIMITS'
+1 280000
 4 40000
 5 120000
 LIMITS

@@ -43,11 +43,17 @@ HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo) {
 namespace host {
 
 HRESULT FailWithDescription(HRESULT hr, const std::string& description) {
-  std::wstring wide;
-  NarrowToWide(description, &wide);
-  InterfaceHolder<IErrorInfo> info;
-  info.Attach(new ErrorInfo(std::move(wide)));
-  SetErrorInfo(0, info.get());
+  // Short of memory for the description, the failure goes without one
+  // (and without one left by an earlier failure): its code still says it.
+  try {
+    std::wstring wide;
+    NarrowToWide(description, &wide);
+    InterfaceHolder<IErrorInfo> info;
+    info.Attach(new ErrorInfo(std::move(wide)));
+    SetErrorInfo(0, info.get());
+  } catch (const std::bad_alloc&) {
+    SetErrorInfo(0, nullptr);
+  }
   return hr;
 }
 

@@ -111,7 +111,9 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
   if (packet != nullptr) codec_->reordered_opaque = read;
   for (;;) {
     const int sent = avcodec_send_packet(codec_.get(), packet);
-    if (sent == AVERROR(ENOMEM)) return DecodeStatus::kSendFailed;
+    // A decoder that ran short of memory on any of its threads decodes no
+    // further: what it gives after that is not damage but want of memory.
+    if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kSendFailed;
     if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
       const DecodeStatus status = CountFailure(queue, read);
       if (status != DecodeStatus::kOk) return status;
@@ -121,8 +123,11 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
       if (spare_ == nullptr) spare_ = queue.TakeEmpty();
       if (spare_ == nullptr) return DecodeStatus::kEnough;
       const int error = avcodec_receive_frame(codec_.get(), spare_);
+      if (error == AVERROR(ENOMEM) || errors_.OutOfMemory()) {
+        av_frame_unref(spare_);
+        return DecodeStatus::kDecodeFailed;
+      }
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
-      if (error == AVERROR(ENOMEM)) return DecodeStatus::kDecodeFailed;
       received = received || error >= 0;
       // A frame that failed to decode is skipped; the next may be whole.
       const DecodeStatus status = error < 0 ? CountFailure(queue, read) : HandDecoded(queue);

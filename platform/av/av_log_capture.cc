@@ -2,10 +2,12 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <new>
 #include <set>
 #include <utility>
 
 #include "platform/av/ffmpeg.h"
+#include "platform/av/memory_headroom.h"
 
 namespace platform {
 namespace {
@@ -48,7 +50,15 @@ void AvLogCapture::Take(const void* source, int level, const char* format, va_li
   char line[1024];
   int printPrefix = 0;  // the text alone, without "[mov @ 0x...]"
   av_log_format_line2(const_cast<void*>(source), level, format, arguments, line, sizeof line, &printPrefix);
-  pending_ += line;
+  // Nothing may be thrown back into the library: a message without memory
+  // for its text still counts.
+  try {
+    pending_ += line;
+  } catch (const std::bad_alloc&) {
+    pending_.clear();
+    ++errors_;
+    return;
+  }
   // A message may come in pieces; it is whole at its line end.
   if (pending_.empty() || pending_.back() != '\n') return;
   pending_.pop_back();
@@ -70,7 +80,20 @@ DecoderErrors::~DecoderErrors() {
   listeners.alive.erase(this);
 }
 
-void DecoderErrors::Listen(AVCodecContext* context) { context->opaque = this; }
+void DecoderErrors::Listen(AVCodecContext* context) {
+  context->opaque = this;
+  if (context->get_buffer2 != Allocate) allocate_ = context->get_buffer2;
+  context->get_buffer2 = Allocate;
+}
+
+int DecoderErrors::Allocate(AVCodecContext* context, AVFrame* frame, int flags) {
+  // Only a context this listens to has this get_buffer2, and it is freed
+  // before this is.
+  auto* const self = static_cast<DecoderErrors*>(context->opaque);
+  const int error = self->allocate_.load()(context, frame, flags);
+  if (error == AVERROR(ENOMEM)) self->outOfMemory_ = true;
+  return error;
+}
 
 std::vector<int64_t> DecoderErrors::Take() {
   const std::lock_guard hold(lock_);
@@ -87,8 +110,14 @@ void DecoderErrors::Logged(const void* source, int level) {
   const std::lock_guard hold(listeners.lock);
   if (listeners.alive.count(static_cast<const DecoderErrors*>(context->opaque)) == 0) return;
   auto* listener = static_cast<DecoderErrors*>(context->opaque);
+  if (!listener->outOfMemory_ && !MemoryToSpare()) listener->outOfMemory_ = true;
   const std::lock_guard holdListener(listener->lock_);
-  listener->packets_.push_back(context->reordered_opaque);
+  // Nothing may be thrown back into the decoder's thread.
+  try {
+    listener->packets_.push_back(context->reordered_opaque);
+  } catch (const std::bad_alloc&) {
+    listener->outOfMemory_ = true;
+  }
 }
 
 }  // namespace platform

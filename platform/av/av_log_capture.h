@@ -4,6 +4,7 @@
 // every other message is dropped, so that nothing reaches standard error.
 #pragma once
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
@@ -11,6 +12,7 @@
 #include <vector>
 
 struct AVCodecContext;
+struct AVFrame;
 
 namespace platform {
 
@@ -45,6 +47,12 @@ class AvLogCapture {
 // reordered_opaque before sending it (frame threads keep it with the
 // packet). The decoder logs what it could not decode and conceals, even
 // where the frame it gives says nothing of it.
+//
+// Its threads' failed allocations are not all told as such: FFmpeg's
+// H.264 decoder says a packet it had no memory to split into units is
+// invalid data, and conceals a picture it had no buffer for. So a buffer
+// that can't be had, or an error logged while the process has no memory
+// to spare, is told as a lack of memory, not as damage.
 class DecoderErrors {
  public:
   DecoderErrors();
@@ -52,17 +60,26 @@ class DecoderErrors {
   DecoderErrors(const DecoderErrors&) = delete;
   DecoderErrors& operator=(const DecoderErrors&) = delete;
 
-  // The decoder `context`, before it is opened, tells its errors here.
+  // The decoder `context`, before it is opened and after its get_buffer2
+  // is set, tells its errors and its failed buffers here.
   void Listen(AVCodecContext* context);
   // The packets logged since the last call, in the order logged.
   std::vector<int64_t> Take();
+  // Whether the decoder ran short of memory.
+  bool OutOfMemory() const { return outOfMemory_; }
 
   // The library's log callback, from any thread: a message of `source`.
   static void Logged(const void* source, int level);
 
  private:
+  using GetBuffer = int (*)(AVCodecContext*, AVFrame*, int);
+  // The context's get_buffer2, which tells when it had no memory.
+  static int Allocate(AVCodecContext* context, AVFrame* frame, int flags);
+
   std::mutex lock_;
   std::vector<int64_t> packets_;
+  std::atomic<GetBuffer> allocate_{nullptr};
+  std::atomic<bool> outOfMemory_{false};
 };
 
 }  // namespace platform
