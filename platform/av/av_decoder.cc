@@ -32,6 +32,9 @@ namespace platform {
 namespace {
 
 constexpr int kMostDecoderThreads = 12;
+// The most frames held back while a stream without timestamps is placed by
+// its pictures' order counts (H.264 reorders at most 16).
+constexpr size_t kMostHeld = 16;
 
 // A buffer from the library's pool, cleared as a fresh one is: where the
 // decoder leaves a damaged picture undecoded, it shows the same on every
@@ -121,7 +124,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
     }
     bool received = false;
     for (;;) {
-      if (spare_ == nullptr) spare_ = queue.TakeEmpty();
+      if (spare_ == nullptr) spare_ = TakeEmpty(queue);
       if (spare_ == nullptr) return DecodeStatus::kEnough;
       const int error = avcodec_receive_frame(codec_.get(), spare_);
       if (error == AVERROR(ENOMEM) || errors_.OutOfMemory()) {
@@ -145,6 +148,11 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
   for (const int64_t read : errors_.Take()) ledger_.DecoderLogged(read);
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost);
+  if (arrival.damagesThoseBefore) {
+    for (AVFrame* held : held_) {
+      if (!IsLostFrame(*held)) held->flags |= AV_FRAME_FLAG_CORRUPT;
+    }
+  }
   for (const FrameLedger::Slot& slot : lost) {
     const DecodeStatus status = HandLost(queue, slot);
     if (status != DecodeStatus::kOk) return status;
@@ -157,16 +165,39 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
   // The sample says it: the frame is counted among those written from
   // damaged data.
   if (arrival.damaged) spare_->flags |= AV_FRAME_FLAG_CORRUPT;
-  return NumberAndQueue(queue, spare_);
+  AVFrame* const decoded = std::exchange(spare_, nullptr);
+  return Hold(queue, decoded);
 }
 
 AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger::Slot& slot) {
-  AVFrame* lost = queue.TakeEmpty();
+  AVFrame* lost = TakeEmpty(queue);
   if (lost == nullptr) return DecodeStatus::kEnough;
   lost->pts = slot.pts;
   lost->best_effort_timestamp = slot.pts;
   if (slot.restarts) clock_.Restart();
-  return NumberAndQueue(queue, lost);
+  return Hold(queue, lost);
+}
+
+AVFrame* AvDecoder::TakeEmpty(FrameQueue& queue) {
+  if (holding_ > 0) queue.SetHeld(held_.size());
+  return queue.TakeEmpty();
+}
+
+AvDecoder::DecodeStatus AvDecoder::Hold(FrameQueue& queue, AVFrame* frame) {
+  held_.push_back(frame);
+  // The frames held back and the one decoded into leave one to go round.
+  const size_t capacity = queue.Capacity();
+  return Release(queue, std::min(holding_, capacity > 2 ? capacity - 2 : 0));
+}
+
+AvDecoder::DecodeStatus AvDecoder::Release(FrameQueue& queue, size_t kept) {
+  while (held_.size() > kept) {
+    AVFrame* const frame = held_.front();
+    held_.pop_front();
+    const DecodeStatus status = NumberAndQueue(queue, frame);
+    if (status != DecodeStatus::kOk) return status;
+  }
+  return DecodeStatus::kOk;
 }
 
 AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
@@ -179,14 +210,7 @@ bool AvDecoder::Unchecked(int64_t number) const {
 }
 
 AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* frame) {
-  // A frame that goes no further: spare_ is kept to decode into again.
-  const auto drop = [&] {
-    if (frame == spare_) {
-      av_frame_unref(frame);
-    } else {
-      queue.Recycle(frame);
-    }
-  };
+  const auto drop = [&] { queue.Recycle(frame); };
   const int64_t number = next_++;
   if (Unchecked(number) &&
       (IsLostFrame(*frame) || frame->best_effort_timestamp != point_.times[number - point_.number])) {
@@ -199,7 +223,6 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
     return DecodeStatus::kOk;
   }
   queue.Push(frame, time);
-  if (frame == spare_) spare_ = nullptr;
   return number + 1 < range_.stop ? DecodeStatus::kOk : DecodeStatus::kEnough;
 }
 
@@ -234,6 +257,9 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
   HRESULT hr = SeekToRange();
   while (SUCCEEDED(hr)) {
     const PassEnd end = DecodePass(queue, hr == S_OK);
+    // What a pass that ended early held back goes no further.
+    for (AVFrame* frame : held_) queue.Recycle(frame);
+    held_.clear();
     if (end.status != DecodeStatus::kRestart) {
       queue.Finish(end.result);
       return;
@@ -301,6 +327,7 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
       status = HandLost(queue, slot);
       if (status != DecodeStatus::kOk) break;
     }
+    if (status == DecodeStatus::kOk) status = Release(queue, 0);
   }
   if (status != DecodeStatus::kOk && status != DecodeStatus::kEnough) return ended(status);
   // Whether every frame went through: not when the range was complete first.
@@ -327,10 +354,13 @@ int64_t AvDecoder::Account(AVPacket& packet) {
       packet.dts = indexed;
     }
   }
-  // A stream without timestamps: where its pictures are shown.
+  // A stream without timestamps: where its pictures are shown. The frames
+  // that the decoder may reorder are held back, for a gap in the order
+  // counts found after them to mark them.
   const int64_t order = order_ != nullptr && packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE
                             ? order_->Of(packet)
                             : AV_NOPTS_VALUE;
+  if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
   return ledger_.Read(packet, order);
 }
 

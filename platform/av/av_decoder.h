@@ -3,6 +3,7 @@
 // including those it only gives when drained at the end, to a FrameQueue.
 #pragma once
 
+#include <deque>
 #include <memory>
 
 #include "platform/av/av_log_capture.h"
@@ -76,11 +77,20 @@ class AvDecoder {
   DecodeStatus HandDecoded(FrameQueue& queue);
   // A frame that was lost, as an empty frame in its place.
   DecodeStatus HandLost(FrameQueue& queue, const FrameLedger::Slot& slot);
+  // An empty frame from the queue, null once it is closed; the frames held
+  // back don't count against the queue's depth.
+  AVFrame* TakeEmpty(FrameQueue& queue);
+  // `frame` (decoded or lost) waits behind those held back; those past
+  // holding_ go on.
+  DecodeStatus Hold(FrameQueue& queue, AVFrame* frame);
+  // The frames held back go on, all but the last `kept`.
+  DecodeStatus Release(FrameQueue& queue, size_t kept);
   // A packet or frame that the decoder failed on while packet `read` was
   // sent: a lost frame where the ledger says it counts as one.
   DecodeStatus CountFailure(FrameQueue& queue, int64_t read);
-  // Gives `frame` (spare_ or a lost one) the next number, checks it after a
-  // seek and queues it if the range wants it.
+  // Gives `frame` (decoded or lost, out of the queue) the next number,
+  // checks it after a seek and queues it if the range wants it, else
+  // recycles it.
   DecodeStatus NumberAndQueue(FrameQueue& queue, AVFrame* frame);
   // Whether frame `number` is one the seek's window still has to check.
   bool Unchecked(int64_t number) const;
@@ -116,6 +126,12 @@ class AvDecoder {
   // Where the pictures of a stream without timestamps are shown; null
   // for a codec that doesn't say.
   std::unique_ptr<PictureOrder> order_;
+  // Frames out of the decoder not yet numbered, in order, and how many
+  // wait: as many as the decoder may reorder, in a stream placed by its
+  // order counts (a gap found after them may mark them damaged); none
+  // elsewhere.
+  std::deque<AVFrame*> held_;
+  size_t holding_ = 0;
   // Whether the last packet read was cut short.
   bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.

@@ -161,7 +161,7 @@ void FrameLedger::EndRun(std::vector<Slot>* lost) {
 
 FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slot>* lost) {
   lost->clear();
-  Arrival arrival{true, false, false};
+  Arrival arrival{true, false, false, false};
   bool corrupt = (frame.flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame.decode_error_flags != 0;
   const int64_t pts = frame.pts;
   if (timed_ && pts == AV_NOPTS_VALUE) {
@@ -180,6 +180,7 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     if (IsKeyFrame(frame)) unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
     if (logged_.erase(read) > 0) corrupt = true;
     if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, lost);
+    arrival.damagesThoseBefore = std::exchange(skipped_, false);
     if (corrupt) {
       DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read);
       spreads_ = true;
@@ -267,6 +268,7 @@ void FrameLedger::LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lo
   // maybe before this one.
   DamagedAfter(handed_ ? lastPts_ : INT64_MIN, std::min(read, FirstPending()), read + 1);
   spreads_ = true;
+  skipped_ = true;
   for (int64_t k = 0; k < skipped; ++k) Lose(AV_NOPTS_VALUE, lost);
 }
 

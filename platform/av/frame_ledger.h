@@ -61,6 +61,10 @@ class FrameLedger {
     bool keep;      // false: its place has passed (damaged data)
     bool restarts;  // the first of a new run of timestamps
     bool damaged;   // decoded from damaged data, or predicted from it
+    // The frames handed on just before, as many as the decoder may hold
+    // back to put them in order, may predict from a picture lost before
+    // this one.
+    bool damagesThoseBefore;
   };
 
   // A packet of the stream, on its way to the decoder: its place among the
@@ -131,6 +135,7 @@ class FrameLedger {
   // the frames counted lost at a failure of the decoder that no gap in
   // the order counts has shown yet.
   int64_t lastOrder_ = AV_NOPTS_VALUE;
+  bool skipped_ = false;
   int64_t orderStep_ = 0;
   // The order count of the last packet read.
   int64_t lastRead_ = AV_NOPTS_VALUE;

@@ -18,7 +18,9 @@ namespace {
 // decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
 // packet read; "k" after it for a keyframe, "c" for one marked corrupt,
 // both may be), and the end ("end"). The ledger's
-// answers are written down as text: "lost <pts>" for each lost frame, then
+// answers are written down as text: "those before damaged" where the frames
+// handed on before may predict from a picture lost, "lost <pts>" for each
+// lost frame, then
 // "frame <pts>" for one handed on, "damaged <pts>" for one handed on from
 // damaged data, or "drop <pts>"; "restart" in front of the first of a new
 // run of timestamps.
@@ -78,6 +80,7 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0) {
 #endif
       frame->decode_error_flags = rest.find('c') != std::string::npos ? FF_DECODE_ERROR_CONCEALMENT_ACTIVE : 0;
       const FrameLedger::Arrival arrival = ledger.Received(*frame, &lost);
+      if (arrival.damagesThoseBefore) said += "those before damaged, ";
       for (const auto& slot : lost) write(slot, "lost");
       write({frame->pts, arrival.restarts}, !arrival.keep ? "drop" : arrival.damaged ? "damaged" : "frame");
     }
@@ -210,13 +213,13 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
       {"a picture lost without a word: the frames decoded after it are damaged, up to a keyframe read after",
        {"p?o0", "p?o6", "p?o4", "p?o12", "p?o8", "p?o10", "p?o0", "f?0k", "f?2", "f?1", "f?4", "f?5", "f?3", "f?6k",
         "end"},
-       "frame ?, lost ?, damaged ?, damaged ?, damaged ?, damaged ?, damaged ?, frame ?, "},
+       "frame ?, those before damaged, lost ?, damaged ?, damaged ?, damaged ?, damaged ?, damaged ?, frame ?, "},
       {"two in a row, the step known from the packets read before",
        {"p?o0", "p?o2", "p?o8", "p?o10", "f?0k", "f?1", "f?2", "f?3", "end"},
-       "frame ?, frame ?, lost ?, lost ?, damaged ?, damaged ?, "},
+       "frame ?, frame ?, those before damaged, lost ?, lost ?, damaged ?, damaged ?, "},
       {"one the decoder failed on is counted once",
        {"p?o0", "p?o2", "p?o4", "p?o6", "f?0k", "fail2", "f?1", "f?3", "end"},
-       "frame ?, lost ?, damaged ?, damaged ?, "},
+       "frame ?, lost ?, damaged ?, those before damaged, damaged ?, "},
       {"a gap wider than a run of lost pictures is the encoder's",
        {"p?o0", "p?o2", "p?o100", "f?0k", "f?1", "f?2", "end"},
        "frame ?, frame ?, frame ?, "},

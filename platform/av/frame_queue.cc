@@ -25,12 +25,19 @@ void FrameQueue::SetDepth(size_t depth) {
 
 AVFrame* FrameQueue::TakeEmpty() {
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait(hold, [this] { return closed_ || frames_.size() - empty_.size() < depth_; });
+  changed_.wait(hold, [this] { return closed_ || Free(); });
   if (closed_) return nullptr;
   AVFrame* frame = empty_.back();
   empty_.pop_back();
   return frame;
 }
+
+void FrameQueue::SetHeld(size_t frames) {
+  std::lock_guard<std::mutex> hold(lock_);
+  held_ = frames;
+}
+
+bool FrameQueue::Free() const { return !empty_.empty() && frames_.size() - empty_.size() < depth_ + held_; }
 
 void FrameQueue::Push(AVFrame* frame, double time) {
   std::lock_guard<std::mutex> hold(lock_);

@@ -22,12 +22,18 @@ class FrameQueue {
   explicit FrameQueue(size_t capacity);
   bool Valid() const { return !frames_.empty(); }
   // Consumer: at most `depth` (1 to the capacity) frames out of the queue
-  // at a time, decoded, being decoded or being delivered.
+  // at a time, decoded, being decoded or being delivered (and those the
+  // producer holds back).
   void SetDepth(size_t depth);
 
   // Producer: an empty frame to decode into, waiting for one to come back;
   // null once the consumer has closed the queue.
   AVFrame* TakeEmpty();
+  // Producer: it keeps `frames` decoded frames back before it hands them
+  // on (fewer than the capacity less one); those don't count against the
+  // depth.
+  void SetHeld(size_t frames);
+  size_t Capacity() const { return frames_.size(); }
   // Producer: hands a decoded frame on, with its time in seconds.
   void Push(AVFrame* frame, double time);
   // Producer: no more frames; `result` tells how the decoding ended, and
@@ -48,11 +54,15 @@ class FrameQueue {
   HRESULT Result() const;
 
  private:
+  // Whether the producer may take an empty frame (lock_ held).
+  bool Free() const;
+
   mutable std::mutex lock_;
   std::condition_variable changed_;
   std::vector<FramePtr> frames_;
   std::vector<AVFrame*> empty_;
   size_t depth_;
+  size_t held_ = 0;
   struct Ready {
     AVFrame* frame;
     double time;

@@ -53,6 +53,27 @@ TEST(FrameQueueTest, EndsAfterTheLastFrameWithTheProducersResult) {
   EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, queue.Result());
 }
 
+// Frames the producer holds back (to mark them, say) don't count against
+// the consumer's depth: it decodes on instead of waiting for frames that
+// only it can hand on.
+TEST(FrameQueueTest, FramesTheProducerHoldsBackLeaveItTheDepth) {
+  platform::FrameQueue queue(4);
+  queue.SetDepth(1);
+  std::atomic<int> taken{0};
+  std::thread producer([&] {
+    for (size_t held = 0; held < 3; ++held) {
+      queue.SetHeld(held);
+      if (queue.TakeEmpty() == nullptr) return;
+      ++taken;
+    }
+  });
+  // A producer that waits is freed by closing the queue.
+  for (int i = 0; i < 200 && taken < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  queue.Close();
+  producer.join();
+  EXPECT_EQ(3, taken);
+}
+
 // True once the thread is asleep in the kernel (a wait on a condition).
 bool Sleeping(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
