@@ -116,7 +116,10 @@ done
 # damaged one up to the next keyframe predict from it (what the decoder's
 # threads patch over the damage may differ from run to run). An AVI damaged
 # in the middle: the chunks after the damage keep the numbers its index
-# gives.
+# gives. Raw H.264 and HEVC, which have no timestamps: damage in a frame,
+# and a picture whose start code is gone, which libavformat's parser joins
+# to the one before it without a word (the frames after it keep their
+# numbers).
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
 # of it, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES
 damage_cases=(
@@ -124,6 +127,9 @@ damage_cases=(
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 44 10|60|25 75|no"
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
+  "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
+  "start_code.h264|-c:v libx264 -bf 2|packet 4 0|8|1 40|no"
+  "start_code.hevc|-c:v libx265 -bf 2 -x265-params log-level=none|packet 4 0|8|1 40|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do

@@ -104,7 +104,8 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       seek_(input, index),
       numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
                        KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
-      ledger_(FrameStep(*input->streams[index])) {}
+      ledger_(FrameStep(*input->streams[index])),
+      order_(PictureOrder::For(*input->streams[index])) {}
 
 AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
@@ -207,6 +208,7 @@ HRESULT AvDecoder::RewindToStart() {
   next_ = 0;
   countSlip_ = 0;
   ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
+  order_ = PictureOrder::For(*input_->streams[index_]);
   lastCorrupt_ = false;
   clock_ = FrameClock(*input_->streams[index_]);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
@@ -325,7 +327,11 @@ int64_t AvDecoder::Account(AVPacket& packet) {
       packet.dts = indexed;
     }
   }
-  return ledger_.Read(packet);
+  // A stream without timestamps: where its pictures are shown.
+  const int64_t order = order_ != nullptr && packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE
+                            ? order_->Of(packet)
+                            : AV_NOPTS_VALUE;
+  return ledger_.Read(packet, order);
 }
 
 HRESULT AvDecoder::Ending(const std::string& reported) const {

@@ -11,6 +11,7 @@
 #include "platform/av/frame_ledger.h"
 #include "platform/av/frame_queue.h"
 #include "platform/av/keyframe_seek.h"
+#include "platform/av/picture_order.h"
 
 namespace platform {
 
@@ -112,6 +113,9 @@ class AvDecoder {
   // against the times it lists.
   SeekPoint point_;
   FrameLedger ledger_;
+  // Where the pictures of a stream without timestamps are shown; null
+  // for a codec that doesn't say.
+  std::unique_ptr<PictureOrder> order_;
   // Whether the last packet read was cut short.
   bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -10,6 +11,9 @@ namespace {
 // (16 minutes at 30 frames a second); a wider one is a jump of the
 // timestamps, and only the packets seen in it count.
 constexpr int64_t kMostFramesInAGap = 30000;
+// A gap in the order counts of pictures shown one after the other is
+// believed up to this many lost pictures; a wider one is the encoder's.
+constexpr int64_t kMostPicturesSkipped = 16;
 
 bool Earlier(int64_t pts, const auto& entry) { return pts < entry.pts; }
 bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
@@ -18,15 +22,26 @@ bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
 
 FrameLedger::FrameLedger(double step) : step_(step) {}
 
-int64_t FrameLedger::Read(const AVPacket& packet) {
+int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
   const int64_t read = reads_;
   if ((packet.flags & AV_PKT_FLAG_CORRUPT) != 0) Damaged();
   ++reads_;
   // An edit list's discarded packets give no frame.
-  if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0 || !timed_) return read;
-  if (packet.pts == AV_NOPTS_VALUE) {
+  if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0) return read;
+  if (timed_ && packet.pts == AV_NOPTS_VALUE) {
     timed_ = false;
     runs_.clear();
+  }
+  if (!timed_) {
+    unseen_.emplace(read, order);
+    // Two pictures are at least a step apart, and some decoded one after
+    // the other are shown so too (a B-frame after the one it comes
+    // between): the step is known before the first frames come out.
+    if (order != AV_NOPTS_VALUE && lastRead_ != AV_NOPTS_VALUE && order != lastRead_) {
+      const int64_t apart = order > lastRead_ ? order - lastRead_ : lastRead_ - order;
+      orderStep_ = orderStep_ == 0 ? apart : std::min(orderStep_, apart);
+    }
+    lastRead_ = order;
     return read;
   }
   if (runs_.empty() || (packet.dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE && packet.dts < lastDts_)) {
@@ -82,7 +97,7 @@ void FrameLedger::Mended() {
 }
 
 int64_t FrameLedger::FirstPending() const {
-  int64_t first = reads_;
+  int64_t first = unseen_.empty() ? reads_ : unseen_.begin()->first;
   for (const Run& run : runs_) {
     for (const Entry& entry : run) first = std::min(first, entry.read);
   }
@@ -111,7 +126,9 @@ bool FrameLedger::Failed(int64_t sent) {
   }
   DamagedAfter(handed_ ? lastPts_ : INT64_MIN, pending, failed + 1);
   spreads_ = true;
-  return !timed_;
+  if (timed_) return false;
+  ++failuresLost_;
+  return true;
 }
 
 size_t FrameLedger::FindRun(int64_t pts) const {
@@ -152,14 +169,23 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     runs_.clear();
   }
   if (!timed_) {
+    // Its packet's place among those read, which the decoder keeps with
+    // the frame: the frames decoded after damage are those read after it,
+    // as late as the decoder's threads hand them on.
+    const int64_t read = frame.reordered_opaque;
+    const auto seen = unseen_.find(read);
+    const int64_t order = seen != unseen_.end() ? seen->second : AV_NOPTS_VALUE;
+    if (seen != unseen_.end()) unseen_.erase(seen);
+    // None read before a keyframe is still to come.
+    if (IsKeyFrame(frame)) unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
+    if (logged_.erase(read) > 0) corrupt = true;
+    if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, lost);
     if (corrupt) {
-      DamagedAfter(handed_ ? lastPts_ : INT64_MIN, reads_, reads_);
+      DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read);
       spreads_ = true;
     }
-    // Frames come in decoding order or near it: the damage lasts up to a
-    // whole keyframe.
-    if (damage_ && !corrupt && IsKeyFrame(frame)) Mended();
-    arrival.damaged = damage_ && spreads_;
+    if (damage_ && read >= mendedAfter_ && IsKeyFrame(frame) && !corrupt) Mended();
+    arrival.damaged = corrupt || (damage_ && spreads_ && read >= damagedAt_);
     return arrival;
   }
   size_t run = FindRun(pts);
@@ -222,6 +248,26 @@ int64_t FrameLedger::FramesInGap(int64_t from, int64_t duration, int64_t pts) co
   // keeps milliseconds), counts in the rate's own steps.
   const double step = std::fabs(static_cast<double>(duration) - step_) <= 1.0 ? step_ : static_cast<double>(duration);
   return std::llround(static_cast<double>(pts - from) / step) - 1;
+}
+
+void FrameLedger::LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lost) {
+  const int64_t last = std::exchange(lastOrder_, order);
+  // A count that doesn't grow starts again (an IDR picture).
+  if (last == AV_NOPTS_VALUE || order <= last) return;
+  const int64_t gap = order - last;
+  const int64_t step = orderStep_;
+  if (step == 0 || gap % step != 0 || gap / step - 1 > kMostPicturesSkipped) return;
+  int64_t skipped = gap / step - 1;
+  if (skipped == 0) return;
+  // What failures of the decoder counted already.
+  const int64_t counted = std::min(skipped, failuresLost_);
+  failuresLost_ -= counted;
+  skipped -= counted;
+  // The lost picture was decoded before any frame still to come, and
+  // maybe before this one.
+  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, std::min(read, FirstPending()), read + 1);
+  spreads_ = true;
+  for (int64_t k = 0; k < skipped; ++k) Lose(AV_NOPTS_VALUE, lost);
 }
 
 void FrameLedger::Ended(std::vector<Slot>* lost) {

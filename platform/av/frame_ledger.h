@@ -12,7 +12,12 @@
 // an error of the demuxer or a packet marked corrupt; past the last frame
 // out of the decoder before it refused a packet, failed on a frame or gave
 // one marked corrupt. A stream without timestamps counts one lost frame for
-// each packet or frame the decoder failed on.
+// each packet or frame the decoder failed on, and where its pictures carry
+// an order count (H.264, HEVC), one for each step of the count that the
+// frames handed on skip, damage or not (a picture that lost its start code
+// goes without a word); its frames are placed by their packets' places
+// among those read, which the decoder keeps with each frame in its
+// reordered_opaque.
 //
 // A frame decoded after damage that the decoder told of or that lost
 // frames, and before the next whole keyframe read after it, predicts from
@@ -29,6 +34,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -58,8 +64,9 @@ class FrameLedger {
   };
 
   // A packet of the stream, on its way to the decoder: its place among the
-  // packets read.
-  int64_t Read(const AVPacket& packet);
+  // packets read. `order`: where the stream itself says its picture is
+  // shown (PictureOrder), AV_NOPTS_VALUE where it doesn't.
+  int64_t Read(const AVPacket& packet, int64_t order = AV_NOPTS_VALUE);
   // The demuxer reported damage.
   void Damaged();
   // The decoder logged errors on the packet read `read`th: its frame, if
@@ -106,12 +113,28 @@ class FrameLedger {
   // first `duration` long; -1 when the gap tells nothing.
   int64_t FramesInGap(int64_t from, int64_t duration, int64_t pts) const;
   void Lose(int64_t pts, std::vector<Slot>* lost);
+  // Without timestamps: the frames that the order count `order` of the
+  // frame read `read` shows were lost before it.
+  void LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lost);
 
   double step_;
   std::deque<Run> runs_;
   int64_t lastDts_ = AV_NOPTS_VALUE;
   // Every packet and frame so far had a timestamp.
   bool timed_ = true;
+  // Without timestamps: the places of the packets read whose frames have
+  // not come out, with their pictures' order counts.
+  std::map<int64_t, int64_t> unseen_;
+  // The order count of the last frame handed on that had one, the step
+  // between two pictures shown one after the other (the smallest distance
+  // between two read one after the other), and
+  // the frames counted lost at a failure of the decoder that no gap in
+  // the order counts has shown yet.
+  int64_t lastOrder_ = AV_NOPTS_VALUE;
+  int64_t orderStep_ = 0;
+  // The order count of the last packet read.
+  int64_t lastRead_ = AV_NOPTS_VALUE;
+  int64_t failuresLost_ = 0;
   // Damage seen and no whole keyframe since: frames after `whole_` are
   // counted lost, those up to it came before the damage.
   bool damage_ = false;

@@ -11,9 +11,13 @@ namespace {
 
 // What happens to a stream, one event a step: a packet read ("p<pts>" or
 // "p<pts>/<dts>", "c" after it for one marked corrupt, "x" for one an edit
-// list discards), damage the demuxer reports ("demux"), a failure of the
-// decoder ("fail", or "fail<k>" while it was sent the kth packet read), a frame decoded ("f<pts>", "k" after it for a
-// keyframe, "c" for one marked corrupt, both may be), and the end ("end"). The ledger's
+// list discards; "p?" for one without timestamps, "p?o<n>" for one whose
+// picture has the order count n), damage the demuxer reports ("demux"), a failure of the
+// decoder ("fail", or "fail<k>" while it was sent the kth packet read),
+// errors the decoder logged on the kth packet read ("log<k>"), a frame
+// decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
+// packet read; "k" after it for a keyframe, "c" for one marked corrupt,
+// both may be), and the end ("end"). The ledger's
 // answers are written down as text: "lost <pts>" for each lost frame, then
 // "frame <pts>" for one handed on, "damaged <pts>" for one handed on from
 // damaged data, or "drop <pts>"; "restart" in front of the first of a new
@@ -34,6 +38,8 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0) {
     } else if (event.starts_with("fail")) {
       const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : -1;
       if (ledger.Failed(sent)) write({AV_NOPTS_VALUE, false}, "lost");
+    } else if (event.starts_with("log")) {
+      ledger.DecoderLogged(std::stoll(event.substr(3)));
     } else if (event == "end") {
       ledger.Ended(&lost);
       for (const auto& slot : lost) write(slot, "lost");
@@ -53,13 +59,18 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0) {
       }
       if (rest == "c") packet->flags |= AV_PKT_FLAG_CORRUPT;
       if (rest == "x") packet->flags |= AV_PKT_FLAG_DISCARD;
-      ledger.Read(*packet);
+      ledger.Read(*packet, rest.starts_with("o") ? std::stoll(rest.substr(1)) : AV_NOPTS_VALUE);
     } else {
       size_t used = 0;
       av_frame_unref(frame.get());
       frame->pts = event[1] == '?' ? AV_NOPTS_VALUE : std::stoll(event.substr(1), &used);
       if (event[1] == '?') used = 1;
-      const std::string rest = event.substr(1 + used);
+      std::string rest = event.substr(1 + used);
+      if (event[1] == '?') {
+        size_t readUsed = 0;
+        frame->reordered_opaque = std::stoll(rest, &readUsed);
+        rest = rest.substr(readUsed);
+      }
 #ifdef AV_FRAME_FLAG_KEY
       if (rest.find('k') != std::string::npos) frame->flags |= AV_FRAME_FLAG_KEY;
 #else
@@ -135,7 +146,7 @@ TEST(FrameLedgerTest, FramesLostToDamageKeepTheirPlaces) {
        {"p0/0", "p1/1", "p2/2", "f0k", "fail", "p0/0", "p1/1", "f0k", "f1", "end"},
        "frame 0, lost 1, lost 2, restart frame 0, frame 1, "},
       {"a stream without timestamps counts the failures",
-       {"p?", "p?", "p?", "f?k", "fail", "f?", "end"},
+       {"p?", "p?", "p?", "f?0k", "fail", "f?2", "end"},
        "frame ?, lost ?, damaged ?, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
@@ -171,6 +182,44 @@ TEST(FrameLedgerTest, FramesDecodedAfterDamageAreDamagedUpToAWholeKeyframe) {
       {"a keyframe read before the decoder told of its failure ends nothing",
        {"p0", "p1", "p2k", "p3", "f0k", "fail", "f1", "f2k", "f3", "p4k", "f4k", "end"},
        "frame 0, damaged 1, damaged 2, damaged 3, frame 4, "},
+      {"without timestamps, by the places of their packets: frames decoded before the damaged one but given "
+       "after the decoder told of it are whole, and a keyframe read before it ends nothing",
+       {"p?", "p?", "p?", "p?", "p?", "p?", "log3", "f?0k", "f?1", "f?2k", "f?3", "f?4", "f?5k", "end"},
+       "frame ?, frame ?, frame ?, damaged ?, damaged ?, frame ?, "},
+      {"or failed on, told late",
+       {"p?", "p?", "p?", "p?", "p?", "p?", "f?0k", "fail4", "f?3", "f?4k", "f?5k", "end"},
+       "frame ?, lost ?, damaged ?, damaged ?, frame ?, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
+// A picture of a stream without timestamps that the demuxer's parser
+// joined to the one before it (its start code damaged) leaves a gap in the
+// order counts of the frames shown, the decoder saying nothing: each step
+// skipped is a lost frame, in its place.
+TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"B-frames, and a count that starts again at an IDR picture",
+       {"p?o0", "p?o6", "p?o2", "p?o4", "p?o0", "p?o4", "p?o2", "f?0k", "f?2", "f?3", "f?1", "f?4k", "f?6", "f?5",
+        "end"},
+       "frame ?, frame ?, frame ?, frame ?, frame ?, frame ?, frame ?, "},
+      {"a picture lost without a word: the frames decoded after it are damaged, up to a keyframe read after",
+       {"p?o0", "p?o6", "p?o4", "p?o12", "p?o8", "p?o10", "p?o0", "f?0k", "f?2", "f?1", "f?4", "f?5", "f?3", "f?6k",
+        "end"},
+       "frame ?, lost ?, damaged ?, damaged ?, damaged ?, damaged ?, damaged ?, frame ?, "},
+      {"two in a row, the step known from the packets read before",
+       {"p?o0", "p?o2", "p?o8", "p?o10", "f?0k", "f?1", "f?2", "f?3", "end"},
+       "frame ?, frame ?, lost ?, lost ?, damaged ?, damaged ?, "},
+      {"one the decoder failed on is counted once",
+       {"p?o0", "p?o2", "p?o4", "p?o6", "f?0k", "fail2", "f?1", "f?3", "end"},
+       "frame ?, lost ?, damaged ?, damaged ?, "},
+      {"a gap wider than a run of lost pictures is the encoder's",
+       {"p?o0", "p?o2", "p?o100", "f?0k", "f?1", "f?2", "end"},
+       "frame ?, frame ?, frame ?, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }

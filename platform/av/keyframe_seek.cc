@@ -57,6 +57,9 @@ HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   const Record start = RecordOf(*packet);
   origin_ = start.mark;
   moved_ = false;
+  // A stream without timestamps (raw H.264, MPEG-2 video) shows no seek
+  // to be exact: it is decoded from its first packet, read already.
+  if (start.mark.pts == AV_NOPTS_VALUE && start.mark.dts == AV_NOPTS_VALUE) return S_OK;
   Window window;
   Found found = FromIndex(first, start, &window);
   if (found == Found::kUnproven && IndexedFrames(*stream_) < 0) found = FromPackets(first, start, &window);
@@ -182,9 +185,14 @@ bool KeyframeSeek::ReadPacket(AVPacket* packet) {
 }
 
 bool KeyframeSeek::SeekToPacket(const PacketMark& mark, AVPacket* packet) {
-  if (mark.seekTo == AV_NOPTS_VALUE || (mark.pos < 0 && mark.dts == AV_NOPTS_VALUE)) return false;
+  // A packet without timestamps is found by its place in the file.
+  const bool byPlace = mark.seekTo == AV_NOPTS_VALUE && mark.pos >= 0;
+  if ((mark.seekTo == AV_NOPTS_VALUE && !byPlace) || (mark.pos < 0 && mark.dts == AV_NOPTS_VALUE)) return false;
   moved_ = true;
-  if (av_seek_frame(input_, index_, mark.seekTo, AVSEEK_FLAG_BACKWARD) < 0) return false;
+  if (byPlace ? av_seek_frame(input_, index_, mark.pos, AVSEEK_FLAG_BYTE) < 0
+              : av_seek_frame(input_, index_, mark.seekTo, AVSEEK_FLAG_BACKWARD) < 0) {
+    return false;
+  }
   while (ReadPacket(packet)) {
     const bool same = (mark.pos < 0 || packet->pos == mark.pos) &&
                       (mark.pts == AV_NOPTS_VALUE || packet->pts == mark.pts) &&

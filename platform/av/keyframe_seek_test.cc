@@ -46,6 +46,9 @@ TEST(KeyframeSeekTest, FindsTheKeyframeAtOrBeforeTheFirstFrameWhereThatIsExact) 
       // before it.
       {"open_gop.mp4", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 0, 0, 120},
       {"open_gop.mkv", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 0, 0, -1},
+      // No timestamps: nothing shows a seek to be exact, and the start is
+      // found again by its place in the file.
+      {"raw.h264", kClip + std::string("-c:v libx264 -bf 2"), 45, 0, 0, -1},
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -57,8 +60,12 @@ TEST(KeyframeSeekTest, FindsTheKeyframeAtOrBeforeTheFirstFrameWhereThatIsExact) 
     platform::PacketPtr first(av_packet_alloc());
     ASSERT_EQ(0, av_read_frame(input.get(), first.get()));
     const int64_t start = first->pos;
-    ASSERT_EQ(
-        0, av_seek_frame(input.get(), 0, first->dts == AV_NOPTS_VALUE ? first->pts : first->dts, AVSEEK_FLAG_BACKWARD));
+    if (first->pts == AV_NOPTS_VALUE && first->dts == AV_NOPTS_VALUE) {
+      ASSERT_EQ(0, av_seek_frame(input.get(), 0, start, AVSEEK_FLAG_BYTE));
+    } else {
+      ASSERT_EQ(0, av_seek_frame(input.get(), 0, first->dts == AV_NOPTS_VALUE ? first->pts : first->dts,
+                                 AVSEEK_FLAG_BACKWARD));
+    }
 
     platform::KeyframeSeek seek(input.get(), 0);
     platform::PacketPtr packet(av_packet_alloc());

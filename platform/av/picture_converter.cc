@@ -1,6 +1,7 @@
 #include "platform/av/picture_converter.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/av/av_error.h"
 
@@ -10,17 +11,23 @@ namespace {
 // Limited-range 8-bit samples to full range, as libswscale turns them at
 // the same size (bicubic, no accurate rounding): each sample widened to 15
 // bits, stretched by its fixed-point formula for luma or chroma, and
-// rounded back. The same bytes for the same samples, in one pass that the
-// compiler vectorises, instead of the scaler's passes over every row.
+// rounded back. The same bytes for the same samples, in one pass through a
+// table of the 256 results instead of the scaler's passes over every row
+// (or the formula in 32-bit lanes, which took three times as long).
 template <int kMax, int kScale, int kOffset, int kShift>
 void StretchPlane(const AVFrame& source, int plane, int width, int height, AVFrame* target) {
+  static const std::array<uint8_t, 256> kStretched = [] {
+    std::array<uint8_t, 256> table;
+    for (int value = 0; value < 256; ++value) {
+      const int stretched = ((std::min(value << 7, kMax) * kScale - kOffset) >> kShift) + 64;
+      table[value] = static_cast<uint8_t>(std::clamp(stretched >> 7, 0, 255));
+    }
+    return table;
+  }();
   for (int y = 0; y < height; ++y) {
     const uint8_t* in = source.data[plane] + static_cast<ptrdiff_t>(source.linesize[plane]) * y;
     uint8_t* out = target->data[plane] + static_cast<ptrdiff_t>(target->linesize[plane]) * y;
-    for (int x = 0; x < width; ++x) {
-      const int stretched = ((std::min(in[x] << 7, kMax) * kScale - kOffset) >> kShift) + 64;
-      out[x] = static_cast<uint8_t>(std::clamp(stretched >> 7, 0, 255));
-    }
+    for (int x = 0; x < width; ++x) out[x] = kStretched[in[x]];
   }
 }
 
