@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "extract/bmp_writer.h"
@@ -99,17 +100,25 @@ void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG numb
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, number);
   HRESULT hr = S_OK;
-  if (pContainer != nullptr) {
-    hr = WritePictureFile(pFactory, *pContainer, name, std::move(sample));
-  } else {
-    BYTE* pBuffer = nullptr;
-    // Without its bytes (a frame the platform could not decode) the frame
-    // is not written: the buffer may still hold the previous frame.
-    hr = sample->GetPointer(&pBuffer);
-    if (SUCCEEDED(hr)) {
-      const HRESULT written = WriteBitmapFile(name, width, height, bitCount, pBuffer, sample->GetActualDataLength());
-      if (FAILED(written)) hr = written;
+  // Writing takes memory of its own (the file's names, a failure's words):
+  // without it the frame is not written, for want of memory, and the
+  // writers go on.
+  try {
+    if (pContainer != nullptr) {
+      hr = WritePictureFile(pFactory, *pContainer, name, std::move(sample));
+    } else {
+      BYTE* pBuffer = nullptr;
+      // Without its bytes (a frame the platform could not decode) the frame
+      // is not written: the buffer may still hold the previous frame.
+      hr = sample->GetPointer(&pBuffer);
+      if (SUCCEEDED(hr)) {
+        const HRESULT written = WriteBitmapFile(name, width, height, bitCount, pBuffer, sample->GetActualDataLength());
+        if (FAILED(written)) hr = written;
+      }
     }
+  } catch (const std::bad_alloc&) {
+    SetErrorInfo(0, nullptr);
+    hr = E_OUTOFMEMORY;
   }
   if (FAILED(hr)) {
     InterfaceHolder<IErrorInfo> reason;

@@ -1,5 +1,7 @@
 #include "host/error_info.h"
 
+#include <pthread.h>
+
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 #include "host/text.h"
@@ -8,7 +10,18 @@ const IID IID_IErrorInfo = {0x1CF2B120, 0x547D, 0x101B, {0x8E, 0x65, 0x08, 0x00,
 
 namespace {
 
-thread_local InterfaceHolder<IErrorInfo> threadErrorInfo;
+// The calling thread's error information, a reference of its own, under a
+// key rather than in a thread_local holder: glibc ends the process when
+// it has no memory to note a thread_local's destructor, at a thread's
+// first use of it.
+pthread_key_t ThreadErrorInfo() {
+  static const pthread_key_t key = [] {
+    pthread_key_t made{};
+    pthread_key_create(&made, [](void* info) { static_cast<IErrorInfo*>(info)->Release(); });
+    return made;
+  }();
+  return key;
+}
 
 class ErrorInfo final : public host::ComObject<ErrorInfo, IErrorInfo> {
  public:
@@ -28,7 +41,13 @@ class ErrorInfo final : public host::ComObject<ErrorInfo, IErrorInfo> {
 
 HRESULT SetErrorInfo(ULONG dwReserved, IErrorInfo* perrinfo) {
   if (dwReserved != 0) return E_INVALIDARG;
-  threadErrorInfo = InterfaceHolder<IErrorInfo>(perrinfo);
+  auto* const before = static_cast<IErrorInfo*>(pthread_getspecific(ThreadErrorInfo()));
+  if (perrinfo != nullptr) perrinfo->AddRef();
+  if (pthread_setspecific(ThreadErrorInfo(), perrinfo) != 0) {
+    if (perrinfo != nullptr) perrinfo->Release();
+    return E_OUTOFMEMORY;
+  }
+  if (before != nullptr) before->Release();
   return S_OK;
 }
 
@@ -36,8 +55,10 @@ HRESULT GetErrorInfo(ULONG dwReserved, IErrorInfo** pperrinfo) {
   if (pperrinfo == nullptr) return E_POINTER;
   *pperrinfo = nullptr;
   if (dwReserved != 0) return E_INVALIDARG;
-  *pperrinfo = threadErrorInfo.Detach();
-  return *pperrinfo == nullptr ? S_FALSE : S_OK;
+  *pperrinfo = static_cast<IErrorInfo*>(pthread_getspecific(ThreadErrorInfo()));
+  if (*pperrinfo == nullptr) return S_FALSE;
+  pthread_setspecific(ThreadErrorInfo(), nullptr);
+  return S_OK;
 }
 
 namespace host {
