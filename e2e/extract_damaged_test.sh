@@ -120,9 +120,11 @@ done
 # and a P-frame whose start code is gone, which libavformat's parser joins
 # to the picture before it without a word: the frames after it keep their
 # numbers, and the B-frames shown before it that predict from it are
-# counted.
+# counted. A pipe of JPEG pictures, numbered by their count: a picture
+# whose start is gone rides in the packet before it, and is lost.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
-# of it, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES
+# of it, the start of the Kth JPEG picture, or the middle of the
+# file)|BYTES|RANGE|SAME DAMAGED FILES
 damage_cases=(
   "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
@@ -131,6 +133,7 @@ damage_cases=(
   "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"
   "start_code.hevc|-c:v libx265 -bf 2 -x265-params log-level=none|packet 5 0|8|1 40|no"
+  "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -139,6 +142,9 @@ for row in "${damage_cases[@]}"; do
   make_clip "clean_$name" "${damage_clip[@]}" $encoder
   if [ "$where" == middle ]; then
     at=$(($(stat -c %s "clean_$name") / 2))
+  elif [[ "$where" == picture* ]]; then
+    # The start (SOI) of the Kth JPEG picture.
+    at=$(LC_ALL=C grep -obUaP '\xff\xd8\xff' "clean_$name" | sed -n "${where#picture }p" | cut -d: -f1)
   else
     read -r _ packet from <<<"$where"
     # ffprobe writes the fields in its own order: size, pos.

@@ -27,6 +27,7 @@
 #include "media/media_types.h"
 #include "platform/av/av_error.h"
 #include "platform/av/av_log_capture.h"
+#include "platform/av/jpeg_pictures.h"
 
 namespace platform {
 namespace {
@@ -108,7 +109,9 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
                        KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       ledger_(FrameStep(*input->streams[index])),
-      order_(PictureOrder::For(*input->streams[index])) {}
+      order_(PictureOrder::For(*input->streams[index])),
+      jpegCounted_(KeyframeSeek::CountsPackets(*input) &&
+                   input->streams[index]->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
 
 AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
@@ -230,6 +233,7 @@ HRESULT AvDecoder::RewindToStart() {
   point_ = SeekPoint{};
   next_ = 0;
   countSlip_ = 0;
+  jpegSlip_ = 0;
   ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
   order_ = PictureOrder::For(*input_->streams[index_]);
   lastCorrupt_ = false;
@@ -361,7 +365,20 @@ int64_t AvDecoder::Account(AVPacket& packet) {
                             ? order_->Of(packet)
                             : AV_NOPTS_VALUE;
   if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
-  return ledger_.Read(packet, order);
+  if (!jpegCounted_) return ledger_.Read(packet, order);
+  // Raw Motion JPEG, numbered by libavformat's count of packets: the
+  // pictures that ride in a packet with another one (their start damaged)
+  // were lost, and the count falls behind by as many.
+  if (packet.pts != AV_NOPTS_VALUE) packet.pts += jpegSlip_;
+  if (packet.dts != AV_NOPTS_VALUE) packet.dts += jpegSlip_;
+  const int64_t read = ledger_.Read(packet, order);
+  const int pictures = JpegPictures(packet.data, static_cast<size_t>(packet.size));
+  if (pictures > 1) {
+    ledger_.Damaged();
+    jpegSlip_ +=
+        (pictures - 1) * (packet.duration > 0 ? packet.duration : std::llround(FrameStep(*input_->streams[index_])));
+  }
+  return read;
 }
 
 HRESULT AvDecoder::Ending(const std::string& reported) const {

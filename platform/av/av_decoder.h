@@ -132,6 +132,10 @@ class AvDecoder {
   // elsewhere.
   std::deque<AVFrame*> held_;
   size_t holding_ = 0;
+  // A raw Motion JPEG stream, and how far libavformat's count of its
+  // packets fell behind its pictures, in its time base.
+  const bool jpegCounted_;
+  int64_t jpegSlip_ = 0;
   // Whether the last packet read was cut short.
   bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.

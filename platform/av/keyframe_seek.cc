@@ -1,6 +1,7 @@
 #include "platform/av/keyframe_seek.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "media/media_types.h"
 
@@ -49,6 +50,10 @@ int64_t KeyframeSeek::IndexedTimestamp(AVStream& stream, int64_t pos) {
   return AV_NOPTS_VALUE;
 }
 
+bool KeyframeSeek::CountsPackets(const AVFormatContext& input) {
+  return (input.iformat->flags & AVFMT_NOTIMESTAMPS) != 0 || std::string_view(input.iformat->name).ends_with("_pipe");
+}
+
 HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   *point = SeekPoint{};
   // A pipe or a FIFO can't be read twice: it is decoded from where it is.
@@ -57,9 +62,10 @@ HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   const Record start = RecordOf(*packet);
   origin_ = start.mark;
   moved_ = false;
-  // A stream without timestamps (raw H.264, MPEG-2 video) shows no seek
-  // to be exact: it is decoded from its first packet, read already.
-  if (start.mark.pts == AV_NOPTS_VALUE && start.mark.dts == AV_NOPTS_VALUE) return S_OK;
+  // A stream without timestamps (raw H.264), or with those libavformat
+  // makes up by counting packets, shows no seek to be exact: it is decoded
+  // from its first packet, read already.
+  if (CountsPackets(*input_) || (start.mark.pts == AV_NOPTS_VALUE && start.mark.dts == AV_NOPTS_VALUE)) return S_OK;
   Window window;
   Found found = FromIndex(first, start, &window);
   if (found == Found::kUnproven && IndexedFrames(*stream_) < 0) found = FromPackets(first, start, &window);

@@ -53,6 +53,11 @@ class KeyframeSeek {
   // The timestamp the index gives the packet at byte `pos` of the file;
   // AV_NOPTS_VALUE when no entry is there.
   static int64_t IndexedTimestamp(AVStream& stream, int64_t pos);
+  // Whether the timestamps of `input` are libavformat's count of the
+  // packets its parser cut (raw MPEG-2 or MPEG-4 video, a pipe of JPEG
+  // pictures): a picture lost inside another packet is one the count
+  // misses.
+  static bool CountsPackets(const AVFormatContext& input);
 
   // Leaves `input` where the decode of the frames from `first` (> 0) on
   // starts, with that point in *point; `packet` holds the first packet to
