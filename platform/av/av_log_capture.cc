@@ -84,6 +84,15 @@ void DecoderErrors::Listen(AVCodecContext* context) {
   context->opaque = this;
   if (context->get_buffer2 != Allocate) allocate_ = context->get_buffer2;
   context->get_buffer2 = Allocate;
+#if FF_API_THREAD_SAFE_CALLBACKS
+  // Allocate may run on the decoder's frame threads, as the default does:
+  // without this, libavcodec hands every picture's allocation to the thread
+  // that sends the packets and waits for it there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
 }
 
 int DecoderErrors::Allocate(AVCodecContext* context, AVFrame* frame, int flags) {
