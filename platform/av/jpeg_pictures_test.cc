@@ -27,7 +27,8 @@ const Bytes kEoi = {0xFF, 0xD9};
 const Bytes kFrameHeader = Segment(0xC0, {8, 0, 16, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
 const Bytes kTables = Segment(0xDB, Join({{0}, Bytes(64, 0xFF)}));
 // A scan's header, then entropy-coded data with stuffing and a restart.
-const Bytes kScan = Join({Segment(0xDA, {3, 1, 0, 2, 0x11, 3, 0x11, 0, 63, 0}), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56}});
+const Bytes kScan =
+    Join({Segment(0xDA, {3, 1, 0, 2, 0x11, 3, 0x11, 0, 63, 0}), {0x12, 0xFF, 0x00, 0x34, 0xFF, 0xD0, 0x56}});
 
 Bytes Picture(const Bytes& before = {}) { return Join({kSoi, before, kTables, kFrameHeader, kScan, kEoi}); }
 
@@ -42,7 +43,8 @@ TEST(JpegPicturesTest, CountsTheFrameHeadersOfThePicturesInAPacket) {
   } cases[] = {
       {"one picture", Picture(), 1},
       {"one with a thumbnail in its APP1 segment", Picture(thumbnail), 1},
-      {"a second whose start is gone", Join({Picture(), {0x3A, 0x91}, Bytes(startless.begin() + 2, startless.end())}), 2},
+      {"a second whose start is gone", Join({Picture(), {0x3A, 0x91}, Bytes(startless.begin() + 2, startless.end())}),
+       2},
       {"noise after the first", Join({Picture(), noise}), 1},
       {"nothing", {}, 0},
   };
