@@ -121,7 +121,10 @@ done
 # to the picture before it without a word: the frames after it keep their
 # numbers, and the B-frames shown before it that predict from it are
 # counted. A pipe of JPEG pictures, numbered by their count: a picture
-# whose start is gone rides in the packet before it, and is lost.
+# whose start is gone rides in the packet before it, and is lost. Raw
+# MPEG-2 video, numbered by libavformat's count of its packets: a P-frame
+# or a B-frame whose picture header is gone gives no frame, the decoder
+# saying nothing; its temporal reference's place is lost.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
 # of it, the start of the Kth JPEG picture, or the middle of the
 # file)|BYTES|RANGE|SAME DAMAGED FILES
@@ -134,6 +137,8 @@ damage_cases=(
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"
   "start_code.hevc|-c:v libx265 -bf 2 -x265-params log-level=none|packet 5 0|8|1 40|no"
   "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
+  "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
+  "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -191,6 +196,19 @@ for row in "${damage_cases[@]}"; do
       cmp -s "$f" "$name.full/${f##*/}" || fail "$name: ${f##*/} differs between the range and the full run"
     done
   fi
+done
+
+# Whole raw MPEG-2 video, placed by its temporal references, gives
+# ffmpeg's frames: open and closed groups of pictures, and no B-frames.
+for options in "-bf 2" "-bf 2 -flags +cgop -sc_threshold 1000000000" "-bf 0"; do
+  # shellcheck disable=SC2086
+  make_clip whole.m2v "${damage_clip[@]}" -c:v mpeg2video $options
+  rm -rf whole_m2v
+  mkdir whole_m2v
+  run_kadro whole.m2v 'whole_m2v/f%03d.bmp'
+  check_eq "whole raw MPEG-2, $options: status" 0 "$STATUS"
+  cmp -s <(reference_md5s whole.m2v) <(written_md5s whole_m2v) ||
+    fail "whole raw MPEG-2, $options: frames other than ffmpeg's"
 done
 
 # Two transport streams joined with cat: the clock starts again, nothing

@@ -79,6 +79,10 @@ HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr
   return S_OK;
 }
 
+// Raw MPEG-1 or MPEG-2 video (.m2v), whose timestamps are libavformat's
+// count of its packets.
+bool RawMpegVideo(const AVFormatContext& input) { return std::string_view(input.iformat->name) == "mpegvideo"; }
+
 // One frame at the stream's rate, in its time base; 0 when it has none.
 double FrameStep(const AVStream& stream) {
   const AVRational rate = StreamFrameRate(stream);
@@ -108,7 +112,8 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       seek_(input, index),
       numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
                        KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
-      ledger_(FrameStep(*input->streams[index])),
+      rawMpegVideo_(RawMpegVideo(*input)),
+      ledger_(FrameStep(*input->streams[index]), rawMpegVideo_),
       order_(PictureOrder::For(*input->streams[index])),
       jpegCounted_(KeyframeSeek::CountsPackets(*input) &&
                    input->streams[index]->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
@@ -234,7 +239,7 @@ HRESULT AvDecoder::RewindToStart() {
   next_ = 0;
   countSlip_ = 0;
   jpegSlip_ = 0;
-  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]));
+  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]), rawMpegVideo_);
   order_ = PictureOrder::For(*input_->streams[index_]);
   lastCorrupt_ = false;
   clock_ = FrameClock(*input_->streams[index_]);
@@ -361,11 +366,19 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   // A stream without timestamps: where its pictures are shown. The frames
   // that the decoder may reorder are held back, for a gap in the order
   // counts found after them to mark them.
-  const int64_t order = order_ != nullptr && packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE
-                            ? order_->Of(packet)
-                            : AV_NOPTS_VALUE;
+  // Raw MPEG video's timestamps are libavformat's count of its packets.
+  const bool ordered =
+      order_ != nullptr && (rawMpegVideo_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
+  const int64_t order = ordered ? order_->Of(packet) : AV_NOPTS_VALUE;
   if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
-  if (!jpegCounted_) return ledger_.Read(packet, order);
+  if (!jpegCounted_) {
+    const int64_t read = ledger_.Read(packet, order);
+    // A picture whose header is lost gives no frame, or is decoded into
+    // the frame of the picture before it: frames decoded from then on may
+    // predict from what it should have been.
+    if (ordered && !order_->Whole()) ledger_.DecoderLogged(read);
+    return read;
+  }
   // Raw Motion JPEG, numbered by libavformat's count of packets: the
   // pictures that ride in a packet with another one (their start damaged)
   // were lost, and the count falls behind by as many.

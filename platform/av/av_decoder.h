@@ -122,6 +122,9 @@ class AvDecoder {
   // Where the pass began: its frames up to the range's first are checked
   // against the times it lists.
   SeekPoint point_;
+  // Raw MPEG-1 or MPEG-2 video, placed by its pictures' temporal
+  // references.
+  const bool rawMpegVideo_;
   FrameLedger ledger_;
   // Where the pictures of a stream without timestamps are shown; null
   // for a codec that doesn't say.

@@ -20,7 +20,8 @@ bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
 
 }  // namespace
 
-FrameLedger::FrameLedger(double step) : step_(step) {}
+FrameLedger::FrameLedger(double step, bool countsPlaces)
+    : step_(step), countsPlaces_(countsPlaces), orderStep_(countsPlaces ? 1 : 0) {}
 
 int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
   const int64_t read = reads_;
@@ -42,6 +43,7 @@ int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
       orderStep_ = orderStep_ == 0 ? apart : std::min(orderStep_, apart);
     }
     lastRead_ = order;
+    if (firstOrder_ == AV_NOPTS_VALUE) firstOrder_ = order;
     return read;
   }
   if (runs_.empty() || (packet.dts != AV_NOPTS_VALUE && lastDts_ != AV_NOPTS_VALUE && packet.dts < lastDts_)) {
@@ -179,6 +181,20 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     // None read before a keyframe is still to come.
     if (IsKeyFrame(frame)) unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
     if (logged_.erase(read) > 0) corrupt = true;
+    if (countsPlaces_ && order != AV_NOPTS_VALUE) {
+      if (lastOrder_ == AV_NOPTS_VALUE) {
+        // The places from the first picture read on are all to be shown
+        // (a decoder that skips the pictures shown before it, which
+        // predict from a picture before the stream's start, gives a frame
+        // shown before it first).
+        lastOrder_ = std::min(order, firstOrder_) - 1;
+      } else if (order < lastOrder_) {
+        // A decoder that lost a reference picture hands on the one before
+        // it late, after frames shown after it: its place has passed.
+        arrival.keep = false;
+        return arrival;
+      }
+    }
     if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, lost);
     arrival.damagesThoseBefore = std::exchange(skipped_, false);
     if (corrupt) {

@@ -49,7 +49,12 @@ inline bool IsLostFrame(const AVFrame& frame) { return frame.buf[0] == nullptr; 
 class FrameLedger {
  public:
   // `step`: one frame's duration in the stream's time base, 0 when unknown.
-  explicit FrameLedger(double step);
+  // `countsPlaces`: the pictures' order counts are their places in display
+  // order, one after the other, and never start again (MPEG video's); a
+  // frame whose count is below the last one's was handed on out of its
+  // place. Else they may step by more than one and start again at a
+  // keyframe (H.264's and HEVC's, at an IDR picture).
+  explicit FrameLedger(double step, bool countsPlaces = false);
 
   // A frame that a lost one takes the place of.
   struct Slot {
@@ -122,6 +127,7 @@ class FrameLedger {
   void LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lost);
 
   double step_;
+  bool countsPlaces_;
   std::deque<Run> runs_;
   int64_t lastDts_ = AV_NOPTS_VALUE;
   // Every packet and frame so far had a timestamp.
@@ -137,7 +143,8 @@ class FrameLedger {
   int64_t lastOrder_ = AV_NOPTS_VALUE;
   bool skipped_ = false;
   int64_t orderStep_ = 0;
-  // The order count of the last packet read.
+  // The order counts of the first and of the last packet read.
+  int64_t firstOrder_ = AV_NOPTS_VALUE;
   int64_t lastRead_ = AV_NOPTS_VALUE;
   int64_t failuresLost_ = 0;
   // Damage seen and no whole keyframe since: frames after `whole_` are

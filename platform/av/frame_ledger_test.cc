@@ -24,8 +24,8 @@ namespace {
 // "frame <pts>" for one handed on, "damaged <pts>" for one handed on from
 // damaged data, or "drop <pts>"; "restart" in front of the first of a new
 // run of timestamps.
-std::string Play(const std::vector<std::string>& events, double step = 1.0) {
-  FrameLedger ledger(step);
+std::string Play(const std::vector<std::string>& events, double step = 1.0, bool countsPlaces = false) {
+  FrameLedger ledger(step, countsPlaces);
   PacketPtr packet(av_packet_alloc());
   FramePtr frame(av_frame_alloc());
   std::vector<FrameLedger::Slot> lost;
@@ -225,6 +225,31 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
        "frame ?, frame ?, frame ?, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
+// MPEG video's order counts are the pictures' places in display order. A
+// decoder that lost a P-frame hands on the reference before it late, after
+// the B-frames shown after it: that frame's place has passed, and is lost
+// with the P-frame's.
+TEST(FrameLedgerTest, OrderCountsThatArePlacesLoseFramesHandedOnOutOfPlace) {
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"a P-frame lost: the one before comes late",
+       {"p?o0", "p?o3", "p?o1", "p?o2", "p?",  "log4", "p?o4", "p?o5", "p?o9", "p?o7", "p?o8",
+        "f?0k", "f?2",  "f?3",  "f?5",  "f?6", "f?1",  "f?8",  "f?9",  "f?7",  "end"},
+       "frame ?, frame ?, frame ?, those before damaged, lost ?, damaged ?, damaged ?, drop ?, those before damaged, "
+       "lost ?, damaged ?, damaged ?, damaged ?, "},
+      {"the first picture's place, with the step not yet known from the packets",
+       {"p?o0", "p?o3", "p?o1", "p?o2", "f?2", "f?3", "f?0k", "end"},
+       "those before damaged, lost ?, damaged ?, damaged ?, drop ?, "},
+      {"an open group of pictures first, whose leading B-frames the decoder skips",
+       {"p?o2", "p?o0", "p?o1", "p?o5", "p?o3", "p?o4", "f?0k", "f?4", "f?5", "f?3", "end"},
+       "frame ?, frame ?, frame ?, frame ?, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events, 1.0, true), c.said) << c.what;
 }
 
 // A gap wider than any believable run of lost frames is a jump of the

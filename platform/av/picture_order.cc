@@ -1,9 +1,63 @@
 #include "platform/av/picture_order.h"
 
+#include <algorithm>
+
 namespace platform {
+namespace {
+
+// What the start codes of an MPEG video packet say.
+struct MpegVideoPacket {
+  bool group = false;      // a group of pictures starts in it
+  int64_t reference = -1;  // the first picture header's temporal reference
+  int headers = 0;
+  // Slices that start again above the one before, without a picture
+  // header between: a picture whose header was lost.
+  int restarts = 0;
+};
+
+constexpr uint8_t kPictureStart = 0x00;
+constexpr uint8_t kLastSliceStart = 0xaf;
+constexpr uint8_t kGroupStart = 0xb8;
+
+MpegVideoPacket ReadMpegVideo(const uint8_t* data, size_t size) {
+  MpegVideoPacket read;
+  // The vertical position of the last slice, 0 before the first.
+  uint8_t row = 0;
+  size_t i = 0;
+  while (i + 3 < size) {
+    // No start code (00 00 01) begins at i, i + 1 or i + 2.
+    if (data[i + 2] > 1) {
+      i += 3;
+      continue;
+    }
+    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) {
+      ++i;
+      continue;
+    }
+    const uint8_t code = data[i + 3];
+    if (code == kPictureStart) {
+      // A field picture's second field starts at the top again, after a
+      // header of its own.
+      if (read.headers++ == 0 && i + 5 < size) read.reference = (data[i + 4] << 2) | (data[i + 5] >> 6);
+      row = 0;
+    } else if (code <= kLastSliceStart) {
+      if (code < row) ++read.restarts;
+      row = code;
+    } else if (code == kGroupStart) {
+      read.group = true;
+    }
+    i += 4;
+  }
+  return read;
+}
+
+}  // namespace
 
 std::unique_ptr<PictureOrder> PictureOrder::For(const AVStream& stream) {
   const AVCodecID codec = stream.codecpar->codec_id;
+  if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO) {
+    return std::unique_ptr<PictureOrder>(new PictureOrder(nullptr, nullptr));
+  }
   if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) return nullptr;
   ParserPtr parser(av_parser_init(codec));
   CodecContextPtr context(avcodec_alloc_context3(nullptr));
@@ -19,6 +73,7 @@ PictureOrder::PictureOrder(ParserPtr parser, CodecContextPtr context)
     : parser_(std::move(parser)), context_(std::move(context)) {}
 
 int64_t PictureOrder::Of(const AVPacket& packet) {
+  if (parser_ == nullptr) return OfMpegVideo(packet);
   uint8_t* out = nullptr;
   int size = 0;
   // What a parse leaves unset says nothing of this picture.
@@ -26,6 +81,23 @@ int64_t PictureOrder::Of(const AVPacket& packet) {
   av_parser_parse2(parser_.get(), context_.get(), &out, &size, packet.data, packet.size, AV_NOPTS_VALUE, AV_NOPTS_VALUE,
                    packet.pos);
   return parser_->output_picture_number == INT32_MIN ? AV_NOPTS_VALUE : parser_->output_picture_number;
+}
+
+int64_t PictureOrder::OfMpegVideo(const AVPacket& packet) {
+  const MpegVideoPacket read = ReadMpegVideo(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
+  whole_ = read.headers > 0 && read.restarts == 0;
+  // Every picture of a group comes before the next group's header; the
+  // group took as many places as it had pictures, or as its highest
+  // temporal reference shows, if a picture was lost whole.
+  if (read.group && groupPictures_ > 0) {
+    groupStart_ += std::max(groupTop_ + 1, groupPictures_);
+    groupTop_ = -1;
+    groupPictures_ = 0;
+  }
+  groupPictures_ += 1 + read.restarts;
+  if (read.reference < 0) return AV_NOPTS_VALUE;
+  groupTop_ = std::max(groupTop_, read.reference);
+  return groupStart_ + read.reference;
 }
 
 }  // namespace platform

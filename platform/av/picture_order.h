@@ -1,9 +1,13 @@
-// Where each picture of an H.264 or HEVC stream is shown, from the stream
-// itself: the picture order count of its slice headers, which grows in
-// display order from each IDR picture on. A stream without timestamps
-// (raw Annex B) has nothing else to tell a picture that was lost, damage
-// and all, before libavformat's parser cut the stream into packets: it
-// joins what is left of the picture to the packet before it.
+// Where each picture of a stream is shown, from the stream itself. In
+// H.264 and HEVC: the picture order count of its slice headers, which grows
+// in display order from each IDR picture on. In MPEG-1 and MPEG-2 video:
+// the temporal reference of its picture header, its place in display order
+// within its group of pictures, after every picture of the group before.
+// A stream without timestamps (raw Annex B, or a raw .m2v that libavformat
+// numbers by its count of packets) has nothing else to tell a picture that
+// was lost, damage and all, before libavformat's parser cut the stream into
+// packets: it joins what is left of the picture to the packet before it,
+// or makes a packet of it that the decoder drops without a word.
 #pragma once
 
 #include <cstdint>
@@ -20,16 +24,32 @@ class PictureOrder {
   static std::unique_ptr<PictureOrder> For(const AVStream& stream);
 
   // The order count of the picture in `packet` (the packets come in
-  // decoding order), AV_NOPTS_VALUE when its slice header can't be read.
+  // decoding order), AV_NOPTS_VALUE when its header can't be read.
   int64_t Of(const AVPacket& packet);
+
+  // Whether the last packet held one whole picture, as far as its start
+  // codes show: an MPEG video packet without a picture header is what is
+  // left of a picture whose start was damaged, one whose slices start
+  // again from the top holds such a picture after its own.
+  bool Whole() const { return whole_; }
 
  private:
   PictureOrder(ParserPtr parser, CodecContextPtr context);
 
+  int64_t OfMpegVideo(const AVPacket& packet);
+
   // A parser of libavcodec's, apart from the demuxer's, which is read
-  // ahead of the packets it hands out; the context is only its own.
+  // ahead of the packets it hands out; the context is only its own. Null
+  // for MPEG video, whose headers are read here.
   ParserPtr parser_;
   CodecContextPtr context_;
+  bool whole_ = true;
+  // MPEG video: where the group of pictures being read starts in display
+  // order, the highest temporal reference in it, and the pictures read in
+  // it (one whose header is lost still takes its place).
+  int64_t groupStart_ = 0;
+  int64_t groupTop_ = -1;
+  int64_t groupPictures_ = 0;
 };
 
 }  // namespace platform
