@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <string>
+
 #include "host/error_info.h"
 #include "host/posix/file_descriptor.h"
 #include "platform/dib/video_format.h"
@@ -41,6 +43,17 @@ HRESULT BitmapMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, Fr
   if (grabbed_ == nullptr) {
     const HRESULT hr = AvMedia::Open(path_, &grabbed_);
     if (FAILED(hr)) return hr;
+    // libavformat judges a file by its content, not by its header: data it
+    // takes for another format, of another size, would fill samples larger
+    // or smaller than the type the grabber was connected with.
+    VIDEOINFOHEADER format;
+    if (FAILED(grabbed_->BitmapFormat(0, &format)) || format.bmiHeader.biWidth != header_.width ||
+        format.bmiHeader.biHeight != header_.height) {
+      grabbed_.reset();
+      return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT,
+                                       path_ + ": its data is not the " + std::to_string(header_.width) + " x " +
+                                           std::to_string(header_.height) + " bitmap its header declares");
+    }
   }
   return grabbed_->MakeBitmapGrabStream(0, grabber, seeking, stream);
 }
