@@ -366,7 +366,8 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   // A stream without timestamps: where its pictures are shown. The frames
   // that the decoder may reorder are held back, for a gap in the order
   // counts found after them to mark them.
-  // Raw MPEG video's timestamps are libavformat's count of its packets.
+  // Raw MPEG video's timestamps are libavformat's count of its packets,
+  // which doesn't show a picture lost.
   const bool ordered =
       order_ != nullptr && (rawMpegVideo_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
   const int64_t order = ordered ? order_->Of(packet) : AV_NOPTS_VALUE;

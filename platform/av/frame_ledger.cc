@@ -183,10 +183,10 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     if (logged_.erase(read) > 0) corrupt = true;
     if (countsPlaces_ && order != AV_NOPTS_VALUE) {
       if (lastOrder_ == AV_NOPTS_VALUE) {
-        // The places from the first picture read on are all to be shown
-        // (a decoder that skips the pictures shown before it, which
-        // predict from a picture before the stream's start, gives a frame
-        // shown before it first).
+        // Every place from the first picture read on is shown: a first
+        // frame past it follows frames lost. (The leading B-frames of an
+        // open group that starts the stream, which the decoder skips, are
+        // shown before the first picture read.)
         lastOrder_ = std::min(order, firstOrder_) - 1;
       } else if (order < lastOrder_) {
         // A decoder that lost a reference picture hands on the one before

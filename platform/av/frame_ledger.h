@@ -13,9 +13,9 @@
 // out of the decoder before it refused a packet, failed on a frame or gave
 // one marked corrupt. A stream without timestamps counts one lost frame for
 // each packet or frame the decoder failed on, and where its pictures carry
-// an order count (H.264, HEVC), one for each step of the count that the
-// frames handed on skip, damage or not (a picture that lost its start code
-// goes without a word); its frames are placed by their packets' places
+// an order count (H.264, HEVC, MPEG video), one for each step of the count
+// that the frames handed on skip, damage or not (a picture that lost its
+// start code goes without a word); its frames are placed by their packets' places
 // among those read, which the decoder keeps with each frame in its
 // reordered_opaque.
 //
