@@ -4,16 +4,13 @@
 
 #include <vector>
 
+#include "testing/joined_bytes.h"
+
 namespace platform {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes joined;
-  for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-  return joined;
-}
+using fake::Bytes;
+using fake::Join;
 
 // A marker segment: FF, the marker, the length, the payload.
 Bytes Segment(uint8_t marker, const Bytes& payload) {

@@ -5,16 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "testing/joined_bytes.h"
+
 namespace platform {
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Join(std::initializer_list<Bytes> parts) {
-  Bytes joined;
-  for (const Bytes& part : parts) joined.insert(joined.end(), part.begin(), part.end());
-  return joined;
-}
+using fake::Bytes;
+using fake::Join;
 
 const Bytes kSequence = {0, 0, 1, 0xB3, 0x14, 0x00, 0xF0, 0x13, 0xFF, 0xFF, 0xE0, 0x18};
 const Bytes kGroup = {0, 0, 1, 0xB8, 0x00, 0x08, 0x00, 0x40};
