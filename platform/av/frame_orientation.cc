@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/av/av_error.h"
+#include "platform/av/color_code.h"
 
 namespace platform {
 namespace {
@@ -141,10 +142,10 @@ HRESULT FrameOrienter::Orient(const AVFrame& frame, const Orientation& orientati
     TurnPlane(walk, steps[plane], turned_->data[plane], turned_->linesize[plane], outWidth, outHeight);
   }
   // What the scaler reads besides the pixels.
-  turned_->colorspace = frame.colorspace;
+  CopyCode(&turned_->colorspace, frame.colorspace);
   turned_->color_range = frame.color_range;
-  turned_->color_primaries = frame.color_primaries;
-  turned_->color_trc = frame.color_trc;
+  CopyCode(&turned_->color_primaries, frame.color_primaries);
+  CopyCode(&turned_->color_trc, frame.color_trc);
   *upright = turned_.get();
   return S_OK;
 }

@@ -1,16 +1,17 @@
 #include "platform/av/frame_scaler.h"
 
 #include "platform/av/av_error.h"
+#include "platform/av/color_code.h"
 
 namespace platform {
 namespace {
 
 // The matrix that the ffmpeg command line uses for a frame: the frame's
 // own, BT.601 where it names none that the scaler knows.
-AVColorSpace Matrix(AVColorSpace colorspace) {
+AVColorSpace Matrix(int colorspace) {
   const bool known =
       colorspace >= AVCOL_SPC_BT709 && colorspace <= AVCOL_SPC_BT2020_CL && colorspace != AVCOL_SPC_YCGCO;
-  return known ? colorspace : AVCOL_SPC_BT470BG;
+  return known ? static_cast<AVColorSpace>(colorspace) : AVCOL_SPC_BT470BG;
 }
 
 // The scaler's answer to colour details: an error code, or -1 from
@@ -24,7 +25,7 @@ HRESULT ColorDetailsResult(int error) {
 
 HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPixelFormat format) {
   if (scaler_ != nullptr && source.width == sourceWidth_ && source.height == sourceHeight_ &&
-      source.format == sourceFormat_ && source.colorspace == colorspace_ && source.color_range == range_ &&
+      source.format == sourceFormat_ && CodeOf(source.colorspace) == colorspace_ && source.color_range == range_ &&
       width == targetWidth_ && height == targetHeight_ && format == targetFormat_) {
     return S_OK;
   }
@@ -41,7 +42,7 @@ HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPix
   HRESULT hr = ColorDetailsResult(sws_getColorspaceDetails(scaler.get(), &sourceMatrix, &sourceFull, &targetMatrix,
                                                            &targetFull, &brightness, &contrast, &saturation));
   if (FAILED(hr)) return hr;
-  const int* matrix = sws_getCoefficients(Matrix(source.colorspace));
+  const int* matrix = sws_getCoefficients(Matrix(CodeOf(source.colorspace)));
   if (source.color_range != AVCOL_RANGE_UNSPECIFIED) sourceFull = source.color_range == AVCOL_RANGE_JPEG;
   hr = ColorDetailsResult(
       sws_setColorspaceDetails(scaler.get(), matrix, sourceFull, matrix, targetFull, brightness, contrast, saturation));
@@ -50,7 +51,7 @@ HRESULT FrameScaler::Prepare(const AVFrame& source, int width, int height, AVPix
   sourceWidth_ = source.width;
   sourceHeight_ = source.height;
   sourceFormat_ = source.format;
-  colorspace_ = source.colorspace;
+  colorspace_ = CodeOf(source.colorspace);
   range_ = source.color_range;
   targetWidth_ = width;
   targetHeight_ = height;

@@ -26,7 +26,7 @@ class FrameScaler {
   int sourceWidth_ = 0;
   int sourceHeight_ = 0;
   int sourceFormat_ = AV_PIX_FMT_NONE;
-  AVColorSpace colorspace_ = AVCOL_SPC_UNSPECIFIED;
+  int colorspace_ = AVCOL_SPC_UNSPECIFIED;
   AVColorRange range_ = AVCOL_RANGE_UNSPECIFIED;
   int targetWidth_ = 0;
   int targetHeight_ = 0;
