@@ -53,6 +53,11 @@ void Grab(IMediaDet* det, LONG streams) {
       std::abort();
     const LONG size = static_cast<LONG>(reinterpret_cast<VIDEOINFOHEADER*>(connected.pbFormat)->bmiHeader.biSizeImage);
     FreeMediaType(connected);
+    // Scaling a picture takes time in proportion to its pixels, whatever the
+    // bytes say: frames larger than 4096 x 4096 (a 13271 x 14119 VP9 frame
+    // takes 20 s under the sanitizers) would spend the run, and the limit
+    // that tells a hang, on arithmetic the fuzzer can't steer.
+    if (size > 4096 * 4096 * 3) return;
     Sink sink(size);
     grabber->SetCallback(&sink, 0);
     InterfaceHolder<IBaseFilter> filter;
