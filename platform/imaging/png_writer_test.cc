@@ -11,7 +11,7 @@
 namespace platform {
 namespace {
 
-// The predictor as PNG's specification writes it.
+// The Paeth predictor computed the plain way, one byte at a time, to check the filter's sixteen-at-a-time form against.
 int Predict(int a, int b, int c) {
   const int p = a + b - c;
   const int pa = std::abs(p - a);
