@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/av/start_code.h"
+
 namespace platform {
 namespace {
 
@@ -23,17 +25,7 @@ MpegVideoPacket ReadMpegVideo(const uint8_t* data, size_t size) {
   MpegVideoPacket read;
   // The vertical position of the last slice, 0 before the first.
   uint8_t row = 0;
-  size_t i = 0;
-  while (i + 3 < size) {
-    // No start code (00 00 01) begins at i, i + 1 or i + 2.
-    if (data[i + 2] > 1) {
-      i += 3;
-      continue;
-    }
-    if (data[i] != 0 || data[i + 1] != 0 || data[i + 2] != 1) {
-      ++i;
-      continue;
-    }
+  for (size_t i = FindStartCode(data, size, 0); i < size; i = FindStartCode(data, size, i + 4)) {
     const uint8_t code = data[i + 3];
     if (code == kPictureStart) {
       // A field picture's second field starts at the top again, after a
@@ -46,7 +38,6 @@ MpegVideoPacket ReadMpegVideo(const uint8_t* data, size_t size) {
     } else if (code == kGroupStart) {
       read.group = true;
     }
-    i += 4;
   }
   return read;
 }
