@@ -124,7 +124,9 @@ done
 # whose start is gone rides in the packet before it, and is lost. Raw
 # MPEG-2 video, numbered by libavformat's count of its packets: a P-frame
 # or a B-frame whose picture header is gone gives no frame, the decoder
-# saying nothing; its temporal reference's place is lost.
+# saying nothing; its temporal reference's place is lost. Raw MPEG-4 video,
+# numbered so too: a P-frame whose start code is gone rides in the packet
+# before it; the time in its header is lost.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
 # of it, the start of the Kth JPEG picture, or the middle of the
 # file)|BYTES|RANGE|SAME DAMAGED FILES
@@ -139,6 +141,7 @@ damage_cases=(
   "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
+  "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do

@@ -83,6 +83,12 @@ HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr
 // count of its packets.
 bool RawMpegVideo(const AVFormatContext& input) { return std::string_view(input.iformat->name) == "mpegvideo"; }
 
+// Raw MPEG video of any part (.m2v, .m4v): its timestamps are
+// libavformat's count of its packets, which doesn't show a picture lost.
+bool CountedTimestamps(const AVFormatContext& input) {
+  return RawMpegVideo(input) || std::string_view(input.iformat->name) == "m4v";
+}
+
 // One frame at the stream's rate, in its time base; 0 when it has none.
 double FrameStep(const AVStream& stream) {
   const AVRational rate = StreamFrameRate(stream);
@@ -113,7 +119,8 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
                        KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       rawMpegVideo_(RawMpegVideo(*input)),
-      ledger_(FrameStep(*input->streams[index]), rawMpegVideo_),
+      countedTimestamps_(CountedTimestamps(*input)),
+      ledger_(FrameStep(*input->streams[index]), rawMpegVideo_, !countedTimestamps_),
       order_(PictureOrder::For(*input->streams[index])),
       jpegCounted_(KeyframeSeek::CountsPackets(*input) &&
                    input->streams[index]->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
@@ -225,7 +232,7 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
     drop();
     return DecodeStatus::kRestart;
   }
-  const double time = clock_.Next(*frame);
+  const double time = countedTimestamps_ ? clock_.Counted(*frame, number) : clock_.Next(*frame);
   if (number < range_.first) {
     drop();
     return DecodeStatus::kOk;
@@ -239,7 +246,7 @@ HRESULT AvDecoder::RewindToStart() {
   next_ = 0;
   countSlip_ = 0;
   jpegSlip_ = 0;
-  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]), rawMpegVideo_);
+  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]), rawMpegVideo_, !countedTimestamps_);
   order_ = PictureOrder::For(*input_->streams[index_]);
   lastCorrupt_ = false;
   clock_ = FrameClock(*input_->streams[index_]);
@@ -363,13 +370,12 @@ int64_t AvDecoder::Account(AVPacket& packet) {
       packet.dts = indexed;
     }
   }
-  // A stream without timestamps: where its pictures are shown. The frames
+  // A stream without timestamps, or whose timestamps only count its
+  // packets: where its pictures are shown. The frames
   // that the decoder may reorder are held back, for a gap in the order
   // counts found after them to mark them.
-  // Raw MPEG video's timestamps are libavformat's count of its packets,
-  // which doesn't show a picture lost.
   const bool ordered =
-      order_ != nullptr && (rawMpegVideo_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
+      order_ != nullptr && (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
   const int64_t order = ordered ? order_->Of(packet) : AV_NOPTS_VALUE;
   if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
   if (!jpegCounted_) {

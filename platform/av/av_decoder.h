@@ -125,6 +125,8 @@ class AvDecoder {
   // Raw MPEG-1 or MPEG-2 video, placed by its pictures' temporal
   // references.
   const bool rawMpegVideo_;
+  // Raw MPEG video of any part, whose timestamps are only a count.
+  const bool countedTimestamps_;
   FrameLedger ledger_;
   // Where the pictures of a stream without timestamps are shown; null
   // for a codec that doesn't say.

@@ -17,7 +17,8 @@ FrameClock::FrameClock(const AVStream& stream)
     : timeBase_(stream.time_base),
       startTime_(stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time),
       step_(FrameStep(stream)),
-      previous_(std::numeric_limits<double>::quiet_NaN()) {}
+      previous_(std::numeric_limits<double>::quiet_NaN()),
+      origin_(std::numeric_limits<double>::quiet_NaN()) {}
 
 double FrameClock::Next(const AVFrame& frame) {
   if (frame.best_effort_timestamp == AV_NOPTS_VALUE) {
@@ -29,6 +30,12 @@ double FrameClock::Next(const AVFrame& frame) {
   }
   restarting_ = false;
   return previous_;
+}
+
+double FrameClock::Counted(const AVFrame& frame, int64_t number) {
+  if (step_ <= 0.0) return Next(frame);
+  if (std::isnan(origin_)) origin_ = Next(frame) - static_cast<double>(number) * step_;
+  return origin_ + static_cast<double>(number) * step_;
 }
 
 }  // namespace platform

@@ -14,6 +14,10 @@ class FrameClock {
   explicit FrameClock(const AVStream& stream);
   // The time of `frame`, the next frame the decoder gave.
   double Next(const AVFrame& frame);
+  // The time of `frame`, numbered `number`, in a stream whose timestamps
+  // only count its packets (raw MPEG video): its number's, from the first
+  // frame's time on, for a count that damage throws off is no time.
+  double Counted(const AVFrame& frame, int64_t number);
   // The next frame starts a new run of timestamps.
   void Restart() { restarting_ = true; }
 
@@ -25,6 +29,8 @@ class FrameClock {
   double previous_;
   // Added to the times of the current run of timestamps.
   double offset_ = 0.0;
+  // Counted(): the time of frame 0.
+  double origin_;
   bool restarting_ = false;
 };
 

@@ -20,8 +20,8 @@ bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
 
 }  // namespace
 
-FrameLedger::FrameLedger(double step, bool countsPlaces)
-    : step_(step), countsPlaces_(countsPlaces), orderStep_(countsPlaces ? 1 : 0) {}
+FrameLedger::FrameLedger(double step, bool countsPlaces, bool timed)
+    : step_(step), countsPlaces_(countsPlaces), timed_(timed), orderStep_(countsPlaces ? 1 : 0) {}
 
 int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
   const int64_t read = reads_;
@@ -177,10 +177,24 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     const int64_t read = frame.reordered_opaque;
     const auto seen = unseen_.find(read);
     const int64_t order = seen != unseen_.end() ? seen->second : AV_NOPTS_VALUE;
+    // Its packet was read and its picture's header could not be: where
+    // the decoder hands it on is not its place.
+    const bool unplaced = seen != unseen_.end() && order == AV_NOPTS_VALUE && firstOrder_ != AV_NOPTS_VALUE;
     if (seen != unseen_.end()) unseen_.erase(seen);
     // None read before a keyframe is still to come.
     if (IsKeyFrame(frame)) unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
     if (logged_.erase(read) > 0) corrupt = true;
+    // In a stream whose pictures say where they are shown, such a frame
+    // from damaged data is not written: the gap its place leaves in the
+    // order counts of those after it counts it lost (written, it would
+    // take a number of its own besides).
+    unplacedLast_ = unplaced && (corrupt || damage_);
+    if (unplacedLast_) {
+      DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read);
+      spreads_ = true;
+      arrival.keep = false;
+      return arrival;
+    }
     if (countsPlaces_ && order != AV_NOPTS_VALUE) {
       if (lastOrder_ == AV_NOPTS_VALUE) {
         // Every place from the first picture read on is shown: a first
@@ -291,6 +305,8 @@ void FrameLedger::LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lo
 void FrameLedger::Ended(std::vector<Slot>* lost) {
   lost->clear();
   while (!runs_.empty()) EndRun(lost);
+  // No frame after it shows the gap it left.
+  if (std::exchange(unplacedLast_, false)) Lose(AV_NOPTS_VALUE, lost);
 }
 
 }  // namespace platform

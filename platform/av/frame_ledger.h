@@ -17,7 +17,9 @@
 // that the frames handed on skip, damage or not (a picture that lost its
 // start code goes without a word); its frames are placed by their packets' places
 // among those read, which the decoder keeps with each frame in its
-// reordered_opaque.
+// reordered_opaque. A frame from damaged data whose picture's order count
+// could not be read, where others' can, is not written: wherever the
+// decoder hands it on, the gap its place leaves counts it lost.
 //
 // A frame decoded after damage that the decoder told of or that lost
 // frames, and before the next whole keyframe read after it, predicts from
@@ -53,8 +55,10 @@ class FrameLedger {
   // order, one after the other, and never start again (MPEG video's); a
   // frame whose count is below the last one's was handed on out of its
   // place. Else they may step by more than one and start again at a
-  // keyframe (H.264's and HEVC's, at an IDR picture).
-  explicit FrameLedger(double step, bool countsPlaces = false);
+  // keyframe (H.264's and HEVC's, at an IDR picture). `timed`: false when
+  // the packets' timestamps are only libavformat's count of them (raw MPEG
+  // video), which a lost picture doesn't change.
+  explicit FrameLedger(double step, bool countsPlaces = false, bool timed = true);
 
   // A frame that a lost one takes the place of.
   struct Slot {
@@ -130,7 +134,8 @@ class FrameLedger {
   bool countsPlaces_;
   std::deque<Run> runs_;
   int64_t lastDts_ = AV_NOPTS_VALUE;
-  // Every packet and frame so far had a timestamp.
+  // The packets' timestamps are times, and every packet and frame so far
+  // had one.
   bool timed_ = true;
   // Without timestamps: the places of the packets read whose frames have
   // not come out, with their pictures' order counts.
@@ -147,6 +152,9 @@ class FrameLedger {
   int64_t firstOrder_ = AV_NOPTS_VALUE;
   int64_t lastRead_ = AV_NOPTS_VALUE;
   int64_t failuresLost_ = 0;
+  // The last frame decoded was from damaged data and had no order count
+  // where others have one: it was not written.
+  bool unplacedLast_ = false;
   // Damage seen and no whole keyframe since: frames after `whole_` are
   // counted lost, those up to it came before the damage.
   bool damage_ = false;

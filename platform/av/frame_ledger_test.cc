@@ -223,6 +223,16 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
       {"a gap wider than a run of lost pictures is the encoder's",
        {"p?o0", "p?o2", "p?o100", "f?0k", "f?1", "f?2", "end"},
        "frame ?, frame ?, frame ?, "},
+      {"a damaged picture whose header can't be read is not written: the gap it leaves after it counts it",
+       {"p?o0", "p?o2", "p?", "p?o6", "p?o8", "log2", "f?0k", "f?1", "f?2", "f?3", "f?4", "end"},
+       "frame ?, frame ?, drop ?, those before damaged, lost ?, damaged ?, damaged ?, "},
+      {"or the gap before it, where the decoder hands it on late",
+       {"p?o0", "p?o3", "p?o1", "p?", "p?o6", "p?o4", "p?o5", "log3", "f?0k", "f?2", "f?1", "f?3", "f?5", "f?6", "f?4",
+        "end"},
+       "frame ?, frame ?, those before damaged, lost ?, damaged ?, drop ?, damaged ?, damaged ?, damaged ?, "},
+      {"or, the last, the end",
+       {"p?o0", "p?o1", "p?", "log2", "f?0k", "f?1", "f?2", "end"},
+       "frame ?, frame ?, drop ?, lost ?, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }

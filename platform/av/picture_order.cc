@@ -49,6 +49,16 @@ std::unique_ptr<PictureOrder> PictureOrder::For(const AVStream& stream) {
   if (codec == AV_CODEC_ID_MPEG1VIDEO || codec == AV_CODEC_ID_MPEG2VIDEO) {
     return std::unique_ptr<PictureOrder>(new PictureOrder(nullptr, nullptr));
   }
+  if (codec == AV_CODEC_ID_MPEG4) {
+    std::unique_ptr<PictureOrder> order(new PictureOrder(nullptr, nullptr));
+    order->vopTimes_.emplace();
+    // The layer's header may come before the first packet only.
+    const AVCodecParameters& parameters = *stream.codecpar;
+    if (parameters.extradata != nullptr && parameters.extradata_size > 0) {
+      order->vopTimes_->Read(parameters.extradata, static_cast<size_t>(parameters.extradata_size));
+    }
+    return order;
+  }
   if (codec != AV_CODEC_ID_H264 && codec != AV_CODEC_ID_HEVC) return nullptr;
   ParserPtr parser(av_parser_init(codec));
   CodecContextPtr context(avcodec_alloc_context3(nullptr));
@@ -64,6 +74,11 @@ PictureOrder::PictureOrder(ParserPtr parser, CodecContextPtr context)
     : parser_(std::move(parser)), context_(std::move(context)) {}
 
 int64_t PictureOrder::Of(const AVPacket& packet) {
+  if (vopTimes_) {
+    const int64_t time = vopTimes_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
+    whole_ = vopTimes_->Whole();
+    return time;
+  }
   if (parser_ == nullptr) return OfMpegVideo(packet);
   uint8_t* out = nullptr;
   int size = 0;

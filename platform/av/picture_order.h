@@ -3,8 +3,9 @@
 // in display order from each IDR picture on. In MPEG-1 and MPEG-2 video:
 // the temporal reference of its picture header, its place in display order
 // within its group of pictures, after every picture of the group before.
-// A stream without timestamps (raw Annex B, or a raw .m2v that libavformat
-// numbers by its count of packets) has nothing else to tell a picture that
+// In MPEG-4 Part 2 video: the time in its picture header (VopTimes).
+// A stream without timestamps (raw Annex B, or a raw .m2v or .m4v that
+// libavformat numbers by its count of packets) has nothing else to tell a picture that
 // was lost, damage and all, before libavformat's parser cut the stream into
 // packets: it joins what is left of the picture to the packet before it,
 // or makes a packet of it that the decoder drops without a word.
@@ -12,8 +13,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "platform/av/ffmpeg.h"
+#include "platform/av/vop_times.h"
 
 namespace platform {
 
@@ -24,7 +27,8 @@ class PictureOrder {
   static std::unique_ptr<PictureOrder> For(const AVStream& stream);
 
   // The order count of the picture in `packet` (the packets come in
-  // decoding order), AV_NOPTS_VALUE when its header can't be read.
+  // decoding order), AV_NOPTS_VALUE when its header can't be read. MPEG-4
+  // Part 2's is a time, in ticks of the stream's clock.
   int64_t Of(const AVPacket& packet);
 
   // Whether the last packet held one whole picture, as far as its start
@@ -43,6 +47,8 @@ class PictureOrder {
   // for MPEG video, whose headers are read here.
   ParserPtr parser_;
   CodecContextPtr context_;
+  // MPEG-4 Part 2 video's picture times.
+  std::optional<VopTimes> vopTimes_;
   bool whole_ = true;
   // MPEG video: where the group of pictures being read starts in display
   // order, the highest temporal reference in it, and the pictures read in
