@@ -195,6 +195,16 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
       arrival.keep = false;
       return arrival;
     }
+    // While damage lasts, a frame handed on a few steps below the one
+    // before, not a keyframe where the counts start again, comes late (a
+    // reference picture lost kept it in the decoder): the gap it left was
+    // counted when its place passed.
+    if (!countsPlaces_ && (corrupt || damage_) && orderSure_ && order != AV_NOPTS_VALUE &&
+        lastOrder_ != AV_NOPTS_VALUE && order < lastOrder_ && !IsKeyFrame(frame) && orderStep_ > 0 &&
+        (lastOrder_ - order) / orderStep_ <= kMostPicturesSkipped) {
+      arrival.keep = false;
+      return arrival;
+    }
     if (countsPlaces_ && order != AV_NOPTS_VALUE) {
       if (lastOrder_ == AV_NOPTS_VALUE) {
         // Every place from the first picture read on is shown: a first
@@ -209,7 +219,7 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
         return arrival;
       }
     }
-    if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, lost);
+    if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, IsKeyFrame(frame) && !corrupt, lost);
     arrival.damagesThoseBefore = std::exchange(skipped_, false);
     if (corrupt) {
       DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read);
@@ -281,13 +291,18 @@ int64_t FrameLedger::FramesInGap(int64_t from, int64_t duration, int64_t pts) co
   return std::llround(static_cast<double>(pts - from) / step) - 1;
 }
 
-void FrameLedger::LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lost) {
+void FrameLedger::LoseSkipped(int64_t read, int64_t order, bool wholeKeyframe, std::vector<Slot>* lost) {
   const int64_t last = std::exchange(lastOrder_, order);
+  const bool sure = std::exchange(orderSure_, wholeKeyframe);
   // A count that doesn't grow starts again (an IDR picture).
   if (last == AV_NOPTS_VALUE || order <= last) return;
   const int64_t gap = order - last;
   const int64_t step = orderStep_;
   if (step == 0 || gap % step != 0 || gap / step - 1 > kMostPicturesSkipped) return;
+  orderSure_ = orderSure_ || sure;
+  // A count reached by a jump may be damage read as a count: the gaps
+  // after it say nothing until a whole keyframe.
+  if (!sure) return;
   int64_t skipped = gap / step - 1;
   if (skipped == 0) return;
   // What failures of the decoder counted already.

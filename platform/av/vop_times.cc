@@ -42,7 +42,7 @@ int64_t VopTimes::Read(const uint8_t* data, size_t size) {
       }
       if (header.Bits(4) == kExtendedAspectRatio) header.Skip(16);
       if (header.Bit()) {
-        header.Skip(2 + 1);  // chroma_format, low_delay
+        header.Skip(2 + 1);                 // chroma_format, low_delay
         if (header.Bit()) header.Skip(79);  // vbv_parameters
       }
       const uint32_t shape = header.Bits(2);

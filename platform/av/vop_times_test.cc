@@ -21,17 +21,34 @@ enum Type : uint32_t { kI = 0, kP = 1, kB = 2, kS = 3 };
 // times a second, of 320 x 240 pixels, with sprites or not.
 Bytes Layer(uint32_t resolution, bool sprites = false) {
   return Join({{0, 0, 1, 0x20},
-               Fields({{0, 1}, {1, 8}, {0, 1}, {1, 4}, {0, 1}, {0, 2}, {1, 1}, {resolution, 16}, {1, 1}, {0, 1},
-                       {1, 1}, {320, 13}, {1, 1}, {240, 13}, {1, 1}, {0, 2}, {sprites ? 1u : 0u, 1}, {0x7f, 7}})});
+               Fields({{0, 1},
+                       {1, 8},
+                       {0, 1},
+                       {1, 4},
+                       {0, 1},
+                       {0, 2},
+                       {1, 1},
+                       {resolution, 16},
+                       {1, 1},
+                       {0, 1},
+                       {1, 1},
+                       {320, 13},
+                       {1, 1},
+                       {240, 13},
+                       {1, 1},
+                       {0, 2},
+                       {sprites ? 1u : 0u, 1},
+                       {0x7f, 7}})});
 }
 
 // One of version 2 with every optional field before the clock (the control
 // fields, buffer sizes and all) and a fixed tick count after it.
 Bytes FullLayer(uint32_t resolution, int bits) {
-  return Join({{0, 0, 1, 0x20},
-               Fields({{0, 1}, {1, 8}, {1, 1}, {2, 4}, {3, 3}, {15, 4}, {12, 8}, {11, 8}, {1, 1}, {1, 2}, {0, 1},
-                       {1, 1}, {0, 32}, {0, 32}, {0, 15}, {0, 2}, {1, 1}, {resolution, 16}, {1, 1}, {1, 1},
-                       {1001, bits}, {1, 1}, {320, 13}, {1, 1}, {240, 13}, {1, 1}, {0, 2}, {0, 2}, {0x7f, 7}})});
+  return Join(
+      {{0, 0, 1, 0x20}, Fields({{0, 1},    {1, 8},           {1, 1}, {2, 4}, {3, 3},       {15, 4}, {12, 8},   {11, 8},
+                                {1, 1},    {1, 2},           {0, 1}, {1, 1}, {0, 32},      {0, 32}, {0, 15},   {0, 2},
+                                {1, 1},    {resolution, 16}, {1, 1}, {1, 1}, {1001, bits}, {1, 1},  {320, 13}, {1, 1},
+                                {240, 13}, {1, 1},           {0, 2}, {0, 2}, {0x7f, 7}})});
 }
 
 Bytes Group(uint32_t hours, uint32_t minutes, uint32_t seconds) {
@@ -42,8 +59,14 @@ Bytes Group(uint32_t hours, uint32_t minutes, uint32_t seconds) {
 // tick (`bits` of it), whether it is coded, and a little picture data.
 Bytes Picture(Type type, int elapsed, uint32_t tick, int bits, bool coded = true, bool marker = true) {
   return Join({{0, 0, 1, 0xb6},
-               Fields({{type, 2}, {(1u << elapsed) - 1, elapsed}, {0, 1}, {marker ? 1u : 0u, 1}, {tick, bits}, {1, 1},
-                       {coded ? 1u : 0u, 1}, {0x2a5, 10}}),
+               Fields({{type, 2},
+                       {(1u << elapsed) - 1, elapsed},
+                       {0, 1},
+                       {marker ? 1u : 0u, 1},
+                       {tick, bits},
+                       {1, 1},
+                       {coded ? 1u : 0u, 1},
+                       {0x2a5, 10}}),
                {0x12, 0x34}});
 }
 
@@ -87,9 +110,11 @@ TEST(VopTimesTest, PicturesAreTimedInTheLayersClock) {
        {Join({Layer(10), Group(1, 2, 3), Picture(kI, 0, 5, 4)}), Picture(kP, 0, 6, 4),
         Join({Group(0, 0, 7), Picture(kI, 0, 0, 4)})},
        "37235 37236 70 "},
-      {"no layer header before the picture, then one", {Picture(kI, 0, 0, 5), Join({Layer(25), Picture(kI, 0, 1, 5)})},
+      {"no layer header before the picture, then one",
+       {Picture(kI, 0, 0, 5), Join({Layer(25), Picture(kI, 0, 1, 5)})},
        "?! 1 "},
-      {"a picture not coded shows no frame", {Join({Layer(25), Picture(kI, 0, 0, 5)}), Picture(kP, 0, 1, 5, false)},
+      {"a picture not coded shows no frame",
+       {Join({Layer(25), Picture(kI, 0, 0, 5)}), Picture(kP, 0, 1, 5, false)},
        "0 ? "},
       {"damage: a marker gone, a tick past the second, no picture, two pictures",
        {Join({Layer(25), Picture(kI, 0, 0, 5)}), Picture(kP, 0, 1, 5, true, false), Picture(kP, 0, 30, 5),
