@@ -222,7 +222,7 @@ check_eq "joined frames by ffprobe" 120 "$(count_frames joined.ts)"
 mkdir joined thinned
 run_kadro joined.ts 'joined/f%03d.bmp'
 check_eq "joined status" 0 "$STATUS"
-check_eq "joined lines" $'Frame extraction from joined.ts.\r\nFrame extraction complete.\r' "$(grep -v finished <<<"$OUT")"
+check_eq "joined lines" $'Frame extraction from joined.ts.\r\nFrame extraction complete.\r' "$(printed)"
 check_eq "joined files" "$(seq -f 'f%03g.bmp' 0 119)" "$(ls joined)"
 cmp -s <(written_md5s joined | awk '$1 < 60 {print $2}') <(written_md5s joined | awk '$1 >= 60 {print $2}') ||
   fail "joined: the second part's frames differ from the first's"

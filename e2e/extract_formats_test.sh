@@ -17,7 +17,7 @@ make_clip clip10.mp4 -f lavfi -i testsrc2=size=130x74:rate=30:duration=0.1 -c:v 
 # pattern's extension taken out, and its status.
 lines() {
   run_kadro -range 2 7 -framerate 15 "$1" "$2"
-  echo "$OUT" | grep -v '% finished' | sed "s|${2%/*}/[^ ]*|NAME|g"
+  printed | sed "s|${2%/*}/[^ ]*|NAME|g"
   echo "status $STATUS"
 }
 
@@ -123,7 +123,7 @@ dd if=noise.raw of=damaged.mp4 bs=1 seek=$(($(stat -c %s damaged.mp4) / 2)) conv
 for extension in bmp png jpg; do
   mkdir "damaged_$extension"
   run_kadro damaged.mp4 "damaged_$extension/f%03d.$extension"
-  echo "$OUT" | grep -v '% finished' | sed "s|damaged_$extension/f\([0-9]*\)\.$extension|f\1|g" >"damaged_$extension.lines"
+  printed | sed "s|damaged_$extension/f\([0-9]*\)\.$extension|f\1|g" >"damaged_$extension.lines"
   echo "status $STATUS" >>"damaged_$extension.lines"
   (cd "damaged_$extension" && ls | sed 's/\..*$//') >"damaged_$extension.names"
 done

@@ -16,7 +16,7 @@ for ext in mp4 mkv ts; do
   check_eq "$ext frames" "$(names "$ext/f" 0 1 $((frames - 1)))" "$(ls "$ext"/*.bmp)"
   # A loaded machine may take longer than one progress interval.
   check_eq "$ext lines" $'Frame extraction from clip.'"$ext"$'.\r\nFrame extraction complete.\r' \
-    "$(grep -v '^[0-9]*% finished$' <<<"$OUT")"
+    "$(printed)"
 done
 
 make_clip long.mp4 -f lavfi -i testsrc2=size=160x120:rate=30:duration=6 "${small[@]}"

@@ -52,7 +52,7 @@ for file in bframes.mp4 bframes.ts; do
     run_kadro -range $range "$file" 'empty/f%04d.bmp'
     check_eq "$file -range $range: status" 1 "$STATUS"
     check_eq "$file -range $range: lines" "$(printf "$lines" "$file" "$file")" \
-      "$(grep -v '^[0-9]*% finished$' <<<"$OUT" | tr -d '\r')"
+      "$(printed | tr -d '\r')"
     check_eq "$file -range $range: files" "" "$(ls empty)"
   done <<'CASES'
 12 7|The range 12 7 holds no frame: its end must come after its start.

@@ -21,11 +21,11 @@ if mount -t tmpfs -o size=2m kadro-e2e "$WORK/full" 2>/dev/null; then
   check_eq "status on a full disk" 1 "$STATUS"
   kept=$(ls full | wc -l)
   [ "$kept" -ge 1 ] && [ "$kept" -lt 60 ] || fail "$kept frame files on a disk that holds 9"
-  line=$(sed -n 2p <<<"$OUT")
+  line=$(printed | sed -n 2p)
   failed=$(sed -n 's/^Frame files not written: \([0-9]*\), the first full\/f\([0-9]*\)\.bmp! hr=0x80070070\r$/\1 \2/p' <<<"$line")
   [ -n "$failed" ] || fail "the line of a full disk: '$line'"
   read -r count first <<<"$failed"
-  check_eq "lines on a full disk" $'Frame extraction from clip.mp4.\r\n'"$line" "$OUT"
+  check_eq "lines on a full disk" $'Frame extraction from clip.mp4.\r\n'"$line" "$(printed)"
   # Every frame before the first that failed is there; the count holds every
   # frame tried and not written.
   check_eq "frames before the first that failed" "$(seq -f 'f%04g.bmp' 0 $((10#$first - 1)))" \

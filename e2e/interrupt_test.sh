@@ -27,7 +27,7 @@ for signal in INT:130 TERM:143 HUP:129; do
   kept=$(ls "$folder" | wc -l)
   files=$([ "$kept" -eq 1 ] && echo "frame file" || echo "frame files")
   check_eq "lines after SIG$name" $'Frame extraction from long.mp4.\r\nInterrupted: '"$kept $files"$' kept.\r' \
-    "$(grep -v '^[0-9]*% finished$' <<<"$OUT")"
+    "$(printed)"
   check_eq "files after SIG$name" "$(ls "$folder")" "$(ls -A "$folder" | grep -E '^f[0-9]{4}\.bmp$')"
   check_eq "frame files cut short after SIG$name" "" "$(torn_bmps "$folder")"
   [ "$kept" -lt 600 ] || fail "SIG$name did not stop the extraction"

@@ -48,6 +48,10 @@ run_kadro() {
   [ "$STATUS" -ne 124 ] || fail "kadro $* did not finish in 120 s"
 }
 
+# What the last run printed but its progress lines, which a run slowed
+# by a loaded machine prints more of.
+printed() { grep -v '^[0-9]*% finished$' <<<"$OUT" || true; }
+
 # The number of frames ffprobe decodes from a file's first video stream
 # (a transport stream lists its streams again under its programs).
 count_frames() {

@@ -18,10 +18,6 @@ run_limited() {
   set -e
 }
 
-# What a run printed but its progress, which a run slowed by a loaded
-# machine prints more of.
-lines() { grep -v '^[0-9]*% finished$' <<<"$OUT" || true; }
-
 # 60 frames of 225 KiB each.
 make_clip clip.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=2
 start=$'Frame extraction from clip.mp4.\r\n'
@@ -29,20 +25,20 @@ start=$'Frame extraction from clip.mp4.\r\n'
 run_kadro clip.mp4 'missing/f%04d.bmp'
 check_eq "status into a missing folder" 1 "$STATUS"
 check_eq "lines into a missing folder" "${start}Frame files not written: 1, the first missing/f0000.bmp! hr=0x80070003"$'\r' \
-  "$(lines)"
+  "$(printed)"
 
 mkdir limited
 run_limited 100 clip.mp4 'limited/f%04d.bmp'
 check_eq "status past the size limit" 1 "$STATUS"
 check_eq "lines past the size limit" "${start}Frame files not written: 1, the first limited/f0000.bmp! hr=0x80070027"$'\r' \
-  "$(lines)"
+  "$(printed)"
 check_eq "files past the size limit" "" "$(ls -A limited)"
 
 mkdir -p inway/f0005.bmp
 run_kadro clip.mp4 'inway/f%04d.bmp'
 check_eq "status with a folder in the way" 1 "$STATUS"
 check_eq "lines with a folder in the way" "${start}Frame files not written: 1, the first inway/f0005.bmp! hr=0x80070005"$'\r' \
-  "$(lines)"
+  "$(printed)"
 check_eq "files with a folder in the way" "$(seq -f 'f%04g.bmp' 0 59)" "$(ls -A inway)"
 
 # An AVI past the size limit fails and is not left; one made before stays.
@@ -52,7 +48,7 @@ echo "an earlier run's" >big.avi
 run_limited 1000 'seq/s*.bmp' big.avi
 check_eq "status of an AVI past the size limit" 1 "$STATUS"
 check_eq "lines of an AVI past the size limit" \
-  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.avi: File too large\r' "$(lines)"
+  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.avi: File too large\r' "$(printed)"
 check_eq "the earlier AVI" "an earlier run's" "$(cat big.avi)"
 check_eq "files beside it" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs)"
 
@@ -61,5 +57,5 @@ check_eq "files beside it" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs
 run_limited 20 'seq/s*.bmp' big.mkv
 check_eq "status of an MKV past the size limit" 1 "$STATUS"
 check_eq "lines of an MKV past the size limit" \
-  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.mkv: File too large\r' "$(lines)"
+  $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.mkv: File too large\r' "$(printed)"
 check_eq "files beside the MKV" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs)"
