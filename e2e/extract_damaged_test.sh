@@ -120,13 +120,14 @@ done
 # and a P-frame whose start code is gone, which libavformat's parser joins
 # to the picture before it without a word: the frames after it keep their
 # numbers, and the B-frames shown before it that predict from it are
-# counted. A pipe of JPEG pictures, numbered by their count: a picture
-# whose start is gone rides in the packet before it, and is lost. Raw
-# MPEG-2 video, numbered by libavformat's count of its packets: a P-frame
-# or a B-frame whose picture header is gone gives no frame, the decoder
-# saying nothing; its temporal reference's place is lost. Raw MPEG-4 video,
-# numbered so too: a P-frame whose start code is gone rides in the packet
-# before it; the time in its header is lost.
+# counted; damage that decodes without an error, which only the decoder's
+# concealment tells of, is counted too. A pipe of JPEG pictures, numbered
+# by their count: a picture whose start is gone rides in the packet before
+# it, and is lost. Raw MPEG-2 video, numbered by libavformat's count of
+# its packets: a P-frame or a B-frame whose picture header is gone gives
+# no frame, the decoder saying nothing; its temporal reference's place is
+# lost. Raw MPEG-4 video, numbered so too: a P-frame whose start code is
+# gone rides in the packet before it; the time in its header is lost.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
 # of it, the start of the Kth JPEG picture, or the middle of the
 # file)|BYTES|RANGE|SAME DAMAGED FILES
@@ -136,6 +137,7 @@ damage_cases=(
   "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 44 10|60|25 75|no"
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
   "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
+  "concealed.h264|-c:v libx264 -bf 2|packet 32 40|16|25 75|no"
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"
   "start_code.hevc|-c:v libx265 -bf 2 -x265-params log-level=none|packet 5 0|8|1 40|no"
   "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"

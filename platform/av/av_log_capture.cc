@@ -4,6 +4,7 @@
 #include <mutex>
 #include <new>
 #include <set>
+#include <string_view>
 #include <utility>
 
 #include "platform/av/ffmpeg.h"
@@ -14,8 +15,12 @@ namespace {
 
 thread_local AvLogCapture* current = nullptr;
 
+// How FFmpeg's error resilience begins the line of the blocks of a picture
+// it concealed.
+constexpr std::string_view kConcealing = "concealing ";
+
 void OnLog(void* source, int level, const char* format, va_list arguments) {
-  DecoderErrors::Logged(source, level);
+  DecoderErrors::Logged(source, level, format);
   if (current != nullptr) current->Take(source, level, format, arguments);
 }
 
@@ -109,8 +114,11 @@ std::vector<int64_t> DecoderErrors::Take() {
   return std::exchange(packets_, {});
 }
 
-void DecoderErrors::Logged(const void* source, int level) {
-  if (level > AV_LOG_ERROR || source == nullptr) return;
+void DecoderErrors::Logged(const void* source, int level, const char* format) {
+  // Error resilience tells what it patched over only as information; a
+  // slice whose damage decoded without an error of its own has nothing else.
+  const bool concealed = level == AV_LOG_INFO && format != nullptr && std::string_view(format).starts_with(kConcealing);
+  if ((level > AV_LOG_ERROR && !concealed) || source == nullptr) return;
   // A decoder logs with its context, or a frame thread's copy of it.
   if (*static_cast<const AVClass* const*>(source) != avcodec_get_class()) return;
   const auto* context = static_cast<const AVCodecContext*>(source);

@@ -46,7 +46,8 @@ class AvLogCapture {
 // was decoding, whose place the caller put in the context's
 // reordered_opaque before sending it (frame threads keep it with the
 // packet). The decoder logs what it could not decode and conceals, even
-// where the frame it gives says nothing of it.
+// where the frame it gives says nothing of it: as an error, or only in the
+// line of what it concealed.
 //
 // Its threads' failed allocations are not all told as such: FFmpeg's
 // H.264 decoder says a packet it had no memory to split into units is
@@ -69,7 +70,7 @@ class DecoderErrors {
   bool OutOfMemory() const { return outOfMemory_; }
 
   // The library's log callback, from any thread: a message of `source`.
-  static void Logged(const void* source, int level);
+  static void Logged(const void* source, int level, const char* format);
 
  private:
   using GetBuffer = int (*)(AVCodecContext*, AVFrame*, int);

@@ -219,7 +219,7 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
         return arrival;
       }
     }
-    if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, IsKeyFrame(frame) && !corrupt, lost);
+    if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, IsKeyFrame(frame), corrupt, lost);
     arrival.damagesThoseBefore = std::exchange(skipped_, false);
     if (corrupt) {
       DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read);
@@ -291,13 +291,18 @@ int64_t FrameLedger::FramesInGap(int64_t from, int64_t duration, int64_t pts) co
   return std::llround(static_cast<double>(pts - from) / step) - 1;
 }
 
-void FrameLedger::LoseSkipped(int64_t read, int64_t order, bool wholeKeyframe, std::vector<Slot>* lost) {
+void FrameLedger::LoseSkipped(int64_t read, int64_t order, bool keyframe, bool corrupt, std::vector<Slot>* lost) {
   const int64_t last = std::exchange(lastOrder_, order);
-  const bool sure = std::exchange(orderSure_, wholeKeyframe);
-  // A count that doesn't grow starts again (an IDR picture).
-  if (last == AV_NOPTS_VALUE || order <= last) return;
+  const bool sure = orderSure_;
+  // A count that doesn't grow starts again (an IDR picture); the first is
+  // where the stream starts.
+  if (last == AV_NOPTS_VALUE || order <= last) {
+    orderSure_ = last == AV_NOPTS_VALUE || keyframe;
+    return;
+  }
   const int64_t gap = order - last;
   const int64_t step = orderStep_;
+  orderSure_ = keyframe && !corrupt;
   if (step == 0 || gap % step != 0 || gap / step - 1 > kMostPicturesSkipped) return;
   orderSure_ = orderSure_ || sure;
   // A count reached by a jump may be damage read as a count: the gaps

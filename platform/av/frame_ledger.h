@@ -128,7 +128,7 @@ class FrameLedger {
   void Lose(int64_t pts, std::vector<Slot>* lost);
   // Without timestamps: the frames that the order count `order` of the
   // frame read `read` shows were lost before it.
-  void LoseSkipped(int64_t read, int64_t order, bool wholeKeyframe, std::vector<Slot>* lost);
+  void LoseSkipped(int64_t read, int64_t order, bool keyframe, bool corrupt, std::vector<Slot>* lost);
 
   double step_;
   bool countsPlaces_;
@@ -152,9 +152,10 @@ class FrameLedger {
   int64_t firstOrder_ = AV_NOPTS_VALUE;
   int64_t lastRead_ = AV_NOPTS_VALUE;
   int64_t failuresLost_ = 0;
-  // The last order count handed on was reached from a whole keyframe's by
-  // steps that can be believed (none wider than a run of lost pictures,
-  // none back): a gap after it is lost pictures, and a frame a few steps
+  // The last order count handed on was reached by steps that can be
+  // believed (none wider than a run of lost pictures) from the stream's
+  // first, a keyframe's where the counts start again, or a whole
+  // keyframe's: a gap after it is lost pictures, and a frame a few steps
   // below it comes late.
   bool orderSure_ = true;
   // The last frame decoded was from damaged data and had no order count
