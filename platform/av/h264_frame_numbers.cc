@@ -87,11 +87,20 @@ size_t NextStartCode(const uint8_t* data, size_t size, size_t from) {
 // depths and scaling lists.
 bool HighProfile(uint32_t profile) {
   switch (profile) {
-    case 100: case 110: case 122: case 244: case 44: case 83: case 86: case 118: case 128: case 138: case 139:
-    case 134: case 135:
-      return true;
-    default:
-      return false;
+    case 100:
+    case 110:
+    case 122:
+    case 244:
+    case 44:
+    case 83:
+    case 86:
+    case 118:
+    case 128:
+    case 138:
+    case 139:
+    case 134:
+    case 135: return true;
+    default: return false;
   }
 }
 
@@ -290,7 +299,7 @@ H264FrameNumbers::Picture H264FrameNumbers::ReadSlice(const uint8_t* nal, size_t
     if (pictureSet.bottomFieldPoc && !field) bits.Se();
   }
   if (pictureSet.redundantPicCount && bits.Ue() != 0) return unknown();  // a redundant picture
-  if (b) bits.Flag();  // direct_spatial_mv_pred_flag
+  if (b) bits.Flag();                                                    // direct_spatial_mv_pred_flag
   int refsL0 = pictureSet.refsL0;
   int refsL1 = pictureSet.refsL1;
   if ((p || b) && bits.Flag()) {
