@@ -1,6 +1,7 @@
 #include "platform/av/h264_frame_numbers.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace platform {
 namespace {
@@ -86,22 +87,8 @@ size_t NextStartCode(const uint8_t* data, size_t size, size_t from) {
 // The profiles whose sequence parameter sets say their chroma format, bit
 // depths and scaling lists.
 bool HighProfile(uint32_t profile) {
-  switch (profile) {
-    case 100:
-    case 110:
-    case 122:
-    case 244:
-    case 44:
-    case 83:
-    case 86:
-    case 118:
-    case 128:
-    case 138:
-    case 139:
-    case 134:
-    case 135: return true;
-    default: return false;
-  }
+  constexpr uint32_t kProfiles[] = {100, 110, 122, 244, 44, 83, 86, 118, 128, 138, 139, 134, 135};
+  return std::find(std::begin(kProfiles), std::end(kProfiles), profile) != std::end(kProfiles);
 }
 
 void SkipScalingList(BitReader& bits, int size) {
