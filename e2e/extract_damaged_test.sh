@@ -226,6 +226,23 @@ for options in "-bf 2" "-bf 2 -flags +cgop -sc_threshold 1000000000" "-bf 0"; do
     fail "whole raw MPEG-2, $options: frames other than ffmpeg's"
 done
 
+# Whole raw H.264, whose frame numbers are read for pictures lost, gives
+# ffmpeg's frames, none counted lost or damaged: MBAFF, frame numbers that
+# wrap with no IDR picture after the first (intra refresh), reference
+# B-frames with weighted prediction.
+for options in "-bf 2 -x264-params interlaced=1" "-bf 0 -x264-params intra-refresh=1:keyint=20" \
+  "-bf 5 -refs 8 -x264-params b-pyramid=normal:weightp=2"; do
+  # shellcheck disable=SC2086
+  make_clip whole.h264 "${damage_clip[@]}" -c:v libx264 $options
+  rm -rf whole_h264
+  mkdir whole_h264
+  run_kadro whole.h264 'whole_h264/f%03d.bmp'
+  check_eq "whole raw H.264, $options: lines" $'Frame extraction from whole.h264.\r\nFrame extraction complete.\r' \
+    "$(grep -v finished <<<"$OUT")"
+  cmp -s <(reference_md5s whole.h264) <(written_md5s whole_h264) ||
+    fail "whole raw H.264, $options: frames other than ffmpeg's"
+done
+
 # Two transport streams joined with cat: the clock starts again, nothing
 # is lost, and thinning goes on over the join.
 make_clip part.ts -f lavfi -i testsrc2=size=320x240:rate=30:duration=2 -c:v libx264
