@@ -127,7 +127,9 @@ done
 # saying nothing; its temporal reference's place is lost. Raw H.264 whose
 # P-frame shown last before an IDR picture, or at the end, lost its start
 # code: the order counts show nothing, the frame numbers of the B-frames
-# decoded after it do.
+# decoded after it do. A P-frame lost whose frame number is 0 (where the
+# numbers wrap): the decoder drops the frames after it up to the IDR
+# picture without a word, and they are lost in their places.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
 # JPEG picture, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES
@@ -141,6 +143,7 @@ damage_cases=(
   "start_code.hevc|-c:v libx265 -bf 2 -x265-params log-level=none|packet 5 0|8|1 40|no"
   "before_idr.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 29 0|8|20 40|no"
   "last_picture.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 90 0|8|80 90|no"
+  "frame_num_0.h264|-c:v libx264 -bf 0|packet 17 0|8|10 40|no"
   "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"

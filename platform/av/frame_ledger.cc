@@ -203,7 +203,10 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     const int64_t order = seen != unseen_.end() ? seen->second : AV_NOPTS_VALUE;
     if (seen != unseen_.end()) unseen_.erase(seen);
     // None read before a keyframe is still to come.
-    if (IsKeyFrame(frame)) unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
+    if (IsKeyFrame(frame)) {
+      if (order != AV_NOPTS_VALUE && lastOrder_ != AV_NOPTS_VALUE && order <= lastOrder_) LoseDropped(read, lost);
+      unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
+    }
     if (logged_.erase(read) > 0) corrupt = true;
     if (countsPlaces_ && order != AV_NOPTS_VALUE) {
       if (lastOrder_ == AV_NOPTS_VALUE) {
@@ -314,6 +317,27 @@ void FrameLedger::LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lo
   for (int64_t k = 0; k < skipped; ++k) Lose(AV_NOPTS_VALUE, lost);
 }
 
+void FrameLedger::LoseDropped(int64_t before, std::vector<Slot>* lost) {
+  if (countsPlaces_ || lastOrder_ == AV_NOPTS_VALUE || orderStep_ == 0) return;
+  int64_t top = lastOrder_;
+  int64_t seen = 0;
+  for (auto it = unseen_.begin(); it != unseen_.end() && (before < 0 || it->first < before); ++it) {
+    if (it->second != AV_NOPTS_VALUE && it->second > lastOrder_) {
+      top = std::max(top, it->second);
+      ++seen;
+    }
+  }
+  const int64_t gap = top - lastOrder_;
+  if (gap == 0 || gap % orderStep_ != 0 || gap / orderStep_ > seen + kMostPicturesSkipped) return;
+  int64_t dropped = gap / orderStep_;
+  // What failures of the decoder counted already.
+  const int64_t counted = std::min(dropped, failuresLost_);
+  failuresLost_ -= counted;
+  dropped -= counted;
+  lostInRun_ += dropped;
+  for (int64_t k = 0; k < dropped; ++k) Lose(AV_NOPTS_VALUE, lost);
+}
+
 void FrameLedger::LoseMissing(int64_t read, std::vector<Slot>* lost) {
   int64_t missing = 0;
   // At the end, the runs before the last one have ended where the order
@@ -343,7 +367,10 @@ void FrameLedger::LoseMissing(int64_t read, std::vector<Slot>* lost) {
 void FrameLedger::Ended(std::vector<Slot>* lost) {
   lost->clear();
   while (!runs_.empty()) EndRun(lost);
-  if (!timed_) LoseMissing(-1, lost);
+  if (!timed_) {
+    LoseDropped(-1, lost);
+    LoseMissing(-1, lost);
+  }
 }
 
 }  // namespace platform

@@ -137,6 +137,13 @@ class FrameLedger {
   // Without timestamps: the frames that the order count `order` of the
   // frame read `read` shows were lost before it.
   void LoseSkipped(int64_t read, int64_t order, std::vector<Slot>* lost);
+  // The frames the decoder dropped, as a decoder that lost a reference
+  // picture drops those it can't recover up to the next keyframe, without
+  // a word: the packets read before the `before`th (all: -1) whose
+  // pictures were to be shown after the last frame handed on, at a
+  // keyframe whose order count starts again or at the end. The steps of
+  // the count up to the last of them are lost frames, as in a gap.
+  void LoseDropped(int64_t before, std::vector<Slot>* lost);
   // The order counts start again with the frame read `read`th, or the
   // stream ended (`read` -1): the reference pictures the frame numbers
   // show lost in the run before, that no frame was counted lost for yet.

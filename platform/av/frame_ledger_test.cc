@@ -245,8 +245,11 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
 // whose B-frames were decoded after it. As many frames as the numbers show
 // lost since they last started again, less those counted lost already in
 // the run, are lost there; the frames decoded after the gap predict from
-// the lost picture. Numbers that can't be read, or order counts that start
-// again where the numbers don't, count nothing.
+// the lost picture. A decoder that lost a reference picture may drop the
+// frames after it up to the next keyframe without a word: the steps of the
+// order counts of the pictures read and never handed on are lost frames.
+// Numbers that can't be read, or order counts that start again where the
+// numbers don't, count nothing.
 TEST(FrameLedgerTest, ReferencePicturesLostBeforeTheOrderCountsStartAgainAreLostThere) {
   const std::vector<std::string> lastBeforeAnIdr = {"p?o0i", "p?o6", "p?o2", "p?o4", "p?o8n1", "p?o10"};
   const auto with = [](std::vector<std::string> events, const std::vector<std::string>& more) {
@@ -274,6 +277,12 @@ TEST(FrameLedgerTest, ReferencePicturesLostBeforeTheOrderCountsStartAgainAreLost
       {"a number that can't be read",
        with(with(lastBeforeAnIdr, {"p?o12n?", "p?o0i"}), with(shown, {"f?6", "f?7k", "end"})),
        "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, damaged ?, frame ?, "},
+      {"frames the decoder dropped after the lost picture, up to the IDR picture",
+       {"p?o0i", "p?o2", "p?o4", "p?o8n1", "p?o10", "p?o12", "p?o0i", "f?0k", "f?1", "f?2", "f?6k", "end"},
+       "frame ?, frame ?, frame ?, lost ?, lost ?, lost ?, lost ?, frame ?, "},
+      {"or the end",
+       {"p?o0i", "p?o2", "p?o4", "p?o8n1", "p?o10", "f?0k", "f?1", "f?2", "end"},
+       "frame ?, frame ?, frame ?, lost ?, lost ?, lost ?, "},
       {"order counts that start again where the numbers don't",
        with(with(lastBeforeAnIdr, {"p?o0"}), with(shown, {"f?6k", "end"})),
        "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, frame ?, "},
