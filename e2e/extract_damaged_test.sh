@@ -127,10 +127,15 @@ done
 # its packets: a P-frame or a B-frame whose picture header is gone gives
 # no frame, the decoder saying nothing; its temporal reference's place is
 # lost. Raw MPEG-4 video, numbered so too: a P-frame whose start code is
-# gone rides in the packet before it; the time in its header is lost.
-# NAME|ENCODER OPTIONS|WHERE (the Kth packet from its middle or from byte B
-# of it, the start of the Kth JPEG picture, or the middle of the
-# file)|BYTES|RANGE|SAME DAMAGED FILES
+# gone rides in the packet before it; the time in its header is lost. Raw
+# H.264 whose P-frame shown last before an IDR picture, or at the end, lost
+# its start code: the order counts show nothing, the frame numbers of the
+# B-frames decoded after it do. A P-frame lost whose frame number is 0
+# (where the numbers wrap): the decoder drops the frames after it up to the
+# IDR picture without a word, and they are lost in their places.
+# NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
+# frame shown, from its middle or from byte B of it; the start of the Kth
+# JPEG picture, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES
 damage_cases=(
   "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
@@ -140,6 +145,9 @@ damage_cases=(
   "concealed.h264|-c:v libx264 -bf 2|packet 32 40|16|25 75|no"
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"
   "start_code.hevc|-c:v libx265 -bf 2 -x265-params log-level=none|packet 5 0|8|1 40|no"
+  "before_idr.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 29 0|8|20 40|no"
+  "last_picture.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 90 0|8|80 90|no"
+  "frame_num_0.h264|-c:v libx264 -bf 0|packet 17 0|8|10 40|no"
   "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
@@ -156,10 +164,16 @@ for row in "${damage_cases[@]}"; do
     # The start (SOI) of the Kth JPEG picture.
     at=$(LC_ALL=C grep -obUaP '\xff\xd8\xff' "clean_$name" | sed -n "${where#picture }p" | cut -d: -f1)
   else
-    read -r _ packet from <<<"$where"
-    # ffprobe writes the fields in its own order: size, pos.
-    IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
-      "clean_$name" | sed -n "${packet}p")
+    read -r kind packet from <<<"$where"
+    if [ "$kind" == shown ]; then
+      # The frames in display order, each "pkt_pos=P" then "pkt_size=S".
+      read -r pos size < <(ffprobe -v error -select_streams v:0 -show_entries frame=pkt_pos,pkt_size -of \
+        default=nw=1 "clean_$name" | grep '^pkt_' | paste -d' ' - - | sed -n "${packet}p" | sed 's/[^0-9 ]//g')
+    else
+      # ffprobe writes the fields in its own order: size, pos.
+      IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
+        "clean_$name" | sed -n "${packet}p")
+    fi
     at=$((pos + ${from:-size / 2}))
   fi
   cp "clean_$name" "$name"
@@ -181,6 +195,7 @@ for row in "${damage_cases[@]}"; do
   for run in full range; do
     if [ "$run" == full ]; then
       run_kadro "$name" "$name.full/f%03d.bmp"
+      lost=$(sed -n 's/^Frame files not written: \([0-9]*\),.*/\1/p' <<<"$OUT")
     else
       # shellcheck disable=SC2086
       run_kadro -range $range "$name" "$name.range/f%03d.bmp"
@@ -193,6 +208,9 @@ for row in "${damage_cases[@]}"; do
     wrong=$(comm -23 <(echo "$differing") "$name.$run.counted" | head -5)
     [ -z "$wrong" ] || fail "$name, $run run: frames other than the clean ones, not counted: $wrong"
   done
+  # Every frame of the clean decode is written or counted as not written
+  # (one lost at the end too).
+  check_eq "$name: frames written or counted" "$(ls "$name.clean" | wc -l)" $(($(ls "$name.full" | wc -l) + ${lost:-0}))
   read -r first stop <<<"$range"
   check_eq "$name: frames counted in the range" "$(awk -v a="$first" -v b="$stop" \
     '{ n = substr($0, 2, 3) + 0 } n >= a && n < b' "$name.full.counted")" "$(cat "$name.range.counted")"
@@ -214,6 +232,23 @@ for options in "-bf 2" "-bf 2 -flags +cgop -sc_threshold 1000000000" "-bf 0"; do
   check_eq "whole raw MPEG-2, $options: status" 0 "$STATUS"
   cmp -s <(reference_md5s whole.m2v) <(written_md5s whole_m2v) ||
     fail "whole raw MPEG-2, $options: frames other than ffmpeg's"
+done
+
+# Whole raw H.264, whose frame numbers are read for pictures lost, gives
+# ffmpeg's frames, none counted lost or damaged: MBAFF, frame numbers that
+# wrap with no IDR picture after the first (intra refresh), reference
+# B-frames with weighted prediction.
+for options in "-bf 2 -x264-params interlaced=1" "-bf 0 -x264-params intra-refresh=1:keyint=20" \
+  "-bf 5 -refs 8 -x264-params b-pyramid=normal:weightp=2"; do
+  # shellcheck disable=SC2086
+  make_clip whole.h264 "${damage_clip[@]}" -c:v libx264 $options
+  rm -rf whole_h264
+  mkdir whole_h264
+  run_kadro whole.h264 'whole_h264/f%03d.bmp'
+  check_eq "whole raw H.264, $options: lines" $'Frame extraction from whole.h264.\r\nFrame extraction complete.\r' \
+    "$(grep -v finished <<<"$OUT")"
+  cmp -s <(reference_md5s whole.h264) <(written_md5s whole_h264) ||
+    fail "whole raw H.264, $options: frames other than ffmpeg's"
 done
 
 # Two transport streams joined with cat: the clock starts again, nothing

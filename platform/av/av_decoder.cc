@@ -384,6 +384,7 @@ int64_t AvDecoder::Account(AVPacket& packet) {
     // the frame of the picture before it: frames decoded from then on may
     // predict from what it should have been.
     if (ordered && !order_->Whole()) ledger_.DecoderLogged(read);
+    if (ordered) ledger_.ReferencesLost(read, order_->Numbered().lost, order_->Numbered().restarts);
     return read;
   }
   // Raw Motion JPEG, numbered by libavformat's count of packets: the

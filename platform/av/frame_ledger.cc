@@ -14,6 +14,9 @@ constexpr int64_t kMostFramesInAGap = 30000;
 // A gap in the order counts of pictures shown one after the other is
 // believed up to this many lost pictures; a wider one is the encoder's.
 constexpr int64_t kMostPicturesSkipped = 16;
+// The runs of frame numbers kept while the order counts don't start again
+// (the frames of their restarts lost); the oldest are then forgotten.
+constexpr size_t kMostNumberRuns = 64;
 
 bool Earlier(int64_t pts, const auto& entry) { return pts < entry.pts; }
 bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
@@ -54,6 +57,26 @@ int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
   const Entry entry{packet.pts, packet.duration > 0 ? packet.duration : std::llround(step_), read};
   run.insert(std::upper_bound(run.begin(), run.end(), entry.pts, Earlier<Entry>), entry);
   return read;
+}
+
+void FrameLedger::ReferencesLost(int64_t read, int64_t lost, bool restarts) {
+  if (timed_) return;
+  if (numbers_.empty() || restarts) numbers_.push_back(Numbers{read, 0, true});
+  if (numbers_.size() > kMostNumberRuns) {
+    numbers_.pop_front();
+    numbers_.front().known = false;
+  }
+  Numbers& run = numbers_.back();
+  // A wider gap is not believed: a memory management operation that was
+  // not read, or an IDR picture lost.
+  if (lost < 0 || lost > kMostPicturesSkipped) {
+    run.known = false;
+    return;
+  }
+  if (lost == 0) return;
+  run.lost += lost;
+  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read + 1);
+  spreads_ = true;
 }
 
 void FrameLedger::Damaged() {
@@ -130,6 +153,7 @@ bool FrameLedger::Failed(int64_t sent) {
   spreads_ = true;
   if (timed_) return false;
   ++failuresLost_;
+  ++lostInRun_;
   return true;
 }
 
@@ -182,7 +206,10 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     const bool unplaced = seen != unseen_.end() && order == AV_NOPTS_VALUE && firstOrder_ != AV_NOPTS_VALUE;
     if (seen != unseen_.end()) unseen_.erase(seen);
     // None read before a keyframe is still to come.
-    if (IsKeyFrame(frame)) unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
+    if (IsKeyFrame(frame)) {
+      if (order != AV_NOPTS_VALUE && lastOrder_ != AV_NOPTS_VALUE && order <= lastOrder_) LoseDropped(read, lost);
+      unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
+    }
     if (logged_.erase(read) > 0) corrupt = true;
     // In a stream whose pictures say where they are shown, such a frame
     // from damaged data is not written: the gap its place leaves in the
@@ -296,6 +323,7 @@ void FrameLedger::LoseSkipped(int64_t read, int64_t order, bool keyframe, bool c
   const bool sure = orderSure_;
   // A count that doesn't grow starts again (an IDR picture); the first is
   // where the stream starts.
+  if (last != AV_NOPTS_VALUE && order <= last) LoseMissing(read, lost);
   if (last == AV_NOPTS_VALUE || order <= last) {
     orderSure_ = last == AV_NOPTS_VALUE || keyframe;
     return;
@@ -319,14 +347,69 @@ void FrameLedger::LoseSkipped(int64_t read, int64_t order, bool keyframe, bool c
   DamagedAfter(handed_ ? lastPts_ : INT64_MIN, std::min(read, FirstPending()), read + 1);
   spreads_ = true;
   skipped_ = true;
+  lostInRun_ += skipped;
   for (int64_t k = 0; k < skipped; ++k) Lose(AV_NOPTS_VALUE, lost);
+}
+
+void FrameLedger::LoseDropped(int64_t before, std::vector<Slot>* lost) {
+  if (countsPlaces_ || lastOrder_ == AV_NOPTS_VALUE || orderStep_ == 0) return;
+  int64_t top = lastOrder_;
+  int64_t seen = 0;
+  for (auto it = unseen_.begin(); it != unseen_.end() && (before < 0 || it->first < before); ++it) {
+    if (it->second != AV_NOPTS_VALUE && it->second > lastOrder_) {
+      top = std::max(top, it->second);
+      ++seen;
+    }
+  }
+  const int64_t gap = top - lastOrder_;
+  if (gap == 0 || gap % orderStep_ != 0 || gap / orderStep_ > seen + kMostPicturesSkipped) return;
+  int64_t dropped = gap / orderStep_;
+  // What failures of the decoder counted already.
+  const int64_t counted = std::min(dropped, failuresLost_);
+  failuresLost_ -= counted;
+  dropped -= counted;
+  lostInRun_ += dropped;
+  for (int64_t k = 0; k < dropped; ++k) Lose(AV_NOPTS_VALUE, lost);
+}
+
+void FrameLedger::LoseMissing(int64_t read, std::vector<Slot>* lost) {
+  int64_t missing = 0;
+  // At the end, the runs before the last one have ended where the order
+  // counts didn't start again.
+  bool known = read < 0 ? numbers_.size() == 1 : !numbers_.empty();
+  // The runs of numbers that end where the order counts start again.
+  while (numbers_.size() > 1 && (read < 0 || numbers_[1].start <= read)) {
+    missing += numbers_.front().lost;
+    known = known && numbers_.front().known;
+    numbers_.pop_front();
+  }
+  if (read < 0 && !numbers_.empty()) {
+    missing += numbers_.front().lost;
+    known = known && numbers_.front().known;
+    numbers_.clear();
+  } else if (!numbers_.empty() && numbers_.front().start != read) {
+    // The order counts start again at a picture where the numbers don't:
+    // which run a number belongs to is a guess.
+    known = false;
+    numbers_.front().known = false;
+  }
+  missing -= std::exchange(lostInRun_, 0);
+  if (!known) return;
+  for (int64_t k = 0; k < missing; ++k) Lose(AV_NOPTS_VALUE, lost);
 }
 
 void FrameLedger::Ended(std::vector<Slot>* lost) {
   lost->clear();
   while (!runs_.empty()) EndRun(lost);
   // No frame after it shows the gap it left.
-  if (std::exchange(unplacedLast_, false)) Lose(AV_NOPTS_VALUE, lost);
+  if (std::exchange(unplacedLast_, false)) {
+    ++lostInRun_;
+    Lose(AV_NOPTS_VALUE, lost);
+  }
+  if (!timed_) {
+    LoseDropped(-1, lost);
+    LoseMissing(-1, lost);
+  }
 }
 
 }  // namespace platform

@@ -15,7 +15,9 @@
 // each packet or frame the decoder failed on, and where its pictures carry
 // an order count (H.264, HEVC, MPEG video), one for each step of the count
 // that the frames handed on skip, damage or not (a picture that lost its
-// start code goes without a word); its frames are placed by their packets' places
+// start code goes without a word), and in H.264 those that its frame
+// numbers show lost where the count starts again or ends, which the count
+// can't show; its frames are placed by their packets' places
 // among those read, which the decoder keeps with each frame in its
 // reordered_opaque. A frame from damaged data whose picture's order count
 // could not be read, where others' can, is not written: wherever the
@@ -80,6 +82,16 @@ class FrameLedger {
   // packets read. `order`: where the stream itself says its picture is
   // shown (PictureOrder), AV_NOPTS_VALUE where it doesn't.
   int64_t Read(const AVPacket& packet, int64_t order = AV_NOPTS_VALUE);
+  // Without timestamps, H.264: the packet read `read`th shows `lost`
+  // reference pictures lost just before it (its frame number skips), -1
+  // when it can't tell; `restarts`: the numbers start again with it (an
+  // IDR picture). The frames decoded from it on predict from a lost
+  // picture. Where the order counts start again, and at the end, the
+  // pictures the numbers show lost since they last started again that
+  // the order counts and the decoder's failures did not count are lost
+  // frames, shown last before the restart: the order counts can't show a
+  // picture lost there.
+  void ReferencesLost(int64_t read, int64_t lost, bool restarts);
   // The demuxer reported damage.
   void Damaged();
   // The decoder logged errors on the packet read `read`th: its frame, if
@@ -129,6 +141,17 @@ class FrameLedger {
   // Without timestamps: the frames that the order count `order` of the
   // frame read `read` shows were lost before it.
   void LoseSkipped(int64_t read, int64_t order, bool keyframe, bool corrupt, std::vector<Slot>* lost);
+  // The frames the decoder dropped, as a decoder that lost a reference
+  // picture drops those it can't recover up to the next keyframe, without
+  // a word: the packets read before the `before`th (all: -1) whose
+  // pictures were to be shown after the last frame handed on, at a
+  // keyframe whose order count starts again or at the end. The steps of
+  // the count up to the last of them are lost frames, as in a gap.
+  void LoseDropped(int64_t before, std::vector<Slot>* lost);
+  // The order counts start again with the frame read `read`th, or the
+  // stream ended (`read` -1): the reference pictures the frame numbers
+  // show lost in the run before, that no frame was counted lost for yet.
+  void LoseMissing(int64_t read, std::vector<Slot>* lost);
 
   double step_;
   bool countsPlaces_;
@@ -161,6 +184,17 @@ class FrameLedger {
   // The last frame decoded was from damaged data and had no order count
   // where others have one: it was not written.
   bool unplacedLast_ = false;
+  // What the frame numbers showed lost, by the runs between their
+  // restarts, from the packet read at `start` on; `known` false when some
+  // number couldn't be read. And the frames counted lost since the order
+  // counts last started again.
+  struct Numbers {
+    int64_t start;
+    int64_t lost;
+    bool known;
+  };
+  std::deque<Numbers> numbers_;
+  int64_t lostInRun_ = 0;
   // Damage seen and no whole keyframe since: frames after `whole_` are
   // counted lost, those up to it came before the damage.
   bool damage_ = false;

@@ -12,7 +12,10 @@ namespace {
 // What happens to a stream, one event a step: a packet read ("p<pts>" or
 // "p<pts>/<dts>", "c" after it for one marked corrupt, "x" for one an edit
 // list discards; "p?" for one without timestamps, "p?o<n>" for one whose
-// picture has the order count n), damage the demuxer reports ("demux"), a failure of the
+// picture has the order count n, then "i" for an IDR picture, where the
+// frame numbers start again, and "n<k>" for one whose frame number shows k
+// reference pictures lost before it, "n?" for one whose number can't be
+// read), damage the demuxer reports ("demux"), a failure of the
 // decoder ("fail", or "fail<k>" while it was sent the kth packet read),
 // errors the decoder logged on the kth packet read ("log<k>"), a frame
 // decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
@@ -61,7 +64,17 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0, bool
       }
       if (rest == "c") packet->flags |= AV_PKT_FLAG_CORRUPT;
       if (rest == "x") packet->flags |= AV_PKT_FLAG_DISCARD;
-      ledger.Read(*packet, rest.starts_with("o") ? std::stoll(rest.substr(1)) : AV_NOPTS_VALUE);
+      size_t orderUsed = 0;
+      const int64_t order = rest.starts_with("o") ? std::stoll(rest.substr(1), &orderUsed) : AV_NOPTS_VALUE;
+      const int64_t read = ledger.Read(*packet, order);
+      if (order != AV_NOPTS_VALUE) {
+        rest = rest.substr(1 + orderUsed);
+        const size_t numbered = rest.find('n');
+        const int64_t lost = numbered == std::string::npos ? 0
+                             : rest[numbered + 1] == '?'   ? -1
+                                                           : std::stoll(rest.substr(numbered + 1));
+        ledger.ReferencesLost(read, lost, rest.find('i') != std::string::npos);
+      }
     } else {
       size_t used = 0;
       av_frame_unref(frame.get());
@@ -242,6 +255,56 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
       {"or, the last, the end",
        {"p?o0", "p?o1", "p?", "log2", "f?0k", "f?1", "f?2", "end"},
        "frame ?, frame ?, drop ?, lost ?, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
+// H.264's frame numbers show a reference picture lost where the order
+// counts don't: the one shown last before an IDR picture, or at the end,
+// whose B-frames were decoded after it. As many frames as the numbers show
+// lost since they last started again, less those counted lost already in
+// the run, are lost there; the frames decoded after the gap predict from
+// the lost picture. A decoder that lost a reference picture may drop the
+// frames after it up to the next keyframe without a word: the steps of the
+// order counts of the pictures read and never handed on are lost frames.
+// Numbers that can't be read, or order counts that start again where the
+// numbers don't, count nothing.
+TEST(FrameLedgerTest, ReferencePicturesLostBeforeTheOrderCountsStartAgainAreLostThere) {
+  const std::vector<std::string> lastBeforeAnIdr = {"p?o0i", "p?o6", "p?o2", "p?o4", "p?o8n1", "p?o10"};
+  const auto with = [](std::vector<std::string> events, const std::vector<std::string>& more) {
+    events.insert(events.end(), more.begin(), more.end());
+    return events;
+  };
+  const std::vector<std::string> shown = {"f?0k", "f?2", "f?3", "f?1", "f?4", "f?5"};
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"the picture shown last before an IDR picture",
+       with(with(lastBeforeAnIdr, {"p?o0i", "p?o4", "p?o2"}), with(shown, {"f?6k", "f?8", "f?7", "end"})),
+       "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, lost ?, frame ?, frame ?, frame ?, "},
+      {"the last picture of the stream", with(with(lastBeforeAnIdr, shown), {"end"}),
+       "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, lost ?, "},
+      {"one the order counts showed is counted once",
+       {"p?o0i", "p?o4", "p?o2", "p?o6n1", "p?o12", "p?o10", "p?o0i", "f?0k", "f?2", "f?1", "f?3", "f?5", "f?4", "f?6k",
+        "end"},
+       "frame ?, frame ?, frame ?, damaged ?, those before damaged, lost ?, damaged ?, damaged ?, frame ?, "},
+      {"so is one the decoder failed on",
+       with(with(lastBeforeAnIdr, {"p?o0i"}), {"f?0k", "fail2", "f?3", "f?1", "f?4", "f?5", "f?6k", "end"}),
+       "frame ?, lost ?, those before damaged, damaged ?, damaged ?, damaged ?, damaged ?, frame ?, "},
+      {"a number that can't be read",
+       with(with(lastBeforeAnIdr, {"p?o12n?", "p?o0i"}), with(shown, {"f?6", "f?7k", "end"})),
+       "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, damaged ?, frame ?, "},
+      {"frames the decoder dropped after the lost picture, up to the IDR picture",
+       {"p?o0i", "p?o2", "p?o4", "p?o8n1", "p?o10", "p?o12", "p?o0i", "f?0k", "f?1", "f?2", "f?6k", "end"},
+       "frame ?, frame ?, frame ?, lost ?, lost ?, lost ?, lost ?, frame ?, "},
+      {"or the end",
+       {"p?o0i", "p?o2", "p?o4", "p?o8n1", "p?o10", "f?0k", "f?1", "f?2", "end"},
+       "frame ?, frame ?, frame ?, lost ?, lost ?, lost ?, "},
+      {"order counts that start again where the numbers don't",
+       with(with(lastBeforeAnIdr, {"p?o0"}), with(shown, {"f?6k", "end"})),
+       "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, frame ?, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }

@@ -67,7 +67,15 @@ std::unique_ptr<PictureOrder> PictureOrder::For(const AVStream& stream) {
   }
   // Each packet is one picture already.
   parser->flags |= PARSER_FLAG_COMPLETE_FRAMES;
-  return std::unique_ptr<PictureOrder>(new PictureOrder(std::move(parser), std::move(context)));
+  std::unique_ptr<PictureOrder> order(new PictureOrder(std::move(parser), std::move(context)));
+  if (codec == AV_CODEC_ID_H264) {
+    order->frameNumbers_ = std::make_unique<H264FrameNumbers>();
+    const AVCodecParameters& parameters = *stream.codecpar;
+    if (parameters.extradata != nullptr && parameters.extradata_size > 0) {
+      order->frameNumbers_->ReadParameterSets(parameters.extradata, static_cast<size_t>(parameters.extradata_size));
+    }
+  }
+  return order;
 }
 
 PictureOrder::PictureOrder(ParserPtr parser, CodecContextPtr context)
@@ -80,6 +88,10 @@ int64_t PictureOrder::Of(const AVPacket& packet) {
     return time;
   }
   if (parser_ == nullptr) return OfMpegVideo(packet);
+  if (frameNumbers_ != nullptr) {
+    numbered_ = packet.data != nullptr ? frameNumbers_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)))
+                                       : H264FrameNumbers::Picture{-1, false};
+  }
   uint8_t* out = nullptr;
   int size = 0;
   // What a parse leaves unset says nothing of this picture.

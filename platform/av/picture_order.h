@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "platform/av/ffmpeg.h"
+#include "platform/av/h264_frame_numbers.h"
 #include "platform/av/vop_times.h"
 
 namespace platform {
@@ -37,6 +38,10 @@ class PictureOrder {
   // again from the top holds such a picture after its own.
   bool Whole() const { return whole_; }
 
+  // H.264: what the last packet's frame number says of reference pictures
+  // lost before it; nothing lost for the other codecs.
+  H264FrameNumbers::Picture Numbered() const { return numbered_; }
+
  private:
   PictureOrder(ParserPtr parser, CodecContextPtr context);
 
@@ -50,6 +55,9 @@ class PictureOrder {
   // MPEG-4 Part 2 video's picture times.
   std::optional<VopTimes> vopTimes_;
   bool whole_ = true;
+  // H.264's frame numbers, null for the other codecs.
+  std::unique_ptr<H264FrameNumbers> frameNumbers_;
+  H264FrameNumbers::Picture numbered_;
   // MPEG video: where the group of pictures being read starts in display
   // order, the highest temporal reference in it, and the pictures read in
   // it (one whose header is lost still takes its place).
