@@ -318,6 +318,9 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
       reportedAtTheEnd = false;
       aheadAt = Account(*ahead_);
     }
+    // The last packet: what its frame number says of pictures lost is
+    // known now, before its frame comes out.
+    if (read < 0 && held && order_ != nullptr) ledger_.ReferencesLost(heldAt + 1, order_->Ended().lost, false);
     if (held) {
       const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());

@@ -75,7 +75,8 @@ void FrameLedger::ReferencesLost(int64_t read, int64_t lost, bool restarts) {
   }
   if (lost == 0) return;
   run.lost += lost;
-  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read, read + 1);
+  // Lost before the picture read before this one.
+  DamagedAfter(handed_ ? lastPts_ : INT64_MIN, read - 1, read + 1);
   spreads_ = true;
 }
 

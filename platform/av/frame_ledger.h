@@ -83,10 +83,11 @@ class FrameLedger {
   // shown (PictureOrder), AV_NOPTS_VALUE where it doesn't.
   int64_t Read(const AVPacket& packet, int64_t order = AV_NOPTS_VALUE);
   // Without timestamps, H.264: the packet read `read`th shows `lost`
-  // reference pictures lost just before it (its frame number skips), -1
-  // when it can't tell; `restarts`: the numbers start again with it (an
-  // IDR picture). The frames decoded from it on predict from a lost
-  // picture. Where the order counts start again, and at the end, the
+  // reference pictures lost just before the one read before it (whose
+  // frame number skipped, and this one's goes on from it), -1 when it
+  // can't tell; `restarts`: the numbers start again with it (an IDR
+  // picture). The frames decoded from the one before on predict from a
+  // lost picture. Where the order counts start again, and at the end, the
   // pictures the numbers show lost since they last started again that
   // the order counts and the decoder's failures did not count are lost
   // frames, shown last before the restart: the order counts can't show a

@@ -261,7 +261,8 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
 
 // H.264's frame numbers show a reference picture lost where the order
 // counts don't: the one shown last before an IDR picture, or at the end,
-// whose B-frames were decoded after it. As many frames as the numbers show
+// whose B-frames were decoded after it (told with the packet after the
+// one whose number skipped). As many frames as the numbers show
 // lost since they last started again, less those counted lost already in
 // the run, are lost there; the frames decoded after the gap predict from
 // the lost picture. A decoder that lost a reference picture may drop the
@@ -270,7 +271,7 @@ TEST(FrameLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
 // Numbers that can't be read, or order counts that start again where the
 // numbers don't, count nothing.
 TEST(FrameLedgerTest, ReferencePicturesLostBeforeTheOrderCountsStartAgainAreLostThere) {
-  const std::vector<std::string> lastBeforeAnIdr = {"p?o0i", "p?o6", "p?o2", "p?o4", "p?o8n1", "p?o10"};
+  const std::vector<std::string> lastBeforeAnIdr = {"p?o0i", "p?o6", "p?o2", "p?o4", "p?o8", "p?o10n1"};
   const auto with = [](std::vector<std::string> events, const std::vector<std::string>& more) {
     events.insert(events.end(), more.begin(), more.end());
     return events;
@@ -287,7 +288,7 @@ TEST(FrameLedgerTest, ReferencePicturesLostBeforeTheOrderCountsStartAgainAreLost
       {"the last picture of the stream", with(with(lastBeforeAnIdr, shown), {"end"}),
        "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, lost ?, "},
       {"one the order counts showed is counted once",
-       {"p?o0i", "p?o4", "p?o2", "p?o6n1", "p?o12", "p?o10", "p?o0i", "f?0k", "f?2", "f?1", "f?3", "f?5", "f?4", "f?6k",
+       {"p?o0i", "p?o4", "p?o2", "p?o6", "p?o12n1", "p?o10", "p?o0i", "f?0k", "f?2", "f?1", "f?3", "f?5", "f?4", "f?6k",
         "end"},
        "frame ?, frame ?, frame ?, damaged ?, those before damaged, lost ?, damaged ?, damaged ?, frame ?, "},
       {"so is one the decoder failed on",
@@ -297,10 +298,10 @@ TEST(FrameLedgerTest, ReferencePicturesLostBeforeTheOrderCountsStartAgainAreLost
        with(with(lastBeforeAnIdr, {"p?o12n?", "p?o0i"}), with(shown, {"f?6", "f?7k", "end"})),
        "frame ?, frame ?, frame ?, frame ?, damaged ?, damaged ?, damaged ?, frame ?, "},
       {"frames the decoder dropped after the lost picture, up to the IDR picture",
-       {"p?o0i", "p?o2", "p?o4", "p?o8n1", "p?o10", "p?o12", "p?o0i", "f?0k", "f?1", "f?2", "f?6k", "end"},
+       {"p?o0i", "p?o2", "p?o4", "p?o8", "p?o10n1", "p?o12", "p?o0i", "f?0k", "f?1", "f?2", "f?6k", "end"},
        "frame ?, frame ?, frame ?, lost ?, lost ?, lost ?, lost ?, frame ?, "},
       {"or the end",
-       {"p?o0i", "p?o2", "p?o4", "p?o8n1", "p?o10", "f?0k", "f?1", "f?2", "end"},
+       {"p?o0i", "p?o2", "p?o4", "p?o8", "p?o10n1", "f?0k", "f?1", "f?2", "end"},
        "frame ?, frame ?, frame ?, lost ?, lost ?, lost ?, "},
       {"order counts that start again where the numbers don't",
        with(with(lastBeforeAnIdr, {"p?o0"}), with(shown, {"f?6k", "end"})),

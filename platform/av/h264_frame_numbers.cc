@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -246,6 +247,7 @@ H264FrameNumbers::Picture H264FrameNumbers::Read(const uint8_t* data, size_t siz
     at = end;
   }
   prevRef_ = -1;
+  skipped_ = Skip{};
   return Picture{-1, false};
 }
 
@@ -258,6 +260,7 @@ H264FrameNumbers::Picture H264FrameNumbers::ReadSlice(const uint8_t* nal, size_t
   // until a picture that is read gives them again.
   const auto unknown = [this] {
     prevRef_ = -1;
+    skipped_ = Skip{};
     return Picture{-1, false};
   };
   bits.Ue();  // first_mb_in_slice
@@ -337,10 +340,19 @@ H264FrameNumbers::Picture H264FrameNumbers::ReadSlice(const uint8_t* nal, size_t
     frameNumBits_ = sequence.frameNumBits;
     return picture;
   }
+  // A number that skipped is believed once the picture after it goes on
+  // from it: a damaged header reads as any number, which MaxFrameNum wraps
+  // to a few pictures lost.
+  if (skipped_.lost > 0) {
+    const bool goesOn =
+        frameNum == skipped_.frameNum || (skipped_.reference && frameNum == (skipped_.frameNum + 1) % most);
+    if (!goesOn) return unknown();
+    picture.lost = std::exchange(skipped_, Skip{}).lost;
+  }
   // The second field of a reference pair has its first field's number.
   const int64_t expected = (prevRef_ + 1) % most;
   if (frameNum != prevRef_ && frameNum != expected) {
-    picture.lost = (frameNum - expected + most) % most;
+    skipped_ = Skip{(frameNum - expected + most) % most, frameNum, reference};
     // The lost reference pictures took the numbers up to this one's.
     prevRef_ = (frameNum + most - 1) % most;
   }

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -24,10 +25,12 @@ class H264FrameNumbers {
  public:
   // What a packet says.
   struct Picture {
-    // The reference pictures lost just before the packet's picture; -1
-    // when its numbers can't tell (no slice header read, a stream that
+    // The reference pictures lost just before the picture of the packet
+    // before, which this packet's number confirms: a number that skips is
+    // believed once the next picture goes on from it. -1 when this
+    // packet's numbers can't tell (no slice header read, a stream that
     // skips numbers, a memory management operation that starts them
-    // again).
+    // again, a number that skipped and was not gone on from).
     int64_t lost = 0;
     // The frame numbers start again with the picture (an IDR picture).
     bool restarts = false;
@@ -37,6 +40,10 @@ class H264FrameNumbers {
   void ReadParameterSets(const uint8_t* data, size_t size);
   // A packet in decoding order.
   Picture Read(const uint8_t* data, size_t size);
+  // After the last packet: a number that skipped in it, which no picture
+  // can go on from now, is believed (what it may count wrongly comes after
+  // every frame).
+  Picture Ended() { return Picture{std::exchange(skipped_, Skip{}).lost, false}; }
 
  private:
   // What a sequence parameter set says of the slice headers that use it.
@@ -77,6 +84,14 @@ class H264FrameNumbers {
   // PrevRefFrameNum, -1 when not known, and MaxFrameNum's bits then.
   int64_t prevRef_ = -1;
   int frameNumBits_ = 0;
+  // The last picture's number skipped: by how many reference pictures,
+  // to which number, and whether it was a reference itself.
+  struct Skip {
+    int64_t lost = 0;
+    int64_t frameNum = 0;
+    bool reference = false;
+  };
+  Skip skipped_;
 };
 
 }  // namespace platform

@@ -135,7 +135,7 @@ Bytes Slice(const std::string& what, uint32_t frameNum, const Sequence& s = {}, 
   return nal;
 }
 
-// What each packet says: the reference pictures lost before it ("?" where
+// What each packet says: the reference pictures lost before the one before it ("?" where
 // its number tells nothing), "R" after one with which the numbers start
 // again.
 std::string Numbers(const std::vector<Bytes>& packets, const Bytes& extradata = {}) {
@@ -169,6 +169,7 @@ TEST(H264FrameNumbersTest, FrameNumbersThatSkipShowReferencePicturesLost) {
   std::vector<Bytes> wrapping = {idr};
   for (uint32_t n = 1; n <= 17; ++n) wrapping.push_back(Slice("P", n % 16));
   wrapping.push_back(Slice("P", 4));
+  wrapping.push_back(Slice("P", 5));
   const struct {
     const char* what;
     std::vector<Bytes> packets;
@@ -177,47 +178,52 @@ TEST(H264FrameNumbersTest, FrameNumbersThatSkipShowReferencePicturesLost) {
       {"P-frames, B-frames that are references and B-frames that aren't",
        {idr, Slice("P", 1), Slice("B", 2), Slice("b", 3), Slice("b", 3), Slice("P", 3), Slice("I", 0)},
        "0R 0 0 0 0 0 0R "},
-      {"a P-frame lost before the B-frames decoded after it, and two before a P-frame",
-       {idr, Slice("P", 1), Slice("b", 3), Slice("b", 3), Slice("P", 5)},
-       "0R 0 1 0 2 "},
-      {"the numbers wrap at MaxFrameNum", wrapping, "0R 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 "},
+      {"a P-frame lost before the B-frames decoded after it, and two before a P-frame, each told with the "
+       "picture after, which goes on from its number",
+       {idr, Slice("P", 1), Slice("b", 3), Slice("b", 3), Slice("P", 5), Slice("P", 6)},
+       "0R 0 0 1 0 2 "},
+      {"a damaged number, which the picture after doesn't go on from, then one lost that it does",
+       {idr, Slice("P", 1), Slice("P", 9), Slice("P", 2), Slice("P", 3), Slice("P", 5), Slice("b", 6)},
+       "0R 0 0 ? 0 0 1 "},
+      {"the numbers wrap at MaxFrameNum", wrapping, "0R 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 "},
       {"the fields of a pair share their number",
        {Join({Sps(fields), Pps(), Slice("If", 0, fields)}), Slice("Pf", 0, fields), Slice("Pf", 1, fields),
         Slice("Pf", 1, fields), Slice("bf", 2, fields), Slice("bf", 2, fields), Slice("P", 2, fields),
-        Slice("P", 4, fields)},
-       "0R 0 0 0 0 0 0 1 "},
+        Slice("P", 4, fields), Slice("P", 5, fields)},
+       "0R 0 0 0 0 0 0 0 1 "},
       {"a stream that may skip numbers tells nothing",
        {Join({Sps(gaps), Pps(), Slice("I", 0, gaps)}), Slice("P", 1, gaps), Slice("P", 3, gaps)},
        "0R ? ? "},
       {"a picture set not read, and one with slice groups: the numbers are known again from the next picture",
        {Join({sets, Pps(1, 0, 2), Slice("I", 0)}), Slice("P", 1, {}, 3), Slice("P", 3), Slice("P", 4, {}, 1),
-        Slice("P", 6), Slice("P", 8)},
-       "0R ? 0 ? 0 1 "},
+        Slice("P", 6), Slice("P", 8), Slice("P", 9)},
+       "0R ? 0 ? 0 0 1 "},
       {"a sequence set not read", {Join({Pps(0, 5), Slice("I", 0)})}, "? "},
       {"a memory management operation 5 starts the numbers again",
-       {idr, Slice("P", 1), Slice("P5", 2), Slice("P", 1), Slice("P", 3)},
-       "0R 0 ?R 0 1 "},
+       {idr, Slice("P", 1), Slice("P5", 2), Slice("P", 1), Slice("P", 3), Slice("P", 4)},
+       "0R 0 ?R 0 0 1 "},
       {"a header cut short", {idr, Slice("P", 1), Slice("Px", 2), Slice("P", 4), Slice("P", 5)}, "0R 0 ? 0 0 "},
       {"a packet without a slice, and one of garbage",
        {idr, sets, {0x12, 0x34, 0x00, 0x00}, Slice("P", 5)},
        "0R ? ? 0 "},
       {"scaling lists in a High profile's sequence set",
-       {Join({Sps(high), Pps(), Slice("I", 0, high)}), Slice("P", 1, high), Slice("P", 3, high)},
-       "0R 0 1 "},
+       {Join({Sps(high), Pps(), Slice("I", 0, high)}), Slice("P", 1, high), Slice("P", 3, high), Slice("P", 4, high)},
+       "0R 0 0 1 "},
       {"4:4:4 coded as three planes",
-       {Join({Sps(planes), Pps(), Slice("I", 0, planes)}), Slice("P", 1, planes), Slice("P", 3, planes)},
-       "0R 0 1 "},
+       {Join({Sps(planes), Pps(), Slice("I", 0, planes)}), Slice("P", 1, planes), Slice("P", 3, planes),
+        Slice("P", 4, planes)},
+       "0R 0 0 1 "},
       // 22 leading zeros of first_mb_in_slice: 00 00 02 is escaped.
-      {"an emulation prevention byte in the header", {idr, Slice("P", 2, {}, 0, 0x3fffff)}, "0R 1 "},
+      {"an emulation prevention byte in the header", {idr, Slice("P", 2, {}, 0, 0x3fffff), Slice("P", 3)}, "0R 0 1 "},
       // What follows a slice in its packet is of a picture whose start was
       // damaged: a sequence set there is not believed.
       {"a sequence set after the slice",
-       {idr, Join({Slice("P", 1), Sps(high)}), Slice("P", 2), Slice("P", 4)},
-       "0R 0 0 1 "},
+       {idr, Join({Slice("P", 1), Sps(high)}), Slice("P", 2), Slice("P", 4), Slice("P", 5)},
+       "0R 0 0 0 1 "},
   };
   for (const auto& c : cases) EXPECT_EQ(Numbers(c.packets), c.said) << c.what;
   // The parameter sets of the extradata.
-  EXPECT_EQ(Numbers({Slice("I", 0), Slice("P", 1), Slice("P", 3)}, sets), "0R 0 1 ");
+  EXPECT_EQ(Numbers({Slice("I", 0), Slice("P", 1), Slice("P", 3), Slice("P", 4)}, sets), "0R 0 0 1 ");
 }
 
 // Bytes that are no H.264 at all are read as far as they go, and say

@@ -41,6 +41,10 @@ class PictureOrder {
   // H.264: what the last packet's frame number says of reference pictures
   // lost before it; nothing lost for the other codecs.
   H264FrameNumbers::Picture Numbered() const { return numbered_; }
+  // H.264: what the frame numbers say once the last packet is read.
+  H264FrameNumbers::Picture Ended() {
+    return frameNumbers_ != nullptr ? frameNumbers_->Ended() : H264FrameNumbers::Picture{};
+  }
 
  private:
   PictureOrder(ParserPtr parser, CodecContextPtr context);
