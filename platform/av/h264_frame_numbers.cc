@@ -4,6 +4,9 @@
 #include <iterator>
 #include <utility>
 
+#include "platform/av/bit_reader.h"
+#include "platform/av/start_code.h"
+
 namespace platform {
 namespace {
 
@@ -17,73 +20,6 @@ constexpr int kPictureSet = 8;
 // of 64 values at most 2 bytes each).
 constexpr size_t kMostSliceHeader = 1024;
 constexpr size_t kMostSequenceSet = 2048;
-
-// Bits of a NAL unit's payload, most significant first. A read past the
-// end gives 0 and fails the reader for good.
-class BitReader {
- public:
-  BitReader(const uint8_t* data, size_t size) : data_(data), bits_(size * 8) {}
-
-  bool Failed() const { return failed_; }
-  void Fail() { failed_ = true; }
-
-  uint32_t Bits(int count) {
-    uint32_t value = 0;
-    for (int i = 0; i < count; ++i) value = (value << 1) | Bit();
-    return value;
-  }
-  bool Flag() { return Bit() != 0; }
-  // ue(v): at most 31 leading zeros, a value up to 2^32 - 2.
-  uint32_t Ue() {
-    int zeros = 0;
-    while (!failed_ && Bit() == 0) {
-      if (++zeros > 31) {
-        failed_ = true;
-        return 0;
-      }
-    }
-    if (failed_) return 0;
-    return static_cast<uint32_t>((uint64_t{1} << zeros) - 1 + Bits(zeros));
-  }
-  int64_t Se() {
-    const uint32_t code = Ue();
-    return (code & 1) != 0 ? static_cast<int64_t>(code / 2) + 1 : -static_cast<int64_t>(code / 2);
-  }
-  // A ue(v) that must be at most `most`: fails the reader past it.
-  uint32_t UeUpTo(uint32_t most) {
-    const uint32_t value = Ue();
-    if (value > most) failed_ = true;
-    return failed_ ? 0 : value;
-  }
-
- private:
-  uint32_t Bit() {
-    if (failed_ || at_ >= bits_) {
-      failed_ = true;
-      return 0;
-    }
-    const uint32_t bit = (data_[at_ / 8] >> (7 - at_ % 8)) & 1;
-    ++at_;
-    return bit;
-  }
-
-  const uint8_t* data_;
-  size_t bits_;
-  size_t at_ = 0;
-  bool failed_ = false;
-};
-
-// Where the next start code (00 00 01) from `from` begins, `size` when none.
-size_t NextStartCode(const uint8_t* data, size_t size, size_t from) {
-  for (size_t i = from; i + 2 < size; ++i) {
-    if (data[i + 2] > 1) {
-      i += 2;
-    } else if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
-      return i;
-    }
-  }
-  return size;
-}
 
 // The profiles whose sequence parameter sets say their chroma format, bit
 // depths and scaling lists.
@@ -148,9 +84,9 @@ void H264FrameNumbers::Unescape(const uint8_t* nal, size_t size, size_t most) {
 }
 
 void H264FrameNumbers::ReadParameterSets(const uint8_t* data, size_t size) {
-  for (size_t at = NextStartCode(data, size, 0); at < size;) {
+  for (size_t at = FindStartCode(data, size, 0); at < size;) {
     const size_t nal = at + 3;
-    const size_t end = NextStartCode(data, size, nal);
+    const size_t end = FindStartCode(data, size, nal);
     if (nal < end) {
       const int type = data[nal] & 0x1f;
       if (type == kSequenceSet) ReadSequence(data + nal, end - nal);
@@ -232,10 +168,10 @@ H264FrameNumbers::Picture H264FrameNumbers::Read(const uint8_t* data, size_t siz
   // The parameter sets before the first slice, then its header. What comes
   // after a slice in the same packet is of the same picture, or what is
   // left of a picture whose start was damaged.
-  for (size_t at = NextStartCode(data, size, 0); at < size;) {
+  for (size_t at = FindStartCode(data, size, 0); at < size;) {
     const size_t nal = at + 3;
     const bool slice = nal < size && ((data[nal] & 0x1f) == kNonIdrSlice || (data[nal] & 0x1f) == kIdrSlice);
-    const size_t end = slice ? std::min(size, nal + kMostSliceHeader + 64) : NextStartCode(data, size, nal);
+    const size_t end = slice ? std::min(size, nal + kMostSliceHeader + 64) : FindStartCode(data, size, nal);
     if (nal < end) {
       const int type = data[nal] & 0x1f;
       if (slice) return ReadSlice(data + nal, end - nal);

@@ -36,54 +36,54 @@ int64_t VopTimes::Read(const uint8_t* data, size_t size) {
     if (code >= kFirstLayerStart && code <= kLastLayerStart) {
       header.Skip(1 + 8);  // random_accessible_vol, video_object_type_indication
       uint32_t version = 1;
-      if (header.Bit()) {
+      if (header.Flag()) {
         version = header.Bits(4);
         header.Skip(3);  // video_object_layer_priority
       }
       if (header.Bits(4) == kExtendedAspectRatio) header.Skip(16);
-      if (header.Bit()) {
-        header.Skip(2 + 1);                 // chroma_format, low_delay
-        if (header.Bit()) header.Skip(79);  // vbv_parameters
+      if (header.Flag()) {
+        header.Skip(2 + 1);                  // chroma_format, low_delay
+        if (header.Flag()) header.Skip(79);  // vbv_parameters
       }
       const uint32_t shape = header.Bits(2);
       if (shape == kGrayscaleShape && version != 1) header.Skip(4);
-      const bool marker = header.Bit();
+      const bool marker = header.Flag();
       const uint32_t resolution = header.Bits(16);
-      if (!marker || !header.Bit() || resolution == 0 || header.RanOut()) continue;
+      if (!marker || !header.Flag() || resolution == 0 || header.Failed()) continue;
       resolution_ = resolution;
       tickBits_ = TickBits(resolution);
-      if (header.Bit()) header.Skip(tickBits_);  // fixed_vop_time_increment
+      if (header.Flag()) header.Skip(tickBits_);  // fixed_vop_time_increment
       // A rectangle's size between markers, interlacing, then whether the
       // layer has sprites at all.
       sprites_ = true;
       if (shape != kRectangularShape) continue;
       bool markers = true;
       for (int side = 0; side < 2; ++side) {
-        markers = header.Bit() && markers;
+        markers = header.Flag() && markers;
         header.Skip(13);
       }
-      markers = header.Bit() && markers;
+      markers = header.Flag() && markers;
       header.Skip(2);  // interlaced, obmc_disable
       const uint32_t sprites = header.Bits(version == 1 ? 1 : 2);
-      if (markers && !header.RanOut()) sprites_ = sprites != 0;
+      if (markers && !header.Failed()) sprites_ = sprites != 0;
     } else if (code == kGroupStart) {
       const uint32_t hours = header.Bits(5);
       const uint32_t minutes = header.Bits(6);
-      const bool marker = header.Bit();
+      const bool marker = header.Flag();
       const uint32_t seconds = header.Bits(6);
-      if (marker && !header.RanOut()) seconds_ = hours * 3600 + minutes * 60 + seconds;
+      if (marker && !header.Failed()) seconds_ = hours * 3600 + minutes * 60 + seconds;
     } else if (code == kPictureStart && pictures++ == 0 && resolution_ > 0) {
       const uint32_t type = header.Bits(2);
       // A sprite picture in a layer without sprites is damage.
       if (type == kSpriteFrame && !sprites_) continue;
       int64_t elapsed = 0;
-      while (header.Bit()) ++elapsed;
-      const bool marker = header.Bit();
+      while (header.Flag()) ++elapsed;
+      const bool marker = header.Flag();
       const uint32_t tick = header.Bits(tickBits_);
-      const bool closingMarker = header.Bit();
-      const bool coded = header.Bit();
+      const bool closingMarker = header.Flag();
+      const bool coded = header.Flag();
       // Two markers and a tick within the second, or the header is damage.
-      if (!marker || !closingMarker || tick >= resolution_ || header.RanOut()) continue;
+      if (!marker || !closingMarker || tick >= resolution_ || header.Failed()) continue;
       readable = true;
       int64_t seconds = secondsBefore_ + elapsed;
       if (type != kBFrame) {
