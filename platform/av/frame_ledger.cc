@@ -223,29 +223,24 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
       arrival.keep = false;
       return arrival;
     }
-    // While damage lasts, a frame handed on a few steps below the one
-    // before, not a keyframe where the counts start again, comes late (a
-    // reference picture lost kept it in the decoder): the gap it left was
-    // counted when its place passed.
-    if (!countsPlaces_ && (corrupt || damage_) && orderSure_ && order != AV_NOPTS_VALUE &&
-        lastOrder_ != AV_NOPTS_VALUE && order < lastOrder_ && !IsKeyFrame(frame) && orderStep_ > 0 &&
-        (lastOrder_ - order) / orderStep_ <= kMostPicturesSkipped) {
+    if (countsPlaces_ && order != AV_NOPTS_VALUE && lastOrder_ == AV_NOPTS_VALUE) {
+      // Every place from the first picture read on is shown: a first frame
+      // past it follows frames lost. (The leading B-frames of an open group
+      // that starts the stream, which the decoder skips, are shown before
+      // the first picture read.)
+      lastOrder_ = std::min(order, firstOrder_) - 1;
+    }
+    // A decoder that lost a reference picture hands on the one before it
+    // late, after frames shown after it: its place has passed, and was
+    // counted when it did. Places never go back; other order counts do
+    // where they start again, so a frame comes late only while damage
+    // lasts, a few steps below the one before, and not at a keyframe.
+    const bool late = order != AV_NOPTS_VALUE && lastOrder_ != AV_NOPTS_VALUE && order < lastOrder_ &&
+                      (countsPlaces_ || ((corrupt || damage_) && orderSure_ && !IsKeyFrame(frame) && orderStep_ > 0 &&
+                                         (lastOrder_ - order) / orderStep_ <= kMostPicturesSkipped));
+    if (late) {
       arrival.keep = false;
       return arrival;
-    }
-    if (countsPlaces_ && order != AV_NOPTS_VALUE) {
-      if (lastOrder_ == AV_NOPTS_VALUE) {
-        // Every place from the first picture read on is shown: a first
-        // frame past it follows frames lost. (The leading B-frames of an
-        // open group that starts the stream, which the decoder skips, are
-        // shown before the first picture read.)
-        lastOrder_ = std::min(order, firstOrder_) - 1;
-      } else if (order < lastOrder_) {
-        // A decoder that lost a reference picture hands on the one before
-        // it late, after frames shown after it: its place has passed.
-        arrival.keep = false;
-        return arrival;
-      }
     }
     if (order != AV_NOPTS_VALUE) LoseSkipped(read, order, IsKeyFrame(frame), corrupt, lost);
     arrival.damagesThoseBefore = std::exchange(skipped_, false);

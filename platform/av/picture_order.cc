@@ -51,7 +51,7 @@ std::unique_ptr<PictureOrder> PictureOrder::For(const AVStream& stream) {
   }
   if (codec == AV_CODEC_ID_MPEG4) {
     std::unique_ptr<PictureOrder> order(new PictureOrder(nullptr, nullptr));
-    order->vopTimes_.emplace();
+    order->vopTimes_ = std::make_unique<VopTimes>();
     // The layer's header may come before the first packet only.
     const AVCodecParameters& parameters = *stream.codecpar;
     if (parameters.extradata != nullptr && parameters.extradata_size > 0) {
@@ -82,7 +82,7 @@ PictureOrder::PictureOrder(ParserPtr parser, CodecContextPtr context)
     : parser_(std::move(parser)), context_(std::move(context)) {}
 
 int64_t PictureOrder::Of(const AVPacket& packet) {
-  if (vopTimes_) {
+  if (vopTimes_ != nullptr) {
     const int64_t time = vopTimes_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
     whole_ = vopTimes_->Whole();
     return time;

@@ -13,7 +13,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 #include "platform/av/ffmpeg.h"
 #include "platform/av/h264_frame_numbers.h"
@@ -56,8 +55,8 @@ class PictureOrder {
   // for MPEG video, whose headers are read here.
   ParserPtr parser_;
   CodecContextPtr context_;
-  // MPEG-4 Part 2 video's picture times.
-  std::optional<VopTimes> vopTimes_;
+  // MPEG-4 Part 2 video's picture times, null for the other codecs.
+  std::unique_ptr<VopTimes> vopTimes_;
   bool whole_ = true;
   // H.264's frame numbers, null for the other codecs.
   std::unique_ptr<H264FrameNumbers> frameNumbers_;
