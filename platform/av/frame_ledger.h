@@ -43,12 +43,9 @@
 #include <vector>
 
 #include "platform/av/ffmpeg.h"
+#include "platform/av/lost_frame.h"
 
 namespace platform {
-
-// A frame that was lost travels on as an empty frame: only its timestamp
-// is known.
-inline bool IsLostFrame(const AVFrame& frame) { return frame.buf[0] == nullptr; }
 
 class FrameLedger {
  public:

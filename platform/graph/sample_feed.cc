@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/av/frame_ledger.h"
+#include "platform/av/lost_frame.h"
 
 namespace platform {
 namespace {
