@@ -4,7 +4,7 @@
 // pictures either unknown or one that a frame number can skip.
 #include <cstdlib>
 
-#include "platform/av/h264_frame_numbers.h"
+#include "platform/parsers/h264_frame_numbers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::H264FrameNumbers numbers;

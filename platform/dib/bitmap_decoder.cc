@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/av/av_error.h"
+#include "platform/ffmpeg/av_error.h"
 
 namespace platform {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "media/media_types.h"
-#include "platform/av/ffmpeg.h"
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 

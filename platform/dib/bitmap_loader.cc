@@ -1,7 +1,7 @@
 #include "platform/dib/bitmap_loader.h"
 
 #include "host/error_info.h"
-#include "platform/av/still_picture.h"
+#include "platform/decode/still_picture.h"
 
 namespace platform {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/av/picture_converter.h"
+#include "platform/picture/picture_converter.h"
 
 namespace platform {
 

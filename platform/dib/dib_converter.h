@@ -7,9 +7,9 @@
 // last in memory order.
 #pragma once
 
-#include "platform/av/frame_orientation.h"
-#include "platform/av/frame_scaler.h"
 #include "platform/dib/dib_format.h"
+#include "platform/picture/frame_orientation.h"
+#include "platform/picture/frame_scaler.h"
 
 namespace platform {
 

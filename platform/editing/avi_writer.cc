@@ -10,7 +10,7 @@
 
 #include "host/error_info.h"
 #include "host/host_error.h"
-#include "platform/av/av_error.h"
+#include "platform/ffmpeg/av_error.h"
 
 namespace platform {
 namespace {

@@ -15,8 +15,8 @@
 
 #include "host/error_info.h"
 #include "host/interface_holder.h"
-#include "platform/av/ffmpeg.h"
 #include "platform/editing/output_file.h"
+#include "platform/ffmpeg/ffmpeg.h"
 #include "platform/graph/renderer.h"
 
 namespace platform {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "host/error_info.h"
-#include "platform/av/av_error.h"
-#include "platform/av/av_log_capture.h"
 #include "platform/editing/video_rate.h"
+#include "platform/ffmpeg/av_error.h"
+#include "platform/ffmpeg/av_log_capture.h"
 
 namespace platform {
 namespace {

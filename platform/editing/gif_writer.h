@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/av/ffmpeg.h"
 #include "platform/editing/output_file.h"
+#include "platform/ffmpeg/ffmpeg.h"
 #include "platform/graph/renderer.h"
 
 namespace platform {

@@ -9,7 +9,7 @@
 #include "host/error_info.h"
 #include "host/host_error.h"
 #include "host/posix/write_all.h"
-#include "platform/av/av_error.h"
+#include "platform/ffmpeg/av_error.h"
 
 namespace platform {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "host/posix/pending_file.h"
 #include "media/media_types.h"
-#include "platform/av/ffmpeg.h"
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 

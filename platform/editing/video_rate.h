@@ -2,7 +2,7 @@
 // fraction of the rate the group was given.
 #pragma once
 
-#include "platform/av/ffmpeg.h"
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 

@@ -8,11 +8,11 @@
 #include <memory>
 
 #include "host/interface_holder.h"
-#include "platform/av/av_decoder.h"
-#include "platform/av/frame_orientation.h"
+#include "platform/decode/av_decoder.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/sample_feed.h"
 #include "platform/graph/sample_grabber.h"
+#include "platform/picture/frame_orientation.h"
 
 namespace platform {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/ffmpeg.h"
-#include "platform/av/frame_orientation.h"
+#include "platform/ffmpeg/ffmpeg.h"
 #include "platform/graph/opened_media.h"
+#include "platform/picture/frame_orientation.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "host/error_info.h"
-#include "platform/av/lost_frame.h"
+#include "platform/ffmpeg/lost_frame.h"
 #include "platform/graph/sample_allocator.h"
 
 namespace platform {

@@ -17,10 +17,10 @@
 #include "host/com_object.h"
 #include "media/filter_graph.h"
 #include "media/imaging.h"
-#include "platform/av/decoded_picture.h"
-#include "platform/av/ffmpeg.h"
-#include "platform/av/picture_converter.h"
 #include "platform/dib/dib_converter.h"
+#include "platform/ffmpeg/ffmpeg.h"
+#include "platform/picture/decoded_picture.h"
+#include "platform/picture/picture_converter.h"
 
 namespace platform {
 

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "media/media_types.h"
-#include "platform/av/keyframe_seek.h"
+#include "platform/decode/keyframe_seek.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/sample_grabber.h"
 

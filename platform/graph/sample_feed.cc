@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "platform/av/lost_frame.h"
+#include "platform/ffmpeg/lost_frame.h"
 
 namespace platform {
 namespace {

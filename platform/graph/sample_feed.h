@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/interface_holder.h"
-#include "platform/av/frame_queue.h"
+#include "platform/decode/frame_queue.h"
 #include "platform/graph/filter_graph.h"
 #include "platform/graph/sample_allocator.h"
 

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <memory>
 
-#include "platform/av/ffmpeg.h"
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/av/av_error.h"
-#include "platform/av/decoded_picture.h"
+#include "platform/ffmpeg/av_error.h"
 #include "platform/imaging/codec_writer.h"
 #include "platform/imaging/png_writer.h"
+#include "platform/picture/decoded_picture.h"
 
 namespace platform {
 namespace {

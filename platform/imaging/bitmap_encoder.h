@@ -11,9 +11,9 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 #include "media/imaging.h"
-#include "platform/av/picture_converter.h"
 #include "platform/imaging/picture_codec.h"
 #include "platform/imaging/scratch_pool.h"
+#include "platform/picture/picture_converter.h"
 
 namespace platform {
 

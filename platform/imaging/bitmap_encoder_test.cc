@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "media/identifiers.h"
-#include "platform/av/still_picture.h"
+#include "platform/decode/still_picture.h"
 #include "platform/imaging/imaging_factory.h"
 #include "testing/temp_folder.h"
 

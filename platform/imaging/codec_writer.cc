@@ -1,6 +1,6 @@
 #include "platform/imaging/codec_writer.h"
 
-#include "platform/av/av_error.h"
+#include "platform/ffmpeg/av_error.h"
 #include "platform/imaging/scratch_pool.h"
 
 namespace platform {

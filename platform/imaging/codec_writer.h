@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/av/ffmpeg.h"
+#include "platform/ffmpeg/ffmpeg.h"
 #include "platform/imaging/picture_codec.h"
 
 namespace platform {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "host/com_base.h"
-#include "platform/av/ffmpeg.h"
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 

@@ -1,0 +1,221 @@
+#include "platform/decode/keyframe_seek.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "media/media_types.h"
+
+namespace platform {
+namespace {
+
+bool IsKey(const AVIndexEntry& entry) { return (entry.flags & AVINDEX_KEYFRAME) != 0; }
+bool IsDiscarded(const AVIndexEntry& entry) { return (entry.flags & AVINDEX_DISCARD_FRAME) != 0; }
+
+// Where av_seek_frame goes to land at or before a packet: its decoding
+// time, which comes first, where the container gives one.
+int64_t SeekTarget(int64_t pts, int64_t dts) {
+  if (dts == AV_NOPTS_VALUE) return pts;
+  return pts == AV_NOPTS_VALUE ? dts : std::min(pts, dts);
+}
+
+}  // namespace
+
+KeyframeSeek::KeyframeSeek(AVFormatContext* input, int index)
+    : input_(input), index_(index), stream_(input->streams[index]) {}
+
+int64_t KeyframeSeek::IndexedFrames(AVStream& stream) {
+  const int entries = avformat_index_get_entries_count(&stream);
+  if (entries <= 0 || entries != stream.nb_frames) return -1;
+  int64_t frames = 0;
+  for (int i = 0; i < entries; ++i) {
+    if (!IsDiscarded(*avformat_index_get_entry(&stream, i))) ++frames;
+  }
+  return frames;
+}
+
+int64_t KeyframeSeek::IndexedTimestamp(AVStream& stream, int64_t pos) {
+  // The entries of one stream lie in the file in their order.
+  int low = 0;
+  int high = avformat_index_get_entries_count(&stream);
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    const AVIndexEntry* entry = avformat_index_get_entry(&stream, middle);
+    if (entry->pos == pos) return entry->timestamp;
+    if (entry->pos < pos) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return AV_NOPTS_VALUE;
+}
+
+bool KeyframeSeek::CountsPackets(const AVFormatContext& input) {
+  return (input.iformat->flags & AVFMT_NOTIMESTAMPS) != 0 || std::string_view(input.iformat->name).ends_with("_pipe");
+}
+
+HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
+  *point = SeekPoint{};
+  // A pipe or a FIFO can't be read twice: it is decoded from where it is.
+  if (input_->pb == nullptr || (input_->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0) return S_FALSE;
+  if (!ReadPacket(packet)) return S_FALSE;
+  const Record start = RecordOf(*packet);
+  origin_ = start.mark;
+  moved_ = false;
+  // A stream without timestamps (raw H.264), or with those libavformat
+  // makes up by counting packets, shows no seek to be exact: it is decoded
+  // from its first packet, read already.
+  if (CountsPackets(*input_) || (start.mark.pts == AV_NOPTS_VALUE && start.mark.dts == AV_NOPTS_VALUE)) return S_OK;
+  Window window;
+  Found found = FromIndex(first, start, &window);
+  if (found == Found::kUnproven && IndexedFrames(*stream_) < 0) found = FromPackets(first, start, &window);
+  if (found == Found::kKeyframe && Check(window, first, point)) {
+    av_packet_unref(packet);
+    if (SeekToPacket(point->keyframe, packet)) return S_OK;
+  }
+  *point = SeekPoint{};
+  // Still at the first packet: the decode starts with it.
+  if (!moved_) return S_OK;
+  av_packet_unref(packet);
+  return Rewind(packet);
+}
+
+HRESULT KeyframeSeek::Rewind(AVPacket* packet) {
+  return SeekToPacket(origin_, packet) ? S_OK : VFW_E_INVALID_FILE_FORMAT;
+}
+
+KeyframeSeek::Found KeyframeSeek::FromIndex(int64_t first, const Record& start, Window* window) {
+  if (IndexedFrames(*stream_) < 0 || !start.key) return Found::kUnproven;
+  const int entries = avformat_index_get_entries_count(stream_);
+  int before = -1;  // the keyframe before the chosen one
+  int chosen = 0;
+  int after = entries;
+  int64_t frames = 0;
+  int64_t chosenNumber = 0;
+  int64_t last = INT64_MIN;
+  for (int i = 0; i < entries; ++i) {
+    const AVIndexEntry& entry = *avformat_index_get_entry(stream_, i);
+    if (entry.size <= 0 || entry.timestamp <= last || (i == 0 && !IsKey(entry))) return Found::kUnproven;
+    last = entry.timestamp;
+    if (IsKey(entry)) {
+      if (frames > first) {
+        after = i;
+        break;
+      }
+      before = i == 0 ? -1 : chosen;
+      chosen = i;
+      chosenNumber = frames;
+    }
+    if (!IsDiscarded(entry)) ++frames;
+  }
+  if (chosen == 0) return Found::kStart;
+
+  // The packets of the index's entries are found by their decoding times.
+  const int64_t from = avformat_index_get_entry(stream_, before)->timestamp;
+  PacketPtr packet(av_packet_alloc());
+  if (packet == nullptr || !SeekToPacket({-1, AV_NOPTS_VALUE, from, from}, packet.get())) return Found::kUnproven;
+  for (int i = before; i < after; ++i) {
+    if (i > before && !ReadPacket(packet.get())) return Found::kUnproven;
+    const Record record = RecordOf(*packet);
+    av_packet_unref(packet.get());
+    // The packets come in the index's order, or the index is not the file's.
+    if (record.mark.dts != avformat_index_get_entry(stream_, i)->timestamp) return Found::kUnproven;
+    window->records.push_back(record);
+  }
+  window->chosen = static_cast<size_t>(chosen - before);
+  window->number = chosenNumber;
+  return Found::kKeyframe;
+}
+
+KeyframeSeek::Found KeyframeSeek::FromPackets(int64_t first, const Record& start, Window* window) {
+  if (!start.key) return Found::kUnproven;
+  PacketPtr packet(av_packet_alloc());
+  if (packet == nullptr) return Found::kUnproven;
+  int64_t frames = 0;
+  int64_t lastDts = AV_NOPTS_VALUE;
+  for (Record record = start;; record = RecordOf(*packet), av_packet_unref(packet.get())) {
+    if (record.mark.dts != AV_NOPTS_VALUE) {
+      if (lastDts != AV_NOPTS_VALUE && record.mark.dts <= lastDts) return Found::kUnproven;
+      lastDts = record.mark.dts;
+    }
+    if (record.key) {
+      if (frames > first) break;
+      // The keyframe chosen so far becomes the one before.
+      window->records.erase(window->records.begin(),
+                            window->records.begin() + static_cast<std::ptrdiff_t>(window->chosen));
+      window->chosen = window->records.size();
+      window->number = frames;
+    }
+    window->records.push_back(record);
+    if (!record.discard) ++frames;
+    if (!ReadPacket(packet.get())) break;
+  }
+  return window->chosen == 0 ? Found::kStart : Found::kKeyframe;
+}
+
+bool KeyframeSeek::Check(const Window& window, int64_t first, SeekPoint* point) {
+  const Record& key = window.records[window.chosen];
+  if (key.mark.pos < 0) return false;
+  int64_t shownBefore = INT64_MIN;
+  std::vector<int64_t> times;
+  for (size_t i = 0; i < window.records.size(); ++i) {
+    const Record& record = window.records[i];
+    if (record.mark.pts == AV_NOPTS_VALUE) return false;
+    if (i < window.chosen) {
+      if (!record.discard) shownBefore = std::max(shownBefore, record.mark.pts);
+      continue;
+    }
+    // A frame decoded after the keyframe but shown before it needs frames
+    // from before the keyframe.
+    if (i > window.chosen && record.mark.pts <= key.mark.pts) return false;
+    if (!record.discard) times.push_back(record.mark.pts);
+  }
+  std::sort(times.begin(), times.end());
+  if (std::adjacent_find(times.begin(), times.end()) != times.end()) return false;
+  // A frame from before the keyframe shown after its frames.
+  if (!times.empty() && shownBefore >= times.front()) return false;
+  times.resize(std::min<size_t>(times.size(), static_cast<size_t>(first - window.number + 1)));
+  point->keyframe = key.mark;
+  point->number = window.number;
+  point->times = std::move(times);
+  return true;
+}
+
+bool KeyframeSeek::ReadPacket(AVPacket* packet) {
+  for (;;) {
+    if (av_read_frame(input_, packet) < 0) return false;
+    moved_ = true;
+    if (packet->stream_index == index_) return true;
+    av_packet_unref(packet);
+  }
+}
+
+bool KeyframeSeek::SeekToPacket(const PacketMark& mark, AVPacket* packet) {
+  // A packet without timestamps is found by its place in the file.
+  const bool byPlace = mark.seekTo == AV_NOPTS_VALUE && mark.pos >= 0;
+  if ((mark.seekTo == AV_NOPTS_VALUE && !byPlace) || (mark.pos < 0 && mark.dts == AV_NOPTS_VALUE)) return false;
+  moved_ = true;
+  if (byPlace ? av_seek_frame(input_, index_, mark.pos, AVSEEK_FLAG_BYTE) < 0
+              : av_seek_frame(input_, index_, mark.seekTo, AVSEEK_FLAG_BACKWARD) < 0) {
+    return false;
+  }
+  while (ReadPacket(packet)) {
+    const bool same = (mark.pos < 0 || packet->pos == mark.pos) &&
+                      (mark.pts == AV_NOPTS_VALUE || packet->pts == mark.pts) &&
+                      (mark.dts == AV_NOPTS_VALUE || packet->dts == mark.dts);
+    if (same) return true;
+    // Packets come in decoding order: past the mark, it isn't there.
+    const bool past = mark.pos >= 0 ? packet->pos > mark.pos : packet->dts > mark.dts;
+    av_packet_unref(packet);
+    if (past) return false;
+  }
+  return false;
+}
+
+KeyframeSeek::Record KeyframeSeek::RecordOf(const AVPacket& packet) {
+  return {{packet.pos, packet.pts, packet.dts, SeekTarget(packet.pts, packet.dts)},
+          (packet.flags & AV_PKT_FLAG_KEY) != 0,
+          (packet.flags & AV_PKT_FLAG_DISCARD) != 0};
+}
+
+}  // namespace platform

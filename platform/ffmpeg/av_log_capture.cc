@@ -1,0 +1,140 @@
+#include "platform/ffmpeg/av_log_capture.h"
+
+#include <cstdarg>
+#include <mutex>
+#include <new>
+#include <set>
+#include <string_view>
+#include <utility>
+
+#include "platform/ffmpeg/ffmpeg.h"
+#include "platform/ffmpeg/memory_headroom.h"
+
+namespace platform {
+namespace {
+
+thread_local AvLogCapture* current = nullptr;
+
+// How FFmpeg's error resilience begins the line of the blocks of a picture
+// it concealed.
+constexpr std::string_view kConcealing = "concealing ";
+
+void OnLog(void* source, int level, const char* format, va_list arguments) {
+  DecoderErrors::Logged(source, level, format);
+  if (current != nullptr) current->Take(source, level, format, arguments);
+}
+
+void InstallCallback() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { av_log_set_callback(OnLog); });
+}
+
+// The DecoderErrors alive: a codec context's opaque is taken for one only
+// when it is one of them. Never destroyed: a decoder's thread may log while
+// the process ends.
+struct Listeners {
+  std::mutex lock;
+  std::set<const DecoderErrors*> alive;
+};
+Listeners& TheListeners() {
+  static Listeners* const listeners = new Listeners;
+  return *listeners;
+}
+
+}  // namespace
+
+AvLogCapture::AvLogCapture(const void* source) : source_(source), outer_(current) {
+  InstallCallback();
+  current = this;
+}
+
+AvLogCapture::~AvLogCapture() { current = outer_; }
+
+void AvLogCapture::Take(const void* source, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_ERROR || (source_ != nullptr && source != source_)) return;
+  char line[1024];
+  int printPrefix = 0;  // the text alone, without "[mov @ 0x...]"
+  av_log_format_line2(const_cast<void*>(source), level, format, arguments, line, sizeof line, &printPrefix);
+  // Nothing may be thrown back into the library: a message without memory
+  // for its text still counts.
+  try {
+    pending_ += line;
+  } catch (const std::bad_alloc&) {
+    pending_.clear();
+    ++errors_;
+    return;
+  }
+  // A message may come in pieces; it is whole at its line end.
+  if (pending_.empty() || pending_.back() != '\n') return;
+  pending_.pop_back();
+  last_ = std::move(pending_);
+  pending_.clear();
+  ++errors_;
+}
+
+DecoderErrors::DecoderErrors() {
+  InstallCallback();
+  Listeners& listeners = TheListeners();
+  const std::lock_guard hold(listeners.lock);
+  listeners.alive.insert(this);
+}
+
+DecoderErrors::~DecoderErrors() {
+  Listeners& listeners = TheListeners();
+  const std::lock_guard hold(listeners.lock);
+  listeners.alive.erase(this);
+}
+
+void DecoderErrors::Listen(AVCodecContext* context) {
+  context->opaque = this;
+  if (context->get_buffer2 != Allocate) allocate_ = context->get_buffer2;
+  context->get_buffer2 = Allocate;
+#if FF_API_THREAD_SAFE_CALLBACKS
+  // Allocate may run on the decoder's frame threads, as the default does:
+  // without this, libavcodec hands every picture's allocation to the thread
+  // that sends the packets and waits for it there.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+  context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#endif
+}
+
+int DecoderErrors::Allocate(AVCodecContext* context, AVFrame* frame, int flags) {
+  // Only a context this listens to has this get_buffer2, and it is freed
+  // before this is.
+  auto* const self = static_cast<DecoderErrors*>(context->opaque);
+  const int error = self->allocate_.load()(context, frame, flags);
+  if (error == AVERROR(ENOMEM)) self->outOfMemory_ = true;
+  return error;
+}
+
+std::vector<int64_t> DecoderErrors::Take() {
+  const std::lock_guard hold(lock_);
+  return std::exchange(packets_, {});
+}
+
+void DecoderErrors::Logged(const void* source, int level, const char* format) {
+  // Error resilience tells what it patched over only as information; a
+  // slice whose damage decoded without an error of its own has nothing else.
+  const bool concealed = level == AV_LOG_INFO && format != nullptr && std::string_view(format).starts_with(kConcealing);
+  if ((level > AV_LOG_ERROR && !concealed) || source == nullptr) return;
+  // A decoder logs with its context, or a frame thread's copy of it.
+  if (*static_cast<const AVClass* const*>(source) != avcodec_get_class()) return;
+  const auto* context = static_cast<const AVCodecContext*>(source);
+  if (context->opaque == nullptr || !av_codec_is_decoder(context->codec)) return;
+  Listeners& listeners = TheListeners();
+  const std::lock_guard hold(listeners.lock);
+  if (listeners.alive.count(static_cast<const DecoderErrors*>(context->opaque)) == 0) return;
+  auto* listener = static_cast<DecoderErrors*>(context->opaque);
+  if (!listener->outOfMemory_ && !MemoryToSpare()) listener->outOfMemory_ = true;
+  const std::lock_guard holdListener(listener->lock_);
+  // Nothing may be thrown back into the decoder's thread.
+  try {
+    listener->packets_.push_back(context->reordered_opaque);
+  } catch (const std::bad_alloc&) {
+    listener->outOfMemory_ = true;
+  }
+}
+
+}  // namespace platform

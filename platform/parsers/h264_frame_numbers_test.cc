@@ -1,0 +1,249 @@
+#include "platform/parsers/h264_frame_numbers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "testing/joined_bytes.h"
+
+namespace platform {
+namespace {
+
+using fake::Bytes;
+using fake::Join;
+
+// An RBSP written bit by bit, made a NAL unit with its start code and
+// emulation prevention bytes.
+class Bits {
+ public:
+  Bits& U(int count, uint32_t value) {
+    for (int i = count - 1; i >= 0; --i) bits_.push_back(((value >> i) & 1) != 0);
+    return *this;
+  }
+  Bits& Ue(uint32_t value) {
+    const uint64_t coded = uint64_t{value} + 1;
+    int length = 0;
+    while ((coded >> length) > 1) ++length;
+    U(length, 0);
+    for (int i = length; i >= 0; --i) bits_.push_back(((coded >> i) & 1) != 0);
+    return *this;
+  }
+  Bits& Se(int32_t value) { return Ue(value > 0 ? 2 * value - 1 : -2 * value); }
+
+  Bytes Nal(uint8_t header) const {
+    std::vector<bool> bits = bits_;
+    bits.push_back(true);  // rbsp_stop_one_bit
+    while (bits.size() % 8 != 0) bits.push_back(false);
+    Bytes nal = {0, 0, 0, 1, header};
+    int zeros = 0;
+    for (size_t i = 0; i < bits.size(); i += 8) {
+      uint8_t byte = 0;
+      for (size_t j = 0; j < 8; ++j) byte = static_cast<uint8_t>((byte << 1) | (bits[i + j] ? 1 : 0));
+      if (zeros >= 2 && byte <= 3) {
+        nal.push_back(3);
+        zeros = 0;
+      }
+      zeros = byte == 0 ? zeros + 1 : 0;
+      nal.push_back(byte);
+    }
+    return nal;
+  }
+
+ private:
+  std::vector<bool> bits_;
+};
+
+struct Sequence {
+  int profile = 66;
+  int id = 0;
+  int frameNumBits = 4;
+  int pocType = 2;
+  bool gapsAllowed = false;
+  bool framesOnly = true;
+  int chroma = 1;
+  bool separatePlanes = false;
+  bool scalingLists = false;
+};
+
+Bytes Sps(const Sequence& s) {
+  Bits bits;
+  bits.U(8, s.profile).U(16, 0x001e).Ue(s.id);
+  if (s.profile == 100 || s.profile == 244) {
+    bits.Ue(s.chroma);
+    if (s.chroma == 3) bits.U(1, s.separatePlanes);
+    bits.Ue(0).Ue(0).U(1, 0).U(1, s.scalingLists);
+    if (s.scalingLists) {
+      // The first list with values, the second empty, the rest left out.
+      bits.U(1, 1);
+      for (int i = 0; i < 16; ++i) bits.Se(i % 2 == 0 ? 3 : -2);
+      bits.U(1, 1).Se(-8);
+      for (int i = 2; i < (s.chroma == 3 ? 12 : 8); ++i) bits.U(1, 0);
+    }
+  }
+  bits.Ue(s.frameNumBits - 4).Ue(s.pocType);
+  if (s.pocType == 0) bits.Ue(4);
+  bits.Ue(4).U(1, s.gapsAllowed).Ue(19).Ue(14).U(1, s.framesOnly);
+  if (!s.framesOnly) bits.U(1, 0);
+  bits.U(1, 1).U(1, 0).U(1, 0);  // direct_8x8_inference_flag, no cropping, no VUI
+  return bits.Nal(0x67);
+}
+
+// A picture set of `id` for sequence set 0, CABAC, one reference a list.
+Bytes Pps(int id = 0, int sequence = 0, int sliceGroups = 1) {
+  Bits bits;
+  bits.Ue(id).Ue(sequence).U(1, 1).U(1, 0).Ue(sliceGroups - 1);
+  if (sliceGroups > 1) bits.Ue(0).Ue(10).Ue(10);
+  bits.Ue(0).Ue(0).U(1, 0).U(2, 0).Se(0).Se(0).Se(0).U(1, 1).U(1, 0).U(1, 0);
+  return bits.Nal(0x68);
+}
+
+// A slice: "I" an IDR picture, "P" a reference P, "B" a reference B (b
+// one that isn't); "f" a field, "5" with a memory management operation
+// 5, "x" cut off after its first byte.
+Bytes Slice(const std::string& what, uint32_t frameNum, const Sequence& s = {}, int pictureSet = 0,
+            uint32_t firstMb = 0) {
+  const bool idr = what.find('I') != std::string::npos;
+  const bool b = what.find_first_of("Bb") != std::string::npos;
+  const bool reference = what.find('b') == std::string::npos;
+  Bits bits;
+  bits.Ue(firstMb).Ue(idr ? 7 : b ? 6 : 5).Ue(pictureSet);
+  if (s.separatePlanes) bits.U(2, 0);
+  bits.U(s.frameNumBits, frameNum);
+  if (!s.framesOnly) {
+    const bool field = what.find('f') != std::string::npos;
+    bits.U(1, field);
+    if (field) bits.U(1, 0);
+  }
+  if (idr) bits.Ue(0);
+  if (s.pocType == 0) bits.U(8, 0);
+  if (b) bits.U(1, 1);
+  if (!idr) bits.U(1, 0).U(1, 0);  // num_ref_idx_active_override_flag, no list modification
+  if (b) bits.U(1, 0);
+  if (reference) {
+    if (idr) {
+      bits.U(2, 0);
+    } else if (what.find('5') != std::string::npos) {
+      bits.U(1, 1).Ue(1).Ue(0).Ue(5).Ue(0);
+    } else {
+      bits.U(1, 0);
+    }
+  }
+  bits.Se(0).U(8, 0xA5);  // slice_qp_delta, then slice data
+  Bytes nal = bits.Nal(static_cast<uint8_t>((idr ? 5 : 1) | (reference ? 0x60 : 0)));
+  if (what.find('x') != std::string::npos) nal.resize(6);
+  return nal;
+}
+
+// What each packet says: the reference pictures lost before the one before it ("?" where
+// its number tells nothing), "R" after one with which the numbers start
+// again.
+std::string Numbers(const std::vector<Bytes>& packets, const Bytes& extradata = {}) {
+  H264FrameNumbers numbers;
+  numbers.ReadParameterSets(extradata.data(), extradata.size());
+  std::string said;
+  for (const Bytes& packet : packets) {
+    const H264FrameNumbers::Picture picture = numbers.Read(packet.data(), packet.size());
+    said += (picture.lost < 0 ? "?" : std::to_string(picture.lost)) + (picture.restarts ? "R " : " ");
+  }
+  return said;
+}
+
+TEST(H264FrameNumbersTest, FrameNumbersThatSkipShowReferencePicturesLost) {
+  const Bytes sets = Join({Sps({}), Pps()});
+  const Bytes idr = Join({sets, Slice("I", 0)});
+  Sequence fields;
+  fields.framesOnly = false;
+  Sequence gaps;
+  gaps.gapsAllowed = true;
+  Sequence high;
+  high.profile = 100;
+  high.frameNumBits = 5;
+  high.scalingLists = true;
+  high.pocType = 0;
+  Sequence planes;
+  planes.profile = 244;
+  planes.chroma = 3;
+  planes.separatePlanes = true;
+  planes.scalingLists = true;
+  std::vector<Bytes> wrapping = {idr};
+  for (uint32_t n = 1; n <= 17; ++n) wrapping.push_back(Slice("P", n % 16));
+  wrapping.push_back(Slice("P", 4));
+  wrapping.push_back(Slice("P", 5));
+  const struct {
+    const char* what;
+    std::vector<Bytes> packets;
+    std::string said;
+  } cases[] = {
+      {"P-frames, B-frames that are references and B-frames that aren't",
+       {idr, Slice("P", 1), Slice("B", 2), Slice("b", 3), Slice("b", 3), Slice("P", 3), Slice("I", 0)},
+       "0R 0 0 0 0 0 0R "},
+      {"a P-frame lost before the B-frames decoded after it, and two before a P-frame, each told with the "
+       "picture after, which goes on from its number",
+       {idr, Slice("P", 1), Slice("b", 3), Slice("b", 3), Slice("P", 5), Slice("P", 6)},
+       "0R 0 0 1 0 2 "},
+      {"a damaged number, which the picture after doesn't go on from, then one lost that it does",
+       {idr, Slice("P", 1), Slice("P", 9), Slice("P", 2), Slice("P", 3), Slice("P", 5), Slice("b", 6)},
+       "0R 0 0 ? 0 0 1 "},
+      {"the numbers wrap at MaxFrameNum", wrapping, "0R 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 2 "},
+      {"the fields of a pair share their number",
+       {Join({Sps(fields), Pps(), Slice("If", 0, fields)}), Slice("Pf", 0, fields), Slice("Pf", 1, fields),
+        Slice("Pf", 1, fields), Slice("bf", 2, fields), Slice("bf", 2, fields), Slice("P", 2, fields),
+        Slice("P", 4, fields), Slice("P", 5, fields)},
+       "0R 0 0 0 0 0 0 0 1 "},
+      {"a stream that may skip numbers tells nothing",
+       {Join({Sps(gaps), Pps(), Slice("I", 0, gaps)}), Slice("P", 1, gaps), Slice("P", 3, gaps)},
+       "0R ? ? "},
+      {"a picture set not read, and one with slice groups: the numbers are known again from the next picture",
+       {Join({sets, Pps(1, 0, 2), Slice("I", 0)}), Slice("P", 1, {}, 3), Slice("P", 3), Slice("P", 4, {}, 1),
+        Slice("P", 6), Slice("P", 8), Slice("P", 9)},
+       "0R ? 0 ? 0 0 1 "},
+      {"a sequence set not read", {Join({Pps(0, 5), Slice("I", 0)})}, "? "},
+      {"a memory management operation 5 starts the numbers again",
+       {idr, Slice("P", 1), Slice("P5", 2), Slice("P", 1), Slice("P", 3), Slice("P", 4)},
+       "0R 0 ?R 0 0 1 "},
+      {"a header cut short", {idr, Slice("P", 1), Slice("Px", 2), Slice("P", 4), Slice("P", 5)}, "0R 0 ? 0 0 "},
+      {"a packet without a slice, and one of garbage",
+       {idr, sets, {0x12, 0x34, 0x00, 0x00}, Slice("P", 5)},
+       "0R ? ? 0 "},
+      {"scaling lists in a High profile's sequence set",
+       {Join({Sps(high), Pps(), Slice("I", 0, high)}), Slice("P", 1, high), Slice("P", 3, high), Slice("P", 4, high)},
+       "0R 0 0 1 "},
+      {"4:4:4 coded as three planes",
+       {Join({Sps(planes), Pps(), Slice("I", 0, planes)}), Slice("P", 1, planes), Slice("P", 3, planes),
+        Slice("P", 4, planes)},
+       "0R 0 0 1 "},
+      // 22 leading zeros of first_mb_in_slice: 00 00 02 is escaped.
+      {"an emulation prevention byte in the header", {idr, Slice("P", 2, {}, 0, 0x3fffff), Slice("P", 3)}, "0R 0 1 "},
+      // What follows a slice in its packet is of a picture whose start was
+      // damaged: a sequence set there is not believed.
+      {"a sequence set after the slice",
+       {idr, Join({Slice("P", 1), Sps(high)}), Slice("P", 2), Slice("P", 4), Slice("P", 5)},
+       "0R 0 0 0 1 "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Numbers(c.packets), c.said) << c.what;
+  // The parameter sets of the extradata.
+  EXPECT_EQ(Numbers({Slice("I", 0), Slice("P", 1), Slice("P", 3), Slice("P", 4)}, sets), "0R 0 0 1 ");
+}
+
+// Bytes that are no H.264 at all are read as far as they go, and say
+// nothing.
+TEST(H264FrameNumbersTest, GarbageSaysNothing) {
+  H264FrameNumbers numbers;
+  const Bytes sets = Join({Sps({}), Pps()});
+  numbers.ReadParameterSets(sets.data(), sets.size());
+  uint32_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    Bytes packet = {0, 0, 1, static_cast<uint8_t>(i % 2 == 0 ? 0x65 : 0x41)};
+    for (int j = 0; j < i % 40; ++j) {
+      seed = seed * 1103515245 + 12345;
+      packet.push_back(static_cast<uint8_t>(seed >> 24));
+    }
+    const H264FrameNumbers::Picture picture = numbers.Read(packet.data(), packet.size());
+    EXPECT_LE(picture.lost, 15);
+  }
+  EXPECT_EQ(numbers.Read(nullptr, 0).lost, -1);
+}
+
+}  // namespace
+}  // namespace platform

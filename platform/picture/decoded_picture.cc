@@ -1,0 +1,7 @@
+#include "platform/picture/decoded_picture.h"
+
+namespace platform {
+
+const IID IID_IHostDecodedPicture = {0x6b61d243, 0x0a1b, 0x4c2e, {0x9a, 0x10, 0x4b, 0x61, 0x64, 0x72, 0x6f, 0x43}};
+
+}  // namespace platform
