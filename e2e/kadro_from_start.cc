@@ -5,7 +5,7 @@
 #include "host/com_library.h"
 #include "host/text.h"
 #include "media/identifiers.h"
-#include "platform/graph/media_detector.h"
+#include "platform/detector/media_detector.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {

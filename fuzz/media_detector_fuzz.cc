@@ -12,7 +12,7 @@
 #include "host/com_library.h"
 #include "host/interface_holder.h"
 #include "media/dshow.h"
-#include "platform/graph/media_detector.h"
+#include "platform/detector/media_detector.h"
 
 namespace {
 

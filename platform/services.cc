@@ -2,11 +2,11 @@
 
 #include "host/com_library.h"
 #include "media/identifiers.h"
+#include "platform/detector/media_detector.h"
 #include "platform/editing/capture_graph_builder.h"
 #include "platform/editing/render_engine.h"
 #include "platform/editing/timeline.h"
 #include "platform/ffmpeg/ffmpeg.h"
-#include "platform/graph/media_detector.h"
 #include "platform/imaging/imaging_factory.h"
 #include "platform/preview/preview_window.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "host/text.h"
-#include "platform/editing/avi_writer.h"
-#include "platform/editing/encoding_writer.h"
-#include "platform/editing/file_mux.h"
-#include "platform/editing/gif_writer.h"
 #include "platform/editing/group_output_pin.h"
+#include "platform/mux/avi_writer.h"
+#include "platform/mux/encoding_writer.h"
+#include "platform/mux/file_mux.h"
+#include "platform/mux/gif_writer.h"
 
 namespace platform {
 

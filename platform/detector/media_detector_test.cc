@@ -1,4 +1,4 @@
-#include "platform/graph/media_detector.h"
+#include "platform/detector/media_detector.h"
 
 #include <gtest/gtest.h>
 

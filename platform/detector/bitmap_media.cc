@@ -1,4 +1,4 @@
-#include "platform/graph/bitmap_media.h"
+#include "platform/detector/bitmap_media.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 
 #include "host/error_info.h"
 #include "host/posix/file_descriptor.h"
+#include "platform/detector/av_media.h"
 #include "platform/dib/video_format.h"
-#include "platform/graph/av_media.h"
 
 namespace platform {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/detector/opened_media.h"
 #include "platform/ffmpeg/ffmpeg.h"
-#include "platform/graph/opened_media.h"
 #include "platform/picture/frame_orientation.h"
 
 namespace platform {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/detector/opened_media.h"
 #include "platform/dib/bitmap_file.h"
-#include "platform/graph/opened_media.h"
 
 namespace platform {
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/editing/output_file.h"
 #include "platform/ffmpeg/ffmpeg.h"
 #include "platform/graph/renderer.h"
+#include "platform/mux/output_file.h"
 
 namespace platform {
 

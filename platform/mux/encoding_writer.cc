@@ -1,12 +1,12 @@
-#include "platform/editing/encoding_writer.h"
+#include "platform/mux/encoding_writer.h"
 
 #include <cstring>
 
 #include "host/error_info.h"
 #include "media/identifiers.h"
-#include "platform/editing/video_rate.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/mux/video_rate.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/graph/sample_feed.h"
+#include "platform/detector/sample_feed.h"
 
 #include <chrono>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "platform/editing/file_mux.h"
+#include "platform/mux/file_mux.h"
 
 #include <algorithm>
 #include <cstring>

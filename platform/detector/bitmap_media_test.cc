@@ -1,4 +1,4 @@
-#include "platform/graph/bitmap_media.h"
+#include "platform/detector/bitmap_media.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "host/com_library.h"
 #include "host/interface_holder.h"
 #include "media/dshow.h"
-#include "platform/graph/media_detector.h"
+#include "platform/detector/media_detector.h"
 #include "testing/bitmap_bytes.h"
 #include "testing/temp_folder.h"
 

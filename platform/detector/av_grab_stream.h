@@ -9,8 +9,8 @@
 
 #include "host/interface_holder.h"
 #include "platform/decode/av_decoder.h"
+#include "platform/detector/sample_feed.h"
 #include "platform/graph/filter_graph.h"
-#include "platform/graph/sample_feed.h"
 #include "platform/graph/sample_grabber.h"
 #include "platform/picture/frame_orientation.h"
 

@@ -1,4 +1,4 @@
-#include "platform/graph/stoppable_input.h"
+#include "platform/detector/stoppable_input.h"
 
 namespace platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/editing/output_file.h"
+#include "platform/mux/output_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

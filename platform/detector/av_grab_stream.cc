@@ -1,4 +1,4 @@
-#include "platform/graph/av_grab_stream.h"
+#include "platform/detector/av_grab_stream.h"
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/posix/thread_wake.h"
-#include "platform/graph/stoppable_input.h"
+#include "platform/detector/stoppable_input.h"
 
 namespace platform {
 namespace {

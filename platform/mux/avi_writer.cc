@@ -1,4 +1,4 @@
-#include "platform/editing/avi_writer.h"
+#include "platform/mux/avi_writer.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/graph/av_media.h"
+#include "platform/detector/av_media.h"
 
 #include <climits>
 
@@ -6,12 +6,12 @@
 #include "host/posix/reading_lease.h"
 #include "media/identifiers.h"
 #include "platform/decode/still_picture.h"
+#include "platform/detector/av_grab_stream.h"
+#include "platform/detector/stoppable_input.h"
 #include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
-#include "platform/graph/av_grab_stream.h"
-#include "platform/graph/stoppable_input.h"
 
 namespace platform {
 namespace {

@@ -1,11 +1,11 @@
-#include "platform/graph/media_detector.h"
+#include "platform/detector/media_detector.h"
 
 #include <cmath>
 #include <string>
 
 #include "host/text.h"
-#include "platform/graph/av_media.h"
-#include "platform/graph/bitmap_media.h"
+#include "platform/detector/av_media.h"
+#include "platform/detector/bitmap_media.h"
 
 namespace platform {
 

@@ -8,8 +8,8 @@
 #include "host/com_object.h"
 #include "host/interface_holder.h"
 #include "media/editing_services.h"
+#include "platform/detector/opened_media.h"
 #include "platform/graph/filter_graph.h"
-#include "platform/graph/opened_media.h"
 #include "platform/graph/sample_grabber.h"
 
 namespace platform {

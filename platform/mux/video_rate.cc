@@ -1,4 +1,4 @@
-#include "platform/editing/video_rate.h"
+#include "platform/mux/video_rate.h"
 
 #include <charconv>
 #include <climits>

@@ -15,9 +15,9 @@
 
 #include "host/error_info.h"
 #include "host/interface_holder.h"
-#include "platform/editing/output_file.h"
 #include "platform/ffmpeg/ffmpeg.h"
 #include "platform/graph/renderer.h"
+#include "platform/mux/output_file.h"
 
 namespace platform {
 

@@ -1,12 +1,12 @@
-#include "platform/editing/gif_writer.h"
+#include "platform/mux/gif_writer.h"
 
 #include <cstring>
 #include <string>
 
 #include "host/error_info.h"
-#include "platform/editing/video_rate.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/mux/video_rate.h"
 
 namespace platform {
 namespace {
