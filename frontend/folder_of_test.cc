@@ -1,4 +1,4 @@
-#include "common/folder_of.h"
+#include "frontend/folder_of.h"
 
 #include <gtest/gtest.h>
 
