@@ -2,47 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/parsers/start_code.h"
+#include "platform/parsers/mpeg_video_packet.h"
 
 namespace platform {
-namespace {
-
-// What the start codes of an MPEG video packet say.
-struct MpegVideoPacket {
-  bool group = false;      // a group of pictures starts in it
-  int64_t reference = -1;  // the first picture header's temporal reference
-  int headers = 0;
-  // Slices that start again above the one before, without a picture
-  // header between: a picture whose header was lost.
-  int restarts = 0;
-};
-
-constexpr uint8_t kPictureStart = 0x00;
-constexpr uint8_t kLastSliceStart = 0xaf;
-constexpr uint8_t kGroupStart = 0xb8;
-
-MpegVideoPacket ReadMpegVideo(const uint8_t* data, size_t size) {
-  MpegVideoPacket read;
-  // The vertical position of the last slice, 0 before the first.
-  uint8_t row = 0;
-  for (size_t i = FindStartCode(data, size, 0); i < size; i = FindStartCode(data, size, i + 4)) {
-    const uint8_t code = data[i + 3];
-    if (code == kPictureStart) {
-      // A field picture's second field starts at the top again, after a
-      // header of its own.
-      if (read.headers++ == 0 && i + 5 < size) read.reference = (data[i + 4] << 2) | (data[i + 5] >> 6);
-      row = 0;
-    } else if (code <= kLastSliceStart) {
-      if (code < row) ++read.restarts;
-      row = code;
-    } else if (code == kGroupStart) {
-      read.group = true;
-    }
-  }
-  return read;
-}
-
-}  // namespace
 
 std::unique_ptr<PictureOrder> PictureOrder::For(const AVStream& stream) {
   const AVCodecID codec = stream.codecpar->codec_id;
@@ -83,9 +45,9 @@ PictureOrder::PictureOrder(ParserPtr parser, CodecContextPtr context)
 
 int64_t PictureOrder::Of(const AVPacket& packet) {
   if (vopTimes_ != nullptr) {
-    const int64_t time = vopTimes_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
+    const std::optional<int64_t> time = vopTimes_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
     whole_ = vopTimes_->Whole();
-    return time;
+    return time.value_or(AV_NOPTS_VALUE);
   }
   if (parser_ == nullptr) return OfMpegVideo(packet);
   if (frameNumbers_ != nullptr) {

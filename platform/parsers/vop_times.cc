@@ -1,6 +1,5 @@
 #include "platform/parsers/vop_times.h"
 
-#include "platform/ffmpeg/ffmpeg.h"
 #include "platform/parsers/bit_reader.h"
 #include "platform/parsers/start_code.h"
 
@@ -26,8 +25,8 @@ int TickBits(uint32_t resolution) {
 
 }  // namespace
 
-int64_t VopTimes::Read(const uint8_t* data, size_t size) {
-  int64_t time = AV_NOPTS_VALUE;
+std::optional<int64_t> VopTimes::Read(const uint8_t* data, size_t size) {
+  std::optional<int64_t> time;
   int pictures = 0;
   bool readable = false;
   for (size_t i = FindStartCode(data, size, 0); i < size; i = FindStartCode(data, size, i + 4)) {

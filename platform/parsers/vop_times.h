@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -17,10 +18,10 @@ class VopTimes {
  public:
   // Reads the headers of `data`, a packet or the stream's extradata, in
   // order. The time of the picture among them in ticks of the layer's
-  // clock; AV_NOPTS_VALUE when there is none, when its header can't be
-  // read or comes before any layer header, and for a picture that is not
-  // coded (it shows no frame of its own).
-  int64_t Read(const uint8_t* data, size_t size);
+  // clock; none when there is none, when its header can't be read or comes
+  // before any layer header, and for a picture that is not coded (it shows
+  // no frame of its own).
+  std::optional<int64_t> Read(const uint8_t* data, size_t size);
 
   // Whether the data read last held one picture's header, readable.
   bool Whole() const { return whole_; }

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/ffmpeg/ffmpeg.h"
 #include "testing/joined_bytes.h"
 
 namespace platform {
@@ -76,8 +76,8 @@ std::string Times(const std::vector<Bytes>& packets) {
   VopTimes times;
   std::string said;
   for (const Bytes& data : packets) {
-    const int64_t time = times.Read(data.data(), data.size());
-    said += (time == AV_NOPTS_VALUE ? "?" : std::to_string(time)) + (times.Whole() ? " " : "! ");
+    const std::optional<int64_t> time = times.Read(data.data(), data.size());
+    said += (time ? std::to_string(*time) : "?") + (times.Whole() ? " " : "! ");
   }
   return said;
 }

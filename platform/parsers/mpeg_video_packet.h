@@ -1,0 +1,23 @@
+// What the start codes of an MPEG-1 or MPEG-2 video packet say of the
+// pictures in it: whether a group of pictures starts there, the temporal
+// reference of its picture header (the picture's place in display order
+// within its group), and slices that show a picture whose header was lost.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+struct MpegVideoPacket {
+  bool group = false;      // a group of pictures starts in it
+  int64_t reference = -1;  // the first picture header's temporal reference
+  int headers = 0;
+  // Slices that start again above the one before, without a picture
+  // header between: a picture whose header was lost.
+  int restarts = 0;
+};
+
+MpegVideoPacket ReadMpegVideo(const uint8_t* data, size_t size);
+
+}  // namespace platform
