@@ -40,34 +40,16 @@ Strings LogFrom(const fake::Platform& platform, const std::string& from) {
   return log;
 }
 
-const Strings kTimelineCalls = {
-    "CoCreateInstance(AMTimeline)",
-    "Timeline.CreateEmptyNode(group)",
-    "Group.QueryInterface(IAMTimelineGroup)",
-    "CoCreateInstance(MediaDet)",
-    "MediaDet.put_Filename",
-    "MediaDet.get_StreamMediaType",
-    "Group.SetMediaType",
-    "Group.SetOutputFPS",
-    "Timeline.AddGroup",
-    "Timeline.CreateEmptyNode(track)",
-    "Group.QueryInterface(IAMTimelineComp)",
-    "Group.VTrackInsBefore",
-    "Track.QueryInterface(IAMTimelineTrack)",
-    "Timeline.CreateEmptyNode(source)",
-    "Source.QueryInterface(IAMTimelineSrc)",
-    "Source.SetStartStop",
-    "Source.SetMediaName",
-    "Source.SetDefaultFPS",
-    "Track.SrcAdd",
-    "CoCreateInstance(RenderEngine)",
-    "RenderEngine.SetTimelineObject",
-    "RenderEngine.ConnectFrontEnd",
-};
-
-Strings Concat(Strings a, const Strings& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
+// Whether `calls` makes the calls of `order` in that order, others between.
+testing::AssertionResult InOrder(const Strings& calls, const Strings& order) {
+  auto next = order.begin();
+  for (const std::string& call : calls) {
+    if (next != order.end() && call == *next) ++next;
+  }
+  if (next == order.end()) return testing::AssertionSuccess();
+  std::string made;
+  for (const std::string& call : calls) made += "\n  " + call;
+  return testing::AssertionFailure() << "no " << *next << " after the calls before it in:" << made;
 }
 
 class BitmapsToVideoTest : public testing::Test {
@@ -75,6 +57,9 @@ class BitmapsToVideoTest : public testing::Test {
   void TearDown() override { EXPECT_EQ(fake::LiveObjects(), 0); }
 };
 
+// The timeline is complete before the engine has it; the graph is built,
+// then run, its duration read only once it runs; the engine and the
+// timeline are cleaned up after the wait.
 TEST_F(BitmapsToVideoTest, WritesTheTimelineToTheAviMultiplexer) {
   fake::Platform platform;
   platform.duration = 1000;
@@ -82,14 +67,12 @@ TEST_F(BitmapsToVideoTest, WritesTheTimelineToTheAviMultiplexer) {
   const Outcome outcome = Assemble("out.avi");
   EXPECT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(outcome.out, "25% finished\n50% finished\n");
-  EXPECT_EQ(platform.JobCalls(),
-            Concat(kTimelineCalls,
-                   {"CoCreateInstance(CaptureGraphBuilder2)", "RenderEngine.GetFilterGraph", "Builder.SetFiltergraph",
-                    "Builder.SetOutputFileName", "Timeline.GetGroupCount", "RenderEngine.GetGroupOutputPin",
-                    "Builder.RenderStream", "Graph.QueryInterface(IMediaControl)", "Graph.QueryInterface(IMediaEvent)",
-                    "Graph.Run", "Graph.QueryInterface(IMediaSeeking)", "Graph.GetDuration", "Graph.WaitForCompletion",
-                    "Graph.GetCurrentPosition", "Graph.WaitForCompletion", "Graph.GetCurrentPosition",
-                    "Graph.WaitForCompletion", "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}));
+  EXPECT_TRUE(InOrder(platform.JobCalls(),
+                      {"MediaDet.get_StreamMediaType", "Group.SetMediaType", "Timeline.AddGroup", "Track.SrcAdd",
+                       "RenderEngine.SetTimelineObject", "RenderEngine.ConnectFrontEnd", "RenderEngine.GetFilterGraph",
+                       "Builder.SetFiltergraph", "Builder.SetOutputFileName", "RenderEngine.GetGroupOutputPin",
+                       "Builder.RenderStream", "Graph.Run", "Graph.GetDuration", "Graph.WaitForCompletion",
+                       "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}));
   EXPECT_EQ(platform.calls.CallsOf("Builder.SetFiltergraph"), Strings{"graph"});
   EXPECT_EQ(platform.calls.CallsOf("Builder.SetOutputFileName"), Strings{"Avi,out.avi,NULL"});
   EXPECT_EQ(platform.calls.CallsOf("RenderEngine.GetGroupOutputPin"), Strings{"0"});
@@ -169,12 +152,11 @@ TEST_F(BitmapsToVideoTest, PreviewRendersToTheScreenWithoutABuilder) {
   const Outcome outcome = Assemble(nullptr);
   EXPECT_EQ(outcome.hr, S_OK);
   EXPECT_EQ(outcome.out, "100% finished\n");
-  EXPECT_EQ(platform.JobCalls(),
-            Concat(kTimelineCalls, {"RenderEngine.RenderOutputPins", "RenderEngine.GetFilterGraph",
-                                    "Graph.QueryInterface(IMediaControl)", "Graph.QueryInterface(IMediaEvent)",
-                                    "Graph.Run", "Graph.QueryInterface(IMediaSeeking)", "Graph.GetDuration",
-                                    "Graph.WaitForCompletion", "Graph.GetCurrentPosition", "Graph.WaitForCompletion",
-                                    "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}));
+  EXPECT_TRUE(InOrder(platform.JobCalls(),
+                      {"Track.SrcAdd", "RenderEngine.SetTimelineObject", "RenderEngine.ConnectFrontEnd",
+                       "RenderEngine.RenderOutputPins", "RenderEngine.GetFilterGraph", "Graph.Run", "Graph.GetDuration",
+                       "Graph.WaitForCompletion", "RenderEngine.ScrapIt", "Timeline.ClearAllGroups"}));
+  EXPECT_FALSE(platform.calls.WasCalled("CoCreateInstance(CaptureGraphBuilder2)"));
 }
 
 // Interrupted while the graph runs: the wait stops the graph, the line says

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "media/identifiers.h"
 
 namespace {
@@ -43,11 +45,16 @@ TEST(OutputContainerTest, TheNameChoosesTheContainer) {
   EXPECT_EQ(OutputContainerOf(nullptr), nullptr);
 }
 
-TEST(OutputContainerTest, EachFailureTextNamesItsType) {
-  EXPECT_STREQ(OutputContainerOf("out.avi")->setOutputText,
-               "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)");
-  EXPECT_STREQ(OutputContainerOf("out.webm")->setOutputText,
-               "FAILED in pBuilder->SetOutputFileName(&CLSID_WebmMux, T2BSTR(outAvi), &pMux, NULL)");
+// The texts themselves are the job's lines (bitmaps_to_video_test): here,
+// that no container says another's type, as a row copied from the one
+// above it would.
+TEST(OutputContainerTest, ContainersOfOneTypeShareTheirFailureText) {
+  for (const OutputContainer* a = OutputContainersBegin(); a != OutputContainersEnd(); ++a) {
+    for (const OutputContainer* b = OutputContainersBegin(); b != OutputContainersEnd(); ++b) {
+      EXPECT_EQ(*a->type == *b->type, std::string_view(a->setOutputText) == b->setOutputText)
+          << a->extension << " and " << b->extension;
+    }
+  }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 # What extraction makes of inputs that are not a plain video: audio before
 # video, no file, no media, a transport stream cut short; and the progress
-# lines of a run long enough to need them. Damaged, cut and joined files,
+# lines of a run held until it prints them. Damaged, cut and joined files,
 # and files without video: extract_damaged_test.sh.
 source "$(dirname "$0")/lib.sh"
 
@@ -29,12 +29,24 @@ run_kadro cut.ts 'cut/f%03d.bmp'
 check_eq "cut file status" 0 "$STATUS"
 check_eq "cut file frames" "$(seq -f 'cut/f%03g.bmp' 0 $((expected - 1)))" "$(ls cut/*.bmp)"
 
-# Two minutes of small frames, about two written a second: a run of about a
-# second, mostly decoding.
-make_clip long.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=120 -c:v libx264 -preset ultrafast
-mkdir long
-run_kadro -framerate 1 long.mp4 'long/f%04d.bmp'
-check_eq "long clip status" 0 "$STATUS"
+# A run held halfway until it has printed progress, however fast it decodes:
+# the video comes through a FIFO, whose second half the test sends only
+# once a progress line is in the log.
+make_clip whole.mkv -f lavfi -i testsrc2=size=160x120:rate=30:duration=4 -c:v libx264 -preset ultrafast
+half=$(($(stat -c %s whole.mkv) / 2))
+mkfifo held.mkv
+{
+  head -c "$half" whole.mkv
+  wait_for "a progress line of the held run" grep -q '% finished' log
+  tail -c +$((half + 1)) whole.mkv
+} >held.mkv &
+feeder=$!
+trap 'kill $feeder 2>/dev/null || true; [ -z "${PID:-}" ] || kill -9 "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
+mkdir held
+start_kadro log held.mkv 'held/f%03d.bmp'
+finish_kadro log
+check_eq "held run status" 0 "$STATUS"
+check_eq "held run frames" "$(count_frames whole.mkv)" "$(ls held | wc -l)"
 progress=$(printf '%s\n' "$OUT" | grep -c '^[0-9]\{1,3\}% finished$' || true)
 [ "$progress" -ge 1 ] || fail "no progress line in: $OUT"
 check_eq "progress in order" "$(printf '%s\n' "$OUT" | grep 'finished$' | sort -n)" \

@@ -23,7 +23,7 @@ class BitmapSequenceTest : public ::testing::Test {
 
   void MakeSequence(const std::string& where, int count) {
     for (int i = 0; i < count; ++i) {
-      char name[16];
+      char name[sizeof("img-2147483648.bmp")];  // room for any int
       std::snprintf(name, sizeof(name), "img%03d.bmp", i);
       folder_.MakeFile(where + name);
     }

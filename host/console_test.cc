@@ -8,13 +8,16 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/posix/pending_file.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -139,10 +142,13 @@ TEST_F(ConsoleDeathTest, WritesToAClosedPipeOrPastTheSizeLimitFail) {
   EXPECT_EXIT(WriteToAClosedPipeAndPastTheSizeLimit(), testing::ExitedWithCode(0), "");
 }
 
-// The folder of the second-signal test: made by the test's process, and
-// found by the child that it starts for the death test (a new run of this
-// program) from its parent's id.
-std::string SignalFolder(pid_t owner) { return "/tmp/kadro-second-signal-" + std::to_string(owner) + "/"; }
+// The scratch folder of the second-signal test, named in the environment:
+// the child that the test starts for the death test (a new run of this
+// program, which runs the test's body again up to its statement) finds it
+// there, and makes none of its own, which its death would leave behind.
+constexpr char kSignalFolder[] = "KADRO_SECOND_SIGNAL_FOLDER";
+
+std::string SignalFolder() { return std::string(std::getenv(kSignalFolder)) + "/"; }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -154,7 +160,7 @@ std::vector<std::string> NamesIn(const std::string& folder) {
 // then SIGINT, which `handler` takes, and a few milliseconds later SIGTERM,
 // which no handler takes.
 [[noreturn]] void SignalTwiceWhileWriting(PHANDLER_ROUTINE handler) {
-  const std::string folder = SignalFolder(getppid());
+  const std::string folder = SignalFolder();
   std::unique_ptr<host::PendingFile> first;
   std::unique_ptr<host::PendingFile> second;
   if (host::PendingFile::CreateNamed(folder + "f1.bmp", &first) != 0 ||
@@ -180,15 +186,18 @@ TEST_F(ConsoleDeathTest, ASecondSignalRemovesTheFilesBeingWrittenUnderATemporary
     const char* what;
     PHANDLER_ROUTINE handler;
   } cases[] = {{"refused", Take}, {"while the first is with the handlers", Hold}};
-  const std::string folder = SignalFolder(getpid());
+  std::optional<kadro_test::TempFolder> scratch;
+  if (std::getenv(kSignalFolder) == nullptr) {
+    scratch.emplace();
+    setenv(kSignalFolder, scratch->path().c_str(), 1);
+  }
+  const std::string folder = SignalFolder();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(folder);
-    ASSERT_TRUE(std::filesystem::create_directory(folder));
     EXPECT_EXIT(SignalTwiceWhileWriting(c.handler), testing::KilledBySignal(SIGTERM), "");
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{});
   }
-  std::filesystem::remove_all(folder);
+  if (scratch.has_value()) unsetenv(kSignalFolder);
 }
 
 }  // namespace

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 
 #include "host/error_info.h"
 #include "host/host_error.h"
 #include "platform/ffmpeg/av_error.h"
+#include "platform/mux/video_rate.h"
 
 namespace platform {
 namespace {
@@ -45,7 +45,8 @@ AviWriter::~AviWriter() { Abort(); }
 
 HRESULT AviWriter::Connect(const DibFormat& format, double fps) {
   if (connected_) return VFW_E_ALREADY_CONNECTED;
-  const AVRational rate = av_d2q(fps, INT_MAX);
+  // As every video is written: 29.97 is 30000/1001 here too.
+  const AVRational rate = VideoRate(fps);
   if (!IsSupportedDib(format) || rate.num <= 0 || rate.den <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   format_ = format;
   rate_ = rate;

@@ -42,7 +42,8 @@ TEST_F(AviWriterTest, WritesUncompressedDibFramesAtTheGroupsRate) {
     AVRational rate;
     uint32_t microsecondsPerFrame;
   } cases[] = {
-      {{5, 3, 24}, 29.97, {2997, 100}, 33366},
+      {{5, 3, 24}, 29.97, {30000, 1001}, 33366},
+      {{5, 3, 24}, 12.5, {25, 2}, 80000},
       {{4, 2, 32}, 15, {15, 1}, 66666},
       {{7, 1, 24}, 30, {30, 1}, 33333},
       // libavformat alone would write these as 600 frames a second, and

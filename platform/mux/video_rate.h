@@ -1,4 +1,4 @@
-// The frame rate that an encoded video is written at, as an exact
+// The frame rate that a video is written at, as an exact
 // fraction of the rate the group was given.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bit_writer.h"
 #include "testing/joined_bytes.h"
 
 namespace platform {
@@ -13,46 +14,22 @@ namespace {
 using fake::Bytes;
 using fake::Join;
 
-// An RBSP written bit by bit, made a NAL unit with its start code and
-// emulation prevention bytes.
-class Bits {
- public:
-  Bits& U(int count, uint32_t value) {
-    for (int i = count - 1; i >= 0; --i) bits_.push_back(((value >> i) & 1) != 0);
-    return *this;
-  }
-  Bits& Ue(uint32_t value) {
-    const uint64_t coded = uint64_t{value} + 1;
-    int length = 0;
-    while ((coded >> length) > 1) ++length;
-    U(length, 0);
-    for (int i = length; i >= 0; --i) bits_.push_back(((coded >> i) & 1) != 0);
-    return *this;
-  }
-  Bits& Se(int32_t value) { return Ue(value > 0 ? 2 * value - 1 : -2 * value); }
-
-  Bytes Nal(uint8_t header) const {
-    std::vector<bool> bits = bits_;
-    bits.push_back(true);  // rbsp_stop_one_bit
-    while (bits.size() % 8 != 0) bits.push_back(false);
-    Bytes nal = {0, 0, 0, 1, header};
-    int zeros = 0;
-    for (size_t i = 0; i < bits.size(); i += 8) {
-      uint8_t byte = 0;
-      for (size_t j = 0; j < 8; ++j) byte = static_cast<uint8_t>((byte << 1) | (bits[i + j] ? 1 : 0));
-      if (zeros >= 2 && byte <= 3) {
-        nal.push_back(3);
-        zeros = 0;
-      }
-      zeros = byte == 0 ? zeros + 1 : 0;
-      nal.push_back(byte);
+// An RBSP made a NAL unit with its start code and emulation prevention
+// bytes.
+Bytes Nal(uint8_t header, fake::BitWriter rbsp) {
+  rbsp.U(1, 1);  // rbsp_stop_one_bit
+  Bytes nal = {0, 0, 0, 1, header};
+  int zeros = 0;
+  for (const uint8_t byte : rbsp.Written()) {
+    if (zeros >= 2 && byte <= 3) {
+      nal.push_back(3);
+      zeros = 0;
     }
-    return nal;
+    zeros = byte == 0 ? zeros + 1 : 0;
+    nal.push_back(byte);
   }
-
- private:
-  std::vector<bool> bits_;
-};
+  return nal;
+}
 
 struct Sequence {
   int profile = 66;
@@ -67,7 +44,7 @@ struct Sequence {
 };
 
 Bytes Sps(const Sequence& s) {
-  Bits bits;
+  fake::BitWriter bits;
   bits.U(8, s.profile).U(16, 0x001e).Ue(s.id);
   if (s.profile == 100 || s.profile == 244) {
     bits.Ue(s.chroma);
@@ -86,16 +63,16 @@ Bytes Sps(const Sequence& s) {
   bits.Ue(4).U(1, s.gapsAllowed).Ue(19).Ue(14).U(1, s.framesOnly);
   if (!s.framesOnly) bits.U(1, 0);
   bits.U(1, 1).U(1, 0).U(1, 0);  // direct_8x8_inference_flag, no cropping, no VUI
-  return bits.Nal(0x67);
+  return Nal(0x67, bits);
 }
 
 // A picture set of `id` for sequence set 0, CABAC, one reference a list.
 Bytes Pps(int id = 0, int sequence = 0, int sliceGroups = 1) {
-  Bits bits;
+  fake::BitWriter bits;
   bits.Ue(id).Ue(sequence).U(1, 1).U(1, 0).Ue(sliceGroups - 1);
   if (sliceGroups > 1) bits.Ue(0).Ue(10).Ue(10);
   bits.Ue(0).Ue(0).U(1, 0).U(2, 0).Se(0).Se(0).Se(0).U(1, 1).U(1, 0).U(1, 0);
-  return bits.Nal(0x68);
+  return Nal(0x68, bits);
 }
 
 // A slice: "I" an IDR picture, "P" a reference P, "B" a reference B (b
@@ -106,7 +83,7 @@ Bytes Slice(const std::string& what, uint32_t frameNum, const Sequence& s = {}, 
   const bool idr = what.find('I') != std::string::npos;
   const bool b = what.find_first_of("Bb") != std::string::npos;
   const bool reference = what.find('b') == std::string::npos;
-  Bits bits;
+  fake::BitWriter bits;
   bits.Ue(firstMb).Ue(idr ? 7 : b ? 6 : 5).Ue(pictureSet);
   if (s.separatePlanes) bits.U(2, 0);
   bits.U(s.frameNumBits, frameNum);
@@ -130,7 +107,7 @@ Bytes Slice(const std::string& what, uint32_t frameNum, const Sequence& s = {}, 
     }
   }
   bits.Se(0).U(8, 0xA5);  // slice_qp_delta, then slice data
-  Bytes nal = bits.Nal(static_cast<uint8_t>((idr ? 5 : 1) | (reference ? 0x60 : 0)));
+  Bytes nal = Nal(static_cast<uint8_t>((idr ? 5 : 1) | (reference ? 0x60 : 0)), bits);
   if (what.find('x') != std::string::npos) nal.resize(6);
   return nal;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/bit_writer.h"
 #include "testing/joined_bytes.h"
 
 namespace platform {

@@ -15,6 +15,15 @@
 
 namespace fake {
 
+FakeFilterGraph::~FakeFilterGraph() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    gone_ = true;
+    changed_.notify_all();
+  }
+  Join();
+}
+
 void FakeFilterGraph::Join() {
   if (delivery_.joinable()) delivery_.join();
 }
@@ -33,8 +42,19 @@ HRESULT FakeFilterGraph::QueryInterface(REFIID riid, void** ppv) {
 HRESULT FakeFilterGraph::Run() {
   const HRESULT hr = Call("Run");
   if (FAILED(hr)) return hr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (running_) return S_FALSE;
+    running_ = true;
+    timeoutsOver_ = platform_.positions.empty();
+  }
   delivery_ = std::jthread([this] { Deliver(); });
   return S_OK;
+}
+
+bool FakeFilterGraph::Ended() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return stopped_ || gone_;
 }
 
 void FakeFilterGraph::Deliver() {
@@ -45,19 +65,20 @@ void FakeFilterGraph::Deliver() {
   size_t given = 0;
   for (LONGLONG i = first; i < stop; ++i) {
     if (given == platform_.interruptAfter) Interrupt();
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      if (stopped_) break;
-    }
+    // As the platform's allocator: once every sample is out, the next
+    // waits for one to come back.
+    while (lent_->load() >= platform_.buffers && !Ended()) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (Ended()) break;
+    ++*lent_;
     const Sample& sample = platform_.samples[static_cast<size_t>(i)];
-    FakeMediaSample delivered(platform_.calls, sample);
-    callback->SampleCB(sample.time, &delivered);
-    // As a stream of one sample: the next waits until this one is back.
-    while (delivered.References() > 0) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    IMediaSample* delivered = FakeMediaSample::Lent(platform_.calls, sample, [lent = lent_] { --*lent; });
+    callback->SampleCB(sample.time, delivered);
+    delivered->Release();
     ++given;
   }
   if (given == platform_.interruptAfter) Interrupt();
-  std::lock_guard<std::mutex> hold(lock_);
+  std::unique_lock<std::mutex> hold(lock_);
+  changed_.wait(hold, [this] { return timeoutsOver_ || stopped_ || gone_; });
   delivered_ = true;
   changed_.notify_all();
 }
@@ -66,11 +87,11 @@ void FakeFilterGraph::Interrupt() {
   // As a user would: once the job waits for the graph.
   {
     std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait_for(hold, std::chrono::seconds(10), [this] { return waited_; });
+    changed_.wait_for(hold, std::chrono::seconds(10), [this] { return waited_ || gone_; });
   }
   OnConsoleEvent(CTRL_C_EVENT);
   std::unique_lock<std::mutex> hold(lock_);
-  changed_.wait_for(hold, std::chrono::seconds(10), [this] { return stopped_; });
+  changed_.wait_for(hold, std::chrono::seconds(10), [this] { return stopped_ || gone_; });
 }
 
 HRESULT FakeFilterGraph::Stop() {
@@ -87,36 +108,41 @@ HRESULT FakeFilterGraph::Stop() {
 }
 
 HRESULT FakeFilterGraph::Notify(LONG EventCode, LONG_PTR, LONG_PTR) {
+  if (EventCode != EC_USERABORT && EventCode != EC_ERRORABORT) return E_INVALIDARG;
   std::lock_guard<std::mutex> hold(lock_);
-  if (notified_ == 0) notified_ = EventCode;
+  // After the stream's end the waits have their event already.
+  if (notified_ == 0 && !delivered_) notified_ = EventCode;
   changed_.notify_all();
   return S_OK;
 }
 
 HRESULT FakeFilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
-  const bool infinite = msTimeout == -1;
+  const bool infinite = msTimeout < 0;
   const HRESULT hr = Call("WaitForCompletion", infinite ? "INFINITE" : std::to_string(msTimeout));
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    waited_ = true;
-    changed_.notify_all();
-  }
+  std::unique_lock<std::mutex> hold(lock_);
+  waited_ = true;
+  changed_.notify_all();
   if (FAILED(hr)) return hr;
   if (pEvCode == nullptr) return E_POINTER;
-  if (!infinite && abortsGiven_ < platform_.positions.size()) {
+  if (!running_) return VFW_E_WRONG_STATE;
+  if (notified_ == 0 && !timeoutsOver_ && !infinite) {
     position_ = platform_.positions[abortsGiven_++];
+    timeoutsOver_ = abortsGiven_ == platform_.positions.size();
+    changed_.notify_all();
+    *pEvCode = 0;
     return E_ABORT;
   }
-  {
-    std::unique_lock<std::mutex> hold(lock_);
-    changed_.wait(hold, [this] { return delivered_ || notified_ != 0; });
-    if (notified_ != 0) {
-      *pEvCode = notified_;
-      return S_OK;
-    }
+  // A wait without a timeout lasts until the stream's end.
+  timeoutsOver_ = true;
+  changed_.notify_all();
+  changed_.wait(hold, [this] { return delivered_ || notified_ != 0; });
+  if (notified_ != 0) {
+    *pEvCode = notified_;
+    return S_OK;
   }
+  hold.unlock();
   Join();
-  *pEvCode = EC_COMPLETE;
+  *pEvCode = FAILED(platform_.waitResult) ? EC_ERRORABORT : EC_COMPLETE;
   if (FAILED(platform_.waitResult) && !platform_.waitReason.empty()) {
     return host::FailWithDescription(platform_.waitResult, platform_.waitReason);
   }
@@ -135,13 +161,22 @@ std::string FormatName(const GUID* pFormat) {
 HRESULT FakeFilterGraph::IsFormatSupported(const GUID* pFormat) {
   const HRESULT hr = Call("IsFormatSupported", FormatName(pFormat));
   if (FAILED(hr)) return hr;
-  return pFormat != nullptr && *pFormat == TIME_FORMAT_FRAME && !platform_.framePositions ? S_FALSE : S_OK;
+  if (pFormat == nullptr) return E_POINTER;
+  return Supports(*pFormat) ? S_OK : S_FALSE;
+}
+
+bool FakeFilterGraph::Supports(const GUID& format) const {
+  return format == TIME_FORMAT_MEDIA_TIME || (format == TIME_FORMAT_FRAME && platform_.framePositions);
 }
 
 HRESULT FakeFilterGraph::SetTimeFormat(const GUID* pFormat) {
   const HRESULT hr = Call("SetTimeFormat", FormatName(pFormat));
   if (FAILED(hr)) return hr;
-  frames_ = pFormat != nullptr && *pFormat == TIME_FORMAT_FRAME;
+  if (pFormat == nullptr) return E_POINTER;
+  if (!Supports(*pFormat)) return E_INVALIDARG;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (running_) return VFW_E_NOT_STOPPED;
+  frames_ = *pFormat == TIME_FORMAT_FRAME;
   return S_OK;
 }
 

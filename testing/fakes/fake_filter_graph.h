@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -16,18 +17,23 @@ class FakeSampleGrabber;
 // After Run, a thread of its own delivers the platform's samples to the
 // callback of the grabber it feeds: all of them, or in frame positions
 // (when the platform offers them) those of the play range, sample i being
-// frame i. Each 500 ms wait answers E_ABORT at
-// once while scripted positions are left (GetCurrentPosition then gives
-// the next one); the last wait, and a wait without a timeout, waits for
-// the delivery to end and gives the platform's waitResult, or for an event
-// to be notified (EC_USERABORT, EC_ERRORABORT), which it gives with S_OK.
-// Stop ends the delivery before its next sample and waits for it; the
-// position is the platform's stoppedAt then. The console interrupts the
-// run where the platform says (see Platform::interruptAfter).
+// frame i; a callback may keep a few (Platform::buffers). Its clock is the
+// script: a timed wait answers E_ABORT at once while scripted positions
+// are left (GetCurrentPosition then gives the next one), and the stream
+// ends only after those; the wait after them, and a wait without a
+// timeout, waits for the stream's end and gives the platform's waitResult,
+// or for an event notified before the end (EC_USERABORT, EC_ERRORABORT),
+// which it gives with S_OK. Stop ends the delivery before its next sample
+// and waits for it; the position is the platform's stoppedAt then. The
+// console interrupts the run where the platform says (see
+// Platform::interruptAfter). Otherwise it answers as the platform's graph
+// does (graph_conformance_test).
 class FakeFilterGraph final
     : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking> {
  public:
   explicit FakeFilterGraph(Platform& platform) : FakeCom(platform, "Graph") {}
+  // Ends a delivery that still waits, and joins it.
+  ~FakeFilterGraph() override;
 
   // The grabber must stay until the delivery is over (see Join).
   void Feed(FakeSampleGrabber* grabber) { grabber_ = grabber; }
@@ -51,16 +57,24 @@ class FakeFilterGraph final
   // The console's interruption, once the job waits for the graph; then the
   // delivery waits for Stop, as a graph stops at its next sample.
   void Interrupt();
+  // Stopped, or going away: the delivery ends.
+  bool Ended();
+  bool Supports(const GUID& format) const;
 
   FakeSampleGrabber* grabber_ = nullptr;
   std::mutex lock_;
   std::condition_variable changed_;
+  bool running_ = false;
   bool waited_ = false;  // the job has waited for the graph
   bool delivered_ = false;
   LONG notified_ = 0;
   bool stopped_ = false;
+  bool gone_ = false;
+  // The samples out with the callback, which may outlive the graph.
+  std::shared_ptr<std::atomic<int>> lent_ = std::make_shared<std::atomic<int>>(0);
   std::jthread delivery_;  // joined, at the latest, when the graph goes
   size_t abortsGiven_ = 0;
+  bool timeoutsOver_ = false;  // the scripted ones: the stream may end
   REFERENCE_TIME position_ = 0;
   bool frames_ = false;
   LONGLONG start_ = 0;

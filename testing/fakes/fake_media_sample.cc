@@ -1,6 +1,7 @@
 #include "testing/fakes/fake_media_sample.h"
 
 #include <string>
+#include <utility>
 
 #include "host/error_info.h"
 #include "media/identifiers.h"
@@ -13,6 +14,22 @@ Sample Frame(double time, std::vector<BYTE> bytes) {
   sample.length = static_cast<LONG>(bytes.size());
   sample.bytes = std::move(bytes);
   return sample;
+}
+
+FakeMediaSample* FakeMediaSample::Lent(CallScript& calls, const Sample& sample, std::function<void()> returned) {
+  auto* lent = new FakeMediaSample(calls, sample);
+  lent->references_ = 1;
+  lent->returned_ = std::move(returned);
+  return lent;
+}
+
+ULONG FakeMediaSample::Release() {
+  const ULONG left = --references_;
+  if (left == 0 && returned_) {
+    returned_();
+    delete this;
+  }
+  return left;
 }
 
 HRESULT FakeMediaSample::QueryInterface(REFIID riid, void** ppv) {

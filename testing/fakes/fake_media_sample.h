@@ -2,6 +2,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,16 +27,20 @@ struct Sample {
 
 Sample Frame(double time, std::vector<BYTE> bytes = {1, 2, 3});
 
-// Lives on the stack of whoever delivers it; its references are counted
-// (on any thread) but it never deletes itself: whoever delivers it waits
-// for them to go. Records GetPointer and GetActualDataLength.
+// Records GetPointer and GetActualDataLength; its references are counted
+// on any thread.
 class FakeMediaSample final : public IMediaSample {
  public:
+  // On the stack of whoever delivers it, which it never deletes itself
+  // from: whoever delivers it waits for its references to go.
   FakeMediaSample(CallScript& calls, const Sample& sample) : calls_(calls), sample_(sample) {}
+  // On the heap, with one reference, as an allocator lends a sample: it
+  // deletes itself when the last one goes, calling `returned` first.
+  static FakeMediaSample* Lent(CallScript& calls, const Sample& sample, std::function<void()> returned);
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   ULONG AddRef() override { return ++references_; }
-  ULONG Release() override { return --references_; }
+  ULONG Release() override;
   HRESULT GetPointer(BYTE** ppBuffer) override;
   LONG GetActualDataLength() override;
 
@@ -45,6 +50,7 @@ class FakeMediaSample final : public IMediaSample {
   CallScript& calls_;
   const Sample& sample_;
   std::atomic<ULONG> references_ = 0;
+  std::function<void()> returned_;  // set for a lent sample
 };
 
 }  // namespace fake

@@ -46,13 +46,17 @@ class Platform {
   WORD bitCount = 24;
   bool connectedFormat = true;  // false: the connected type has no format block
 
-  // Frames that the graph delivers to the grabber's callback after Run.
+  // Frames that the graph delivers to the grabber's callback after Run,
+  // lending at most `buffers` samples at once: the next waits for one that
+  // the callback keeps to come back.
   std::vector<Sample> samples;
+  int buffers = 3;
 
   // The graph: whether it offers frame positions (TIME_FORMAT_FRAME); its
   // duration, in whichever time format is set; one E_ABORT per position
-  // (the position that GetCurrentPosition gives after it), then
-  // `waitResult` once delivery is over.
+  // (the position that GetCurrentPosition gives after it): the stream ends
+  // only once those timed waits are over (or an infinite wait begins);
+  // then `waitResult`.
   bool framePositions = true;
   REFERENCE_TIME duration = 1000;
   std::vector<REFERENCE_TIME> positions;
