@@ -47,10 +47,13 @@ HRESULT GifWriter::Connect(const DibFormat& format, double fps) {
   const AVRational rate = VideoRate(fps);
   if (!IsSupportedDib(format) || rate.num <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   // A GIF counts its frames' delays in hundredths of a second, and sides
-  // of 16 bits.
-  if (av_cmp_q(rate, {100, 1}) > 0) {
-    return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED,
-                                     file_->Path() + ": a GIF shows at most 100 frames a second");
+  // of 16 bits; browsers and FFmpeg's reader show a delay of 1 hundredth
+  // as 10, so that above 50 frames a second some frames would stay ten
+  // times too long.
+  if (av_cmp_q(rate, {50, 1}) > 0) {
+    return host::FailWithDescription(
+        VFW_E_TYPE_NOT_ACCEPTED,
+        file_->Path() + ": a GIF shows at most 50 frames a second (players show a delay of 1 hundredth as 10)");
   }
   if (format.width > 65535 || format.height > 65535) {
     return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED, file_->Path() + ": a GIF is at most 65535 pixels a side");
