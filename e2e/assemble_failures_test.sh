@@ -59,6 +59,35 @@ check_eq "status with the null device as output" 0 "$STATUS"
 [ -c /dev/null ] || fail "the null device is no longer one"
 rm pipe.avi lonely.avi full.avi null.avi
 
+# Names refused before a frame is made, with the reason: longer than the
+# file system takes, and a link in a shared folder (sticky, written by all,
+# as /tmp) that another user made, which may point anywhere the user can
+# write. The file it points to stays as it was.
+long=$(printf 'y%.0s' $(seq 252)).avi
+refused=("$long|800700ce|$long: the name is longer than its file system allows")
+if [ "$(id -u)" = 0 ]; then
+  mkdir -m 1777 shared
+  echo secret >key
+  chmod 600 key
+  ln -s "$WORK/key" shared/out.avi
+  chown -h 65534:65534 shared/out.avi
+  refused+=("shared/out.avi|80070781|shared/out.avi: a link that another user made in a shared folder; it is not followed")
+else
+  echo "note: not root; another user's link is not tried" >&2
+fi
+for case in "${refused[@]}"; do
+  IFS='|' read -r output code reason <<<"$case"
+  run_kadro 'img*.bmp' "$output"
+  check_eq "status with a refused name" 1 "$STATUS"
+  check_eq "lines with a refused name" \
+    "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x$code"$'\r\n'"$reason"$'\r' "$OUT"
+done
+[ ! -e "$long" ] || fail "the long name was written"
+if [ -e key ]; then
+  check_eq "the file a refused link points to" "secret 600" "$(cat key) $(stat -c %a key)"
+  rm -r shared key
+fi
+
 run_kadro 'img*.bmp' missing/out.avi
 check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
