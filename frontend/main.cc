@@ -2,6 +2,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/failure.h"
 #include "common/interruption.h"
 #include "frontend/kadro_main.h"
 #include "host/console.h"
@@ -16,7 +17,13 @@ int main(int argc, char** argv) {
   // A closed stdout or the file-size limit fails a write, not the run.
   host::IgnoreWriteSignals();
   platform::RegisterMediaServices();
-  CatchInterruptions();
+  // Without the console's thread Ctrl-C would end the run without
+  // finishing its video: no run starts then.
+  const HRESULT caught = CatchInterruptions();
+  if (FAILED(caught)) {
+    ReportFailure("FAILED in SetConsoleCtrlHandler( OnConsoleEvent, TRUE )", caught);
+    return 1;
+  }
   int status = 1;
   try {
     status = KadroMain(argc, argv);
