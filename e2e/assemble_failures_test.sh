@@ -107,6 +107,35 @@ check_eq "lines with a damaged image mid-way" \
 cmp -s earlier.avi out.avi || fail "a failed run changed the AVI of an earlier one"
 check_eq "files beside the sequence after a failed run" "earlier.avi out.avi" "$(ls ./*.avi | xargs -n1 basename | xargs)"
 
+# A picture that its decoder reports damaged (ffmpeg says "EOI missing" or
+# "bad vlc" of these) fails the run as a picture that doesn't decode does,
+# naming it, whatever the video: a JPEG cut short or with a zeroed block,
+# a PNG cut short. The video of an earlier run stays as it was.
+cut_in_half() { truncate -s $(($(stat -c %s "$1") / 2)) "$1"; }
+zero_block() { dd if=/dev/zero of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) count=4096 conv=notrunc status=none; }
+while IFS='|' read -r what ext damage code reason; do
+  mkdir pics
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 8 -q:v 3 -start_number 0 \
+    "pics/s%03d.$ext" || fail "ffmpeg could not make the .$ext pictures"
+  run_kadro -range 0 2 "pics/s*.$ext" earlier.mkv
+  check_eq "status of the earlier .$ext video" 0 "$STATUS"
+  "$damage" "pics/s005.$ext"
+  for output in out.mkv out.mp4 out.gif; do
+    cp earlier.mkv "$output"
+    run_kadro "pics/s*.$ext" "$output"
+    check_eq "status with $what mid-way into $output" 1 "$STATUS"
+    check_eq "lines with $what mid-way into $output" \
+      "FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x$code"$'\r\n'"pics/s005.$ext: $reason"$'\r' "$(printed)"
+    cmp -s earlier.mkv "$output" || fail "$what: a failed run changed the $output of an earlier one"
+    rm "$output"
+  done
+  rm -r pics earlier.mkv
+done <<'DAMAGE'
+a JPEG cut short|jpg|cut_in_half|80070570|the picture is damaged: its decoder patched over data it could not read
+a JPEG with a zeroed block|jpg|zero_block|80070570|the picture is damaged: its decoder patched over data it could not read
+a PNG cut short|png|cut_in_half|8004022f|not a picture that decodes
+DAMAGE
+
 # The output is one of the sequence's images, by its name or another.
 mkdir eq
 make_bmps 'eq/x.avi%d.bmp' 4 64x48 bgr24
