@@ -16,6 +16,12 @@ int main(int argc, char** argv) {
   host::UseUserLocale();
   // A closed stdout or the file-size limit fails a write, not the run.
   host::IgnoreWriteSignals();
+#if !defined(__SANITIZE_ADDRESS__)
+  // Everything the program says goes to standard output; what a library
+  // writes to standard error itself (x264 of a failed allocation) is not
+  // for the user. A sanitized build keeps it for the sanitizer's reports.
+  host::SilenceStandardError();
+#endif
   platform::RegisterMediaServices();
   // Without the console's thread Ctrl-C would end the run without
   // finishing its video: no run starts then.

@@ -169,6 +169,15 @@ void IgnoreWriteSignals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+void SilenceStandardError() {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  if (null != STDERR_FILENO) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
+}
+
 void EndProcessByConsoleEvent(DWORD dwCtrlType) {
   const int signal = SignalOf(dwCtrlType);
   std::fflush(nullptr);

@@ -34,6 +34,9 @@ void AnswerPendingConsoleEvents();
 // SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE and EFBIG.
 void IgnoreWriteSignals();
 
+// Standard error goes to the null device from now on.
+void SilenceStandardError();
+
 // Ends the process by the signal behind a console event, as if no handler
 // had taken it: the shell sees 128 + the signal's number.
 [[noreturn]] void EndProcessByConsoleEvent(DWORD dwCtrlType);

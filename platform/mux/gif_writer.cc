@@ -6,6 +6,7 @@
 #include "host/error_info.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/ffmpeg/memory_headroom.h"
 #include "platform/mux/video_rate.h"
 
 namespace platform {
@@ -181,7 +182,8 @@ HRESULT GifWriter::NextPass() {
   if (error < 0) return HResultFromAVError(error);
   HRESULT hr = Pull(palette.get());
   if (FAILED(hr)) return hr;
-  if (palette->data[0] == nullptr) return E_UNEXPECTED;
+  // No palette came: the filters' threads or memory ran out, or worse.
+  if (palette->data[0] == nullptr) return !MemoryToSpare() || !ThreadToSpare() ? E_OUTOFMEMORY : E_UNEXPECTED;
   second_ = true;
   frames_ = 0;
   hr = OpenGraph("[in][pal]paletteuse[out]", palette.get());
@@ -189,6 +191,8 @@ HRESULT GifWriter::NextPass() {
 
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
   if (codec == nullptr) return VFW_E_UNSUPPORTED_STREAM;
+  hr = CheckMemoryToSpare();
+  if (FAILED(hr)) return hr;
   encoder_.reset(avcodec_alloc_context3(codec));
   if (!encoder_) return E_OUTOFMEMORY;
   encoder_->width = format_.width;
