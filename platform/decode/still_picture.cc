@@ -42,8 +42,9 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
   // The decoder told of damage (a JPEG cut short, data it could not read)
   // and gave what it patched over it: no picture to take as the file's.
   if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0) {
-    return host::FailWithDescription(HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT),
-                                     path + ": the picture is damaged: its decoder patched over data it could not read");
+    return host::FailWithDescription(
+        HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT),
+        path + ": the picture is damaged: its decoder patched over data it could not read");
   }
   if (*picture == nullptr) picture->reset(av_frame_alloc());
   if (*picture == nullptr) return E_OUTOFMEMORY;

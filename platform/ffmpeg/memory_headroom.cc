@@ -19,7 +19,9 @@ bool MemoryToSpare() {
 
 bool ThreadToSpare() {
   pthread_t thread;
-  if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0) return false;
+  if (pthread_create(
+          &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
+    return false;
   pthread_join(thread, nullptr);
   return true;
 }

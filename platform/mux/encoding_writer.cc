@@ -5,8 +5,8 @@
 #include "host/error_info.h"
 #include "media/identifiers.h"
 #include "platform/ffmpeg/av_error.h"
-#include "platform/ffmpeg/memory_headroom.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/ffmpeg/memory_headroom.h"
 #include "platform/mux/video_rate.h"
 
 namespace platform {
@@ -154,9 +154,9 @@ HRESULT EncodingWriter::OpenEncoder() {
     const HRESULT hr = HResultFromAVError(error);
     if (hr == E_OUTOFMEMORY) return hr;
     const std::string said = log.LastError().empty() ? std::string() : " (" + log.LastError() + ")";
-    return host::FailWithDescription(hr, file_->Path() + ": the " + encoding_.encoder +
-                                                                    " encoder refuses " + std::to_string(width_) + "x" +
-                                                                    std::to_string(height_) + " pictures" + said);
+    return host::FailWithDescription(hr, file_->Path() + ": the " + encoding_.encoder + " encoder refuses " +
+                                             std::to_string(width_) + "x" + std::to_string(height_) + " pictures" +
+                                             said);
   }
   return S_OK;
 }
