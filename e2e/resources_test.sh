@@ -56,6 +56,12 @@ done
 # Too few descriptors, wherever they run out (the console's pipe, the
 # sequence's folder, the images): said as such, never as a missing file;
 # at some limit the scan of the folder is the first to want one.
+# The sanitizers' runtimes want descriptors of their own (and report
+# false errors without them): a sanitized build leaves this to the plain one.
+if [ "$(ldd "$KADRO" | grep -c libasan || true)" -gt 0 ]; then
+  echo "note: a sanitized build; too few descriptors are not tried" >&2
+  exit 0
+fi
 scanned=0
 for n in $(seq 6 16); do
   set +e
