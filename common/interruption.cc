@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "host/console.h"
+#include "host/host_error.h"
 #include "host/interface_holder.h"
 
 namespace {
@@ -23,7 +24,11 @@ Shared& State() {
 
 }  // namespace
 
-void CatchInterruptions() { SetConsoleCtrlHandler(OnConsoleEvent, TRUE); }
+HRESULT CatchInterruptions() {
+  if (SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) return S_OK;
+  const DWORD error = GetLastError();
+  return error == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : HRESULT_FROM_WIN32(error);
+}
 
 bool Interrupted(DWORD* pCtrlType) {
   Shared& state = State();

@@ -8,8 +8,11 @@
 
 #include "media/filter_graph.h"
 
-// Takes the console's events from now on.
-void CatchInterruptions();
+// Takes the console's events from now on; E_OUTOFMEMORY when the
+// console's thread could not start, or another failure of
+// SetConsoleCtrlHandler: a run that could not be interrupted cleanly does
+// not start.
+HRESULT CatchInterruptions();
 
 // True once an event interrupted the run; *pCtrlType is which.
 bool Interrupted(DWORD* pCtrlType = nullptr);

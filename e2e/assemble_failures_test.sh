@@ -59,6 +59,35 @@ check_eq "status with the null device as output" 0 "$STATUS"
 [ -c /dev/null ] || fail "the null device is no longer one"
 rm pipe.avi lonely.avi full.avi null.avi
 
+# Names refused before a frame is made, with the reason: longer than the
+# file system takes, and a link in a shared folder (sticky, written by all,
+# as /tmp) that another user made, which may point anywhere the user can
+# write. The file it points to stays as it was.
+long=$(printf 'y%.0s' $(seq 252)).avi
+refused=("$long|800700ce|$long: the name is longer than its file system allows")
+if [ "$(id -u)" = 0 ]; then
+  mkdir -m 1777 shared
+  echo secret >key
+  chmod 600 key
+  ln -s "$WORK/key" shared/out.avi
+  chown -h 65534:65534 shared/out.avi
+  refused+=("shared/out.avi|80070781|shared/out.avi: a link that another user made in a shared folder; it is not followed")
+else
+  echo "note: not root; another user's link is not tried" >&2
+fi
+for case in "${refused[@]}"; do
+  IFS='|' read -r output code reason <<<"$case"
+  run_kadro 'img*.bmp' "$output"
+  check_eq "status with a refused name" 1 "$STATUS"
+  check_eq "lines with a refused name" \
+    "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x$code"$'\r\n'"$reason"$'\r' "$OUT"
+done
+[ ! -e "$long" ] || fail "the long name was written"
+if [ -e key ]; then
+  check_eq "the file a refused link points to" "secret 600" "$(cat key) $(stat -c %a key)"
+  rm -r shared key
+fi
+
 run_kadro 'img*.bmp' missing/out.avi
 check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&MEDIASUBTYPE_Avi, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
@@ -77,6 +106,35 @@ check_eq "lines with a damaged image mid-way" \
   "$OUT"
 cmp -s earlier.avi out.avi || fail "a failed run changed the AVI of an earlier one"
 check_eq "files beside the sequence after a failed run" "earlier.avi out.avi" "$(ls ./*.avi | xargs -n1 basename | xargs)"
+
+# A picture that its decoder reports damaged (ffmpeg says "EOI missing" or
+# "bad vlc" of these) fails the run as a picture that doesn't decode does,
+# naming it, whatever the video: a JPEG cut short or with a zeroed block,
+# a PNG cut short. The video of an earlier run stays as it was.
+cut_in_half() { truncate -s $(($(stat -c %s "$1") / 2)) "$1"; }
+zero_block() { dd if=/dev/zero of="$1" bs=1 seek=$(($(stat -c %s "$1") / 2)) count=4096 conv=notrunc status=none; }
+while IFS='|' read -r what ext damage code reason; do
+  mkdir pics
+  ffmpeg -nostdin -loglevel error -f lavfi -i testsrc2=size=320x240:rate=30 -frames:v 8 -q:v 3 -start_number 0 \
+    "pics/s%03d.$ext" || fail "ffmpeg could not make the .$ext pictures"
+  run_kadro -range 0 2 "pics/s*.$ext" earlier.mkv
+  check_eq "status of the earlier .$ext video" 0 "$STATUS"
+  "$damage" "pics/s005.$ext"
+  for output in out.mkv out.mp4 out.gif; do
+    cp earlier.mkv "$output"
+    run_kadro "pics/s*.$ext" "$output"
+    check_eq "status with $what mid-way into $output" 1 "$STATUS"
+    check_eq "lines with $what mid-way into $output" \
+      "FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x$code"$'\r\n'"pics/s005.$ext: $reason"$'\r' "$(printed)"
+    cmp -s earlier.mkv "$output" || fail "$what: a failed run changed the $output of an earlier one"
+    rm "$output"
+  done
+  rm -r pics earlier.mkv
+done <<'DAMAGE'
+a JPEG cut short|jpg|cut_in_half|80070570|the picture is damaged: its decoder patched over data it could not read
+a JPEG with a zeroed block|jpg|zero_block|80070570|the picture is damaged: its decoder patched over data it could not read
+a PNG cut short|png|cut_in_half|8004022f|not a picture that decodes
+DAMAGE
 
 # The output is one of the sequence's images, by its name or another.
 mkdir eq

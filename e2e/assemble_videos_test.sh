@@ -123,8 +123,13 @@ make_bmps 'r%02d.bmp' 2 64x48 bgr24
 make_bmps 'd%02d.bmp' 7 64x48 bgr24
 run_kadro 'd*.bmp' d.GIF
 check_eq "delays at 30 fps" "3 3 4 3 3 4 3" "$(ffprobe -v error -show_entries packet=duration -of csv=p=0 d.GIF | xargs)"
-run_kadro -framerate 120 'd*.bmp' fast.gif
-check_failed "a GIF at 120 fps" $'FAILED in pBuilder->RenderStream(NULL, NULL, pPin, NULL, pMux)! hr=0x8004022a\r\nfast.gif: a GIF shows at most 100 frames a second\r' fast.gif
+# Above 50 fps a delay of 1 hundredth would come, which players show as 10.
+for rate in 120 100 60 50.01; do
+  run_kadro -framerate $rate 'd*.bmp' fast.gif
+  check_failed "a GIF at $rate fps" $'FAILED in pBuilder->RenderStream(NULL, NULL, pPin, NULL, pMux)! hr=0x8004022a\r\nfast.gif: a GIF shows at most 50 frames a second (players show a delay of 1 hundredth as 10)\r' fast.gif
+done
+run_kadro -framerate 50 'd*.bmp' fifty.gif
+check_eq "delays at 50 fps" "2 2 2 2 2 2 2" "$(ffprobe -v error -show_entries packet=duration -of csv=p=0 fifty.gif | xargs)"
 for rate in "30 30/1 OUT.MP4" "23.976 24000/1001 a.M4V" "59.94 60000/1001 a.mp4" "29.97 30000/1001 a.Mkv" "7.5 15/2 a.WEBM" "24.5 49/2 a.mov"; do
   read -r given fraction name <<<"$rate"
   run_kadro -framerate "$given" 'r*.bmp' "$name"

@@ -1,8 +1,9 @@
 # The frames are written side by side on every core, and every promise of
 # a single writer holds: a disk that fills up mid-run stops the run with
 # nothing cut short, counting every frame that failed and naming the
-# lowest-numbered; no frame below it is missing; temporary files left by
-# processes that are gone are removed, and those of a live process are not.
+# lowest-numbered; no frame below it is missing; temporary files that no
+# run holds are removed, and those of a live run, of another user or of
+# names that are not Kadro's are not.
 # (An interruption mid-run keeping only whole files, and saying how many,
 # is interrupt_test.sh's.)
 here=$(dirname "$(realpath "$0")")
@@ -39,26 +40,42 @@ else
   echo "note: no tmpfs could be mounted here; the full disk is not tried" >&2
 fi
 
-# Temporary files of other runs: of a process that is gone, of one that
-# runs (this test's own sleep), of one whose id a later process took (its
-# start time differs), and one that only looks like one.
+# Temporary files in a shared folder: a run removes those of its user that
+# no run holds, whatever process ids their names hold, and leaves one that
+# a live run holds (here a lock that Python takes, as a run's), one of
+# another user's, and names that are not Kadro's (a process id too long
+# for any process, no numbers).
 mkdir stale
-sleep 30 &
-live=$!
-live_start=$(sed 's/.*) //' "/proc/$live/stat" | awk '{print $20}')
-(exit 0) &
-gone=$!
-wait "$gone"
-kill -0 "$gone" 2>/dev/null && fail "process $gone still runs"
-: >"stale/.kadro-$gone-12345-0.tmp"
-: >"stale/.kadro-$live-$live_start-3.tmp"
-: >"stale/.kadro-$live-$((live_start + 1))-4.tmp"
-: >"stale/.kadro-$gone.tmp"
+: >"stale/.kadro-1-12345-0.tmp"
+: >"stale/.kadro-$$-1-4.tmp"
+: >"stale/.kadro-2-1-3.tmp"
+: >"stale/.kadro-99999999999999999999-1-1.tmp"
+: >"stale/.kadro-806.tmp"
 : >"stale/.kadro-x-1-2.tmp"
+kept=(.kadro-2-1-3.tmp .kadro-99999999999999999999-1-1.tmp .kadro-806.tmp .kadro-x-1-2.tmp)
+if [ "$(id -u)" = 0 ]; then
+  : >"stale/.kadro-3-1-1.tmp"
+  chown 65534:65534 "stale/.kadro-3-1-1.tmp"
+  kept+=(.kadro-3-1-1.tmp)
+else
+  echo "note: not root; another user's temporary file is not tried" >&2
+fi
+/usr/bin/python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "r+"); fcntl.lockf(f, fcntl.LOCK_EX); print("held", flush=True); time.sleep(60)' \
+  stale/.kadro-2-1-3.tmp >held &
+holder=$!
+wait_for "the lock on a temporary file" grep -q held held
 run_kadro -range 0 3 clip.mp4 'stale/f%04d.bmp'
-kill "$live"
+kill "$holder"
 check_eq "status beside temporary files" 0 "$STATUS"
-check_eq "temporary files left" \
-  "$(printf '%s\n' ".kadro-$gone.tmp" ".kadro-$live-$live_start-3.tmp" .kadro-x-1-2.tmp | LC_ALL=C sort | xargs)" \
+check_eq "temporary files left" "$(printf '%s\n' "${kept[@]}" | LC_ALL=C sort | xargs)" \
   "$(ls -A stale | grep '^\.kadro' | LC_ALL=C sort | xargs)"
+# The assembly sweeps the same way.
+: >"stale/.kadro-4-1-1.tmp"
+run_kadro 'stale/f*.bmp' stale/out.avi
+check_eq "status of an assembly beside temporary files" 0 "$STATUS"
+check_eq "temporary files left by an assembly" \
+  "$(printf '%s\n' "${kept[@]}" | grep -v 2-1-3 | LC_ALL=C sort | xargs)" \
+  "$(ls -A stale | grep '^\.kadro' | grep -v 2-1-3 | LC_ALL=C sort | xargs)"
+rm stale/out.avi
 check_eq "frame files beside temporary files" "f0000.bmp f0001.bmp f0002.bmp" "$(ls stale | xargs)"

@@ -7,6 +7,7 @@
 
 #include "common/conversion.h"
 #include "common/failure.h"
+#include "common/folder_of.h"
 #include "common/frame_rate.h"
 #include "common/graph_wait.h"
 #include "common/interruption.h"
@@ -108,6 +109,23 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
   return S_OK;
 }
 
+// Frame files take their names unflushed, each as it is done: the disk
+// gets them all at once here, one flush of their file system.
+HRESULT FlushFrameFiles(LPCSTR outPattern) {
+  const std::string folder = FolderOf(outPattern);
+  HANDLE hFolder = CreateFileA(folder.empty() ? "." : folder.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HRESULT hr = hFolder == INVALID_HANDLE_VALUE ? HRESULT_FROM_WIN32(GetLastError()) : S_OK;
+  RETURN_IF_FAILED_TEXT(
+      "FAILED in CreateFileA( folder, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, "
+      "FILE_FLAG_BACKUP_SEMANTICS, NULL )",
+      hr);
+  if (!FlushFileBuffers(hFolder)) hr = HRESULT_FROM_WIN32(GetLastError());
+  CloseHandle(hFolder);
+  RETURN_IF_FAILED_TEXT("FAILED in FlushFileBuffers( hFolder )", hr);
+  return S_OK;
+}
+
 // From the media detector to the end of the wait. The holders release in
 // the reverse of their order here, the detector last: it owns the graph.
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
@@ -197,6 +215,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
                 frames == 1 ? "frame" : "frames");
     return HRESULT_FROM_WIN32(ERROR_NO_MORE_FILES);
   }
+  if (callback.framesWritten > 0) RETURN_IF_FAILED_REPORTED(FlushFrameFiles(outPattern));
   // Complete only with every chosen frame written.
   if (callback.framesNotWritten == 0 && !Interrupted()) std::printf("Frame extraction complete.\r\n");
   return S_OK;

@@ -19,5 +19,6 @@ HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count);
 
 // True for a failure that the next frame file would meet too: its folder
 // is missing, the disk or quota is full, the file is over the size limit,
-// the file system is read-only.
+// the file system is read-only, the name is longer than it takes (the
+// next names are as long or longer), no descriptor is left.
 bool IsLastingWriteFailure(HRESULT hr);

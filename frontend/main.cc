@@ -2,6 +2,7 @@
 #include <new>
 #include <system_error>
 
+#include "common/failure.h"
 #include "common/interruption.h"
 #include "frontend/kadro_main.h"
 #include "host/console.h"
@@ -15,8 +16,20 @@ int main(int argc, char** argv) {
   host::UseUserLocale();
   // A closed stdout or the file-size limit fails a write, not the run.
   host::IgnoreWriteSignals();
+#if !defined(__SANITIZE_ADDRESS__)
+  // Everything the program says goes to standard output; what a library
+  // writes to standard error itself (x264 of a failed allocation) is not
+  // for the user. A sanitized build keeps it for the sanitizer's reports.
+  host::SilenceStandardError();
+#endif
   platform::RegisterMediaServices();
-  CatchInterruptions();
+  // Without the console's thread Ctrl-C would end the run without
+  // finishing its video: no run starts then.
+  const HRESULT caught = CatchInterruptions();
+  if (FAILED(caught)) {
+    ReportFailure("FAILED in SetConsoleCtrlHandler( OnConsoleEvent, TRUE )", caught);
+    return 1;
+  }
   int status = 1;
   try {
     status = KadroMain(argc, argv);

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/folder_of.h"
+#include "common/failure.h"
+#include "common/folder_of.h"
 #include "host/find_file.h"
+#include "host/host_error.h"
 
 namespace {
 
@@ -40,11 +42,19 @@ std::string SearchPattern(const std::string& input) {
 // What a search for `pattern` finds from position `start` on: the name at
 // `start`, and how many names there are from it up to position `end`. The
 // search is closed before the caller reports and ends the run.
-enum class Found { kNothing, kNothingInRange, kNames };
+enum class Found { kNothing, kNothingInRange, kNames, kFailed };
 Found Search(const std::string& pattern, LONG start, LONG end, std::string* firstName, LONG* count) {
   WIN32_FIND_DATAA match;
   const FindHandle search(FindFirstFileA(pattern.c_str(), &match));
-  if (!search.Valid()) return Found::kNothing;
+  if (!search.Valid()) {
+    // A folder that could not be read (no descriptor left, no permission)
+    // is no missing file.
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return Found::kNothing;
+    ReportFailure("FAILED in FindFirstFileA( pattern, &match )",
+                  error == ERROR_NOT_ENOUGH_MEMORY ? E_OUTOFMEMORY : HRESULT_FROM_WIN32(error));
+    return Found::kFailed;
+  }
   for (LONG skipped = 0; skipped < start; ++skipped) {
     if (!FindNextFileA(search.get(), &match)) return Found::kNothingInRange;
   }
@@ -73,6 +83,7 @@ BitmapSequence ResolveBitmapSequence(LPCSTR input, LONG start, LONG end) {
     case Found::kNothing: End("File not found\n");
     case Found::kNothingInRange: End("No images in the specified range\n");
     case Found::kNames: break;
+    case Found::kFailed: std::exit(1);
   }
   sequence.firstImage = FolderOf(pattern) + firstName;
   if (TooLong(sequence.firstImage)) RefuseLongPath(sequence.firstImage);

@@ -78,6 +78,8 @@ constexpr DWORD ERROR_DIR_NOT_EMPTY = 145;
 constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
 constexpr DWORD ERROR_NO_UNICODE_TRANSLATION = 1113;
 constexpr DWORD ERROR_CANCELLED = 1223;
+// The name of the file cannot be resolved by the system.
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 constexpr DWORD ERROR_FILE_CORRUPT = 1392;
 
 constexpr HRESULT HRESULT_FROM_WIN32(DWORD error) {

@@ -99,8 +99,13 @@ void DeliverEvents() {
   }
 }
 
-bool StartEvents() {
-  if (pipe2(eventPipe, O_CLOEXEC) != 0) return false;
+// ERROR_SUCCESS, or the Win32 error of what could not be had: the pipe's
+// descriptors, or the thread (ERROR_NOT_ENOUGH_MEMORY).
+DWORD StartEvents() {
+  if (pipe2(eventPipe, O_CLOEXEC) != 0) {
+    const DWORD error = host::Win32ErrorFromErrno(errno);
+    return error == ERROR_SUCCESS ? ERROR_NOT_ENOUGH_MEMORY : error;
+  }
   // A full pipe must not block the signal handler.
   fcntl(eventPipe[1], F_SETFL, O_NONBLOCK);
   try {
@@ -109,7 +114,7 @@ bool StartEvents() {
     // No thread to answer events: signals keep their default action.
     close(eventPipe[0]);
     close(eventPipe[1]);
-    return false;
+    return ERROR_NOT_ENOUGH_MEMORY;
   }
   struct sigaction action = {};
   action.sa_handler = OnSignal;
@@ -121,7 +126,7 @@ bool StartEvents() {
     if (sigaction(each.signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) continue;
     sigaction(each.signal, &action, nullptr);
   }
-  return true;
+  return ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -131,9 +136,9 @@ BOOL SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  static const bool started = StartEvents();
-  if (!started) {
-    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  static const DWORD started = StartEvents();
+  if (started != ERROR_SUCCESS) {
+    SetLastError(started);
     return FALSE;
   }
   std::lock_guard<std::mutex> hold(HandlersLock());
@@ -162,6 +167,15 @@ void AnswerPendingConsoleEvents() {
 void IgnoreWriteSignals() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+}
+
+void SilenceStandardError() {
+  const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  if (null != STDERR_FILENO) {
+    dup2(null, STDERR_FILENO);
+    close(null);
+  }
 }
 
 void EndProcessByConsoleEvent(DWORD dwCtrlType) {

@@ -14,7 +14,10 @@ constexpr DWORD CTRL_C_EVENT = 0;         // SIGINT
 constexpr DWORD CTRL_CLOSE_EVENT = 2;     // SIGHUP
 constexpr DWORD CTRL_SHUTDOWN_EVENT = 6;  // SIGTERM
 
-// Handlers are called newest first until one returns TRUE. Unlike the
+// FALSE with ERROR_NOT_ENOUGH_MEMORY when the thread that answers events
+// could not start (no event would reach a handler then), or with the error
+// of the pipe that feeds it. Handlers are called newest first until one
+// returns TRUE. Unlike the
 // platform, a close or shutdown event that a handler took does not end the
 // process when the handler returns. A signal that the process inherited as
 // ignored (nohup, a background job of a script) stays ignored. A signal
@@ -30,6 +33,9 @@ void AnswerPendingConsoleEvents();
 
 // SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE and EFBIG.
 void IgnoreWriteSignals();
+
+// Standard error goes to the null device from now on.
+void SilenceStandardError();
 
 // Ends the process by the signal behind a console event, as if no handler
 // had taken it: the shell sees 128 + the signal's number.

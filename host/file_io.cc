@@ -77,6 +77,20 @@ BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, 
   return TRUE;
 }
 
+BOOL FlushFileBuffers(HANDLE hFile) {
+  if (!IsFileHandle(hFile)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const int fd = ToDescriptor(hFile);
+  struct stat status;
+  if (fstat(fd, &status) != 0 || (S_ISDIR(status.st_mode) ? syncfs(fd) : fsync(fd)) != 0) {
+    host::SetLastErrorFromErrno(errno);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 BOOL CloseHandle(HANDLE hObject) {
   if (host::CloseTransactionHandle(hObject)) return TRUE;
   if (!IsFileHandle(hObject)) {

@@ -23,6 +23,9 @@ constexpr DWORD TRUNCATE_EXISTING = 5;
 
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x1;
 
+// Taken for a folder, which this host opens whatever the flag.
+constexpr DWORD FILE_FLAG_BACKUP_SEMANTICS = 0x02000000u;
+
 // Opening a file that the media services are reading, for writing or with
 // a share mode that keeps readers out, fails with ERROR_SHARING_VIOLATION.
 // A file that can't be created because its folder is missing fails with
@@ -33,6 +36,10 @@ HANDLE CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode, 
 BOOL WriteFile(HANDLE hFile, const void* lpBuffer, DWORD nNumberOfBytesToWrite, DWORD* lpNumberOfBytesWritten,
                void* lpOverlapped);
 BOOL CloseHandle(HANDLE hObject);
+// Puts what was written to the file on the disk; for a folder's handle,
+// what was written to every file of its file system, as a volume's handle
+// does.
+BOOL FlushFileBuffers(HANDLE hFile);
 BOOL DeleteFileA(LPCSTR lpFileName);
 // Renames a file in one step, within its file system. This host takes
 // MOVEFILE_REPLACE_EXISTING alone: a file of the new name is replaced, when

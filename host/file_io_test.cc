@@ -72,6 +72,25 @@ TEST(FileIoTest, AFileHeldForReadingIsNeitherWrittenNorTakenWhole) {
   EXPECT_EQ(ReadFileBytes(path), "");
 }
 
+// A file's handle and a folder's (its file system's, as a volume's) are
+// flushed; anything else is no handle to flush.
+TEST(FileIoTest, FlushFileBuffersTakesAFileOrAFolder) {
+  kadro_test::TempFolder folder;
+  HANDLE file = CreateForWriting(folder.Path("frame.bmp"));
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ASSERT_TRUE(WriteAll(file, "abc"));
+  EXPECT_EQ(FlushFileBuffers(file), TRUE);
+  EXPECT_EQ(CloseHandle(file), TRUE);
+  HANDLE shots = CreateFileA(folder.path().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(shots, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(FlushFileBuffers(shots), TRUE);
+  EXPECT_EQ(CloseHandle(shots), TRUE);
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(FlushFileBuffers(INVALID_HANDLE_VALUE), FALSE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
 TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   kadro_test::TempFolder folder;
   SetLastError(ERROR_SUCCESS);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/error_info.h"
 #include "host/find_file.h"
 #include "host/host_error.h"
 #include "host/text.h"
@@ -75,7 +76,10 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   state->folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
   DIR* dir = opendir(state->folder.c_str());
   if (dir == nullptr) {
-    host::SetLastErrorFromErrno(errno);
+    const int error = errno;
+    const HRESULT hr = host::SetLastErrorFromErrno(error);
+    // Anything but a missing folder is said in words, naming the folder.
+    if (error != ENOENT && error != ENOTDIR) host::FailWithDescription(hr, state->folder + ": " + std::strerror(error));
     return INVALID_HANDLE_VALUE;
   }
   while (const dirent* entry = readdir(dir)) {

@@ -35,6 +35,7 @@ DWORD Win32ErrorFromErrno(int error) {
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
     case EILSEQ: return ERROR_NO_UNICODE_TRANSLATION;
     case ESPIPE: return ERROR_SEEK_ON_DEVICE;
+    case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     default: return ERROR_SUCCESS;
   }
 }
@@ -47,6 +48,14 @@ HRESULT HResultFromErrno(int error) {
 
 HRESULT HResultFromCreateErrno(int error) {
   return error == ENOENT ? HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) : HResultFromErrno(error);
+}
+
+std::string NameRefusal(const std::string& path, int error) {
+  switch (error) {
+    case ELOOP: return path + ": a link that another user made in a shared folder; it is not followed";
+    case ENAMETOOLONG: return path + ": the name is longer than its file system allows";
+    default: return std::string();
+  }
 }
 
 HRESULT SetLastErrorFromErrno(int error) {

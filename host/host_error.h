@@ -2,6 +2,8 @@
 // and HRESULTs here, and nowhere else.
 #pragma once
 
+#include <string>
+
 #include "host/com_base.h"
 
 DWORD GetLastError();
@@ -19,5 +21,10 @@ HRESULT HResultFromErrno(int error);
 HRESULT HResultFromCreateErrno(int error);
 // Records errno as the thread's last error and returns its HRESULT.
 HRESULT SetLastErrorFromErrno(int error);
+
+// The words for a file name refused before anything is written to it
+// (ELOOP for a link that is not followed, ENAMETOOLONG), naming `path`;
+// empty for other errors.
+std::string NameRefusal(const std::string& path, int error);
 
 }  // namespace host

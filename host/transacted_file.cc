@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/error_info.h"
 #include "host/file_io.h"
 #include "host/host_error.h"
 #include "host/posix/pending_file.h"
@@ -53,6 +54,7 @@ BOOL CommitTransaction(HANDLE TransactionHandle) {
   }
   int error = 0;
   for (std::unique_ptr<host::PendingFile>& file : transaction->files) {
+    // Frame files are flushed to the disk all at once, at the end of a run.
     if (error == 0) error = file->Publish();
     file.reset();
   }
@@ -99,7 +101,9 @@ HANDLE CreateFileTransactedA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, vo
     if (error == ENOENT) {
       SetLastError(ERROR_PATH_NOT_FOUND);
     } else {
-      host::SetLastErrorFromErrno(error);
+      const HRESULT hr = host::SetLastErrorFromErrno(error);
+      const std::string refusal = host::NameRefusal(path, error);
+      if (!refusal.empty()) host::FailWithDescription(hr, refusal);
     }
     return INVALID_HANDLE_VALUE;
   }

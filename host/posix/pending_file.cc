@@ -30,16 +30,23 @@ void ForgetTemporary(std::string* name) {
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // A temporary name that nothing has, in `folder`, registered for removal
-// at a second signal: the file is created there, or the open file `fd`
-// linked there.
+// at a second signal: the file is created there and held (a sweep that
+// took it first has unlinked it by the time the hold is had), or the open
+// file `fd` linked there.
 FileDescriptor OpenTemporary(const std::string& folder, std::string* name) {
   for (;;) {
     *name = NewTemporaryName(folder);
     RegisterTemporary(*name);
     FileDescriptor fd = FileDescriptor::Open(name->c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd.Valid() || errno != EEXIST) {
-      if (!fd.Valid()) ForgetTemporary(name);
+    if (!fd.Valid() && errno != EEXIST) {
+      ForgetTemporary(name);
       return fd;
+    }
+    if (fd.Valid()) {
+      HoldTemporary(fd.get());
+      struct stat status;
+      if (fstat(fd.get(), &status) != 0 || status.st_nlink > 0) return fd;
+      fd.Close();
     }
     ForgetTemporary(name);
   }
@@ -67,7 +74,21 @@ FileDescriptor OpenUnnamed(const std::string& folder) {
     fd.Close();
     errno = EOPNOTSUPP;
   }
+  // Held before it is ever linked, so no sweep takes its temporary name.
+  if (fd.Valid()) HoldTemporary(fd.get());
   return fd;
+}
+
+// The rule of the kernel's protected_symlinks, whatever it is set to: in
+// a folder that anybody may write to but only owners remove from (as
+// /tmp), a link is followed only when it is the user's own or the
+// folder's owner's; anyone else's could point the output at a file of the
+// user's that they can't write themselves.
+bool MayFollow(const struct stat& link, const std::string& folder) {
+  struct stat shared;
+  if (stat(folder.empty() ? "." : folder.c_str(), &shared) != 0) return true;
+  const bool isShared = (shared.st_mode & S_ISVTX) != 0 && (shared.st_mode & S_IWOTH) != 0;
+  return !isShared || link.st_uid == geteuid() || link.st_uid == shared.st_uid;
 }
 
 bool IsNullDevice(const struct stat& status) {
@@ -86,9 +107,13 @@ int PendingFile::CreateNamed(const std::string& path, std::unique_ptr<PendingFil
 
 int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<PendingFile>* file) {
   file->reset();
+  struct stat link;
+  const bool isLink = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
+  if (isLink && !MayFollow(link, FolderOf(path))) return ELOOP;
   std::string target = path;
   struct stat status;
-  if (stat(path.c_str(), &status) == 0) {
+  const bool exists = stat(path.c_str(), &status) == 0;
+  if (exists) {
     if (S_ISDIR(status.st_mode)) return EISDIR;
     if (IsHeldForReading(path)) return ETXTBSY;
     if (!S_ISREG(status.st_mode)) {
@@ -103,8 +128,7 @@ int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<Pen
     }
     if (access(path.c_str(), W_OK) != 0) return errno;
     // A link goes on naming the file it named: that file is replaced.
-    struct stat link;
-    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (isLink) {
       if (char* resolved = realpath(path.c_str(), nullptr)) {
         target = resolved;
         std::free(resolved);
@@ -112,25 +136,39 @@ int PendingFile::Open(const std::string& path, bool unnamed, std::unique_ptr<Pen
     }
   }
   const std::string folder = FolderOf(target);
+  // The name is checked now, not when the complete file would take it.
+  const long longest = pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+  if (longest > 0 && target.size() - folder.size() > static_cast<size_t>(longest)) return ENAMETOOLONG;
   RemoveStaleTemporaries(folder);
   std::string temporary;
   FileDescriptor fd = unnamed ? OpenUnnamed(folder) : FileDescriptor();
   if (!fd.Valid() && unnamed && errno != EOPNOTSUPP) return errno;
   if (!fd.Valid()) fd = OpenTemporary(folder, &temporary);
   if (!fd.Valid()) return errno;
+  // A file that is replaced keeps who may read and write it.
+  if (exists && fchmod(fd.get(), status.st_mode & 0777) != 0) {
+    const int error = errno;
+    PendingFile dropped(target, std::move(fd), temporary, false);
+    return error;
+  }
   file->reset(new PendingFile(target, std::move(fd), temporary, false));
   return 0;
 }
 
 PendingFile::~PendingFile() { Drop(); }
 
-int PendingFile::Publish() {
+int PendingFile::Publish(bool toDisk) {
   if (!fd_.Valid()) return EBADF;
   if (inPlace_) return fd_.Close();
+  // The temporary stays held until it has been renamed: a duplicate keeps
+  // the hold while the file's own descriptor is closed, which is where
+  // some file systems report their write errors.
+  const FileDescriptor hold(fcntl(fd_.get(), F_DUPFD_CLOEXEC, 0));
+  int error = hold.Valid() ? 0 : errno;
+  if (error == 0 && toDisk && fsync(fd_.get()) != 0) error = errno;
   // An unnamed file gets a temporary name first, so that one rename puts
   // it in place of what has the name.
-  int error = 0;
-  if (temporary_.empty() && !LinkTemporary(fd_.get(), FolderOf(path_), &temporary_)) error = errno;
+  if (error == 0 && temporary_.empty() && !LinkTemporary(fd_.get(), FolderOf(path_), &temporary_)) error = errno;
   const int closed = fd_.Close();
   if (error == 0) error = closed;
   if (error == 0 && rename(temporary_.c_str(), path_.c_str()) != 0) error = errno;

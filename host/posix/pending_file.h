@@ -19,9 +19,12 @@ class PendingFile {
   // Opens the file for writing, and for reading back what was written (a
   // muxer that moves its index to the front does): 0, or the errno that says why not, as
   // opening the name itself would fail (ENOENT without its folder, EISDIR
-  // for a folder, EACCES for a file that can't be written), ETXTBSY for
-  // a file that the media services are reading, and ESPIPE for a name that
-  // is not a plain file.
+  // for a folder, EACCES for a file that can't be written, ENAMETOOLONG
+  // for a name longer than its file system takes), ETXTBSY for a file
+  // that the media services are reading, ESPIPE for a name that is not a
+  // plain file, and ELOOP for a link in a shared folder (sticky and
+  // writable by all) that neither the user nor the folder's owner made.
+  // A file that is replaced keeps its permission bits.
   static int Create(const std::string& path, std::unique_ptr<PendingFile>* file);
   // The same with a temporary name, as on a file system without unnamed
   // files.
@@ -36,9 +39,10 @@ class PendingFile {
   // dropped).
   const std::string& Path() const { return path_; }
   int Descriptor() const { return fd_.get(); }
-  // Closes the file and puts it under its name, in place of what had it:
-  // 0, or the errno of the step that failed.
-  int Publish();
+  // Closes the file and puts it under its name, in place of what had it,
+  // after flushing it to the disk when `toDisk`: 0, or the errno of the
+  // step that failed.
+  int Publish(bool toDisk = false);
   // Closes the file and removes what was written.
   void Drop();
 

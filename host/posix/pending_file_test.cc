@@ -90,6 +90,65 @@ TEST_P(PendingFileTest, ALinkGoesOnNamingTheFileItNamed) {
   EXPECT_EQ(folder_.Names(), (Names{"link.avi", "real"}));
 }
 
+// In a folder that anyone may write to and only owners remove from (as
+// /tmp), a link is followed only when it is the user's own or the
+// folder's owner's, whatever the kernel's protected_symlinks says.
+TEST_P(PendingFileTest, ALinkInASharedFolderIsFollowedOnlyWhenTheUserOrTheFolderOwnerMadeIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "links of other users are made as root";
+  constexpr uid_t kFolderOwner = 65533, kOther = 65534;
+  const struct {
+    const char* folder;
+    mode_t mode;
+    uid_t linkOwner;
+    bool followed;
+  } cases[] = {
+      {"shared1", 01777, 0, true},
+      {"shared2", 01777, kFolderOwner, true},
+      {"shared3", 01777, kOther, false},
+      // Not sticky, or not written by all: the link is as good as its folder.
+      {"open", 0777, kOther, true},
+      {"sticky", 01755, kOther, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string target = std::string(c.folder) + ".key";
+    folder_.MakeFile(target, "secret");
+    ASSERT_EQ(chmod(folder_.Path(target).c_str(), 0600), 0);
+    folder_.MakeFolder(c.folder);
+    const std::string folder = folder_.Path(c.folder);
+    ASSERT_EQ(chown(folder.c_str(), kFolderOwner, kFolderOwner), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    const std::string link = std::string(c.folder) + "/out.mp4";
+    ASSERT_EQ(symlink(folder_.Path(target).c_str(), folder_.Path(link).c_str()), 0);
+    ASSERT_EQ(lchown(folder_.Path(link).c_str(), c.linkOwner, c.linkOwner), 0);
+    std::unique_ptr<PendingFile> file;
+    ASSERT_EQ(Create(link, &file), c.followed ? 0 : ELOOP);
+    if (file != nullptr) {
+      Write(*file, "video");
+      EXPECT_EQ(file->Publish(), 0);
+    }
+    EXPECT_EQ(ReadFileBytes(folder_.Path(target)), c.followed ? "video" : "secret");
+    struct stat status;
+    ASSERT_EQ(stat(folder_.Path(target).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
+  }
+}
+
+TEST_P(PendingFileTest, AReplacedFileKeepsItsPermissionBits) {
+  for (const mode_t mode : {0600, 0640, 0755}) {
+    folder_.MakeFile("out.avi", "old");
+    ASSERT_EQ(chmod(folder_.Path("out.avi").c_str(), mode), 0);
+    std::unique_ptr<PendingFile> file;
+    ASSERT_EQ(Create("out.avi", &file), 0);
+    Write(*file, "new");
+    EXPECT_EQ(file->Publish(true), 0);
+    struct stat status;
+    ASSERT_EQ(stat(folder_.Path("out.avi").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, mode);
+    EXPECT_EQ(ReadFileBytes(folder_.Path("out.avi")), "new");
+  }
+}
+
 TEST_P(PendingFileTest, FailsAsOpeningTheNameWould) {
   folder_.MakeFolder("folder.avi");
   folder_.MakeFile("clip.avi", "being read");
@@ -101,6 +160,14 @@ TEST_P(PendingFileTest, FailsAsOpeningTheNameWould) {
       {"missing/out.avi", ENOENT},
       {"folder.avi", EISDIR},
       {"clip.avi", ETXTBSY},
+      // Longer than the file system's 255 bytes: refused before any byte
+      // is written, not when the complete file would take the name.
+      {"yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
+       "yyyyy"
+       "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy"
+       "yyyyyyyyy"
+       "yyyyyyyyyyyyyyyy.mp4",
+       ENAMETOOLONG},
   };
   for (const auto& c : cases) {
     std::unique_ptr<PendingFile> file;

@@ -1,11 +1,14 @@
 #include "host/posix/temporary_names.h"
 
 #include <dirent.h>
-#include <signal.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,8 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+
+#include "host/posix/file_descriptor.h"
 
 namespace host {
 namespace {
@@ -56,8 +61,14 @@ struct Slot {
 static_assert(std::atomic<int>::is_always_lock_free, "read by a signal handler");
 Slot slots[kSlots];
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.find_first_not_of("0123456789") == std::string::npos;
+// A number of decimal digits alone that fits in a T, as the parts of a
+// name that this program makes do.
+template <class T>
+bool IsNumber(const std::string& text) {
+  T value;
+  const char* end = text.data() + text.size();
+  const auto [at, error] = std::from_chars(text.data(), end, value);
+  return !text.empty() && std::isdigit(static_cast<unsigned char>(text[0])) && error == std::errc() && at == end;
 }
 
 }  // namespace
@@ -96,6 +107,56 @@ void RemoveTemporariesInUse() {
   errno = savedErrno;
 }
 
+bool HoldTemporary(int fd) {
+  struct flock whole = {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  while (fcntl(fd, F_OFD_SETLKW, &whole) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// True for a name this program may have made: ".kadro-<pid>-<start>-<n>.tmp"
+// of numbers in their types' ranges.
+bool IsTemporaryName(const std::string& name) {
+  const size_t prefix = sizeof kPrefix - 1;
+  const size_t suffix = sizeof kSuffix - 1;
+  if (name.size() <= prefix + suffix || name.compare(0, prefix, kPrefix) != 0 ||
+      name.compare(name.size() - suffix, suffix, kSuffix) != 0) {
+    return false;
+  }
+  std::istringstream parts(name.substr(prefix, name.size() - prefix - suffix));
+  std::string pid, start, number;
+  return std::getline(parts, pid, '-') && std::getline(parts, start, '-') && std::getline(parts, number) &&
+         IsNumber<pid_t>(pid) && IsNumber<unsigned long long>(start) && IsNumber<unsigned long>(number);
+}
+
+// Removes `path` if it is a plain file of this user's that no run holds:
+// one that can be locked here, and that still has that name once locked.
+// A run that made the file and waits for its own lock meanwhile finds it
+// unlinked once it has the lock, and makes another.
+void RemoveIfUnheld(const std::string& path) {
+  struct stat named;
+  if (lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != geteuid()) return;
+  const FileDescriptor fd = FileDescriptor::Open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (!fd.Valid()) return;
+  struct flock whole = {};
+  whole.l_type = F_RDLCK;
+  whole.l_whence = SEEK_SET;
+  if (fcntl(fd.get(), F_OFD_SETLK, &whole) != 0) return;
+  struct stat opened, again;
+  if (fstat(fd.get(), &opened) != 0 || lstat(path.c_str(), &again) != 0 || opened.st_dev != again.st_dev ||
+      opened.st_ino != again.st_ino) {
+    return;
+  }
+  unlink(path.c_str());
+}
+
+}  // namespace
+
 void RemoveStaleTemporaries(const std::string& folder) {
   static std::mutex lock;
   static std::set<std::string> swept;
@@ -103,30 +164,11 @@ void RemoveStaleTemporaries(const std::string& folder) {
     std::lock_guard<std::mutex> hold(lock);
     if (!swept.insert(folder).second) return;
   }
-  // Without /proc no process can be told gone.
-  if (StartTimeOf("self").empty()) return;
   DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return;
-  const size_t prefix = sizeof kPrefix - 1;
-  const size_t suffix = sizeof kSuffix - 1;
   while (const dirent* entry = readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name.size() <= prefix + suffix || name.compare(0, prefix, kPrefix) != 0 ||
-        name.compare(name.size() - suffix, suffix, kSuffix) != 0) {
-      continue;
-    }
-    // <pid>-<start>-<n>
-    std::istringstream parts(name.substr(prefix, name.size() - prefix - suffix));
-    std::string pid, start, number;
-    if (!std::getline(parts, pid, '-') || !std::getline(parts, start, '-') || !std::getline(parts, number) ||
-        !AllDigits(pid) || !AllDigits(start) || !AllDigits(number)) {
-      continue;
-    }
-    // Gone: no process of that id, or another one started since.
-    const pid_t id = static_cast<pid_t>(std::stol(pid));
-    const bool none = kill(id, 0) != 0 && errno == ESRCH;
-    const std::string started = none ? std::string() : StartTimeOf(pid);
-    if (none || (!started.empty() && started != start)) unlink((folder + name).c_str());
+    if (IsTemporaryName(name)) RemoveIfUnheld(folder + name);
   }
   closedir(dir);
 }

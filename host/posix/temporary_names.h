@@ -1,9 +1,11 @@
 // The names that files have while they are written, where they can't be
 // unnamed: ".kadro-<pid>-<start>-<n>.tmp" in the file's own folder, with
-// the process's id and start time (so that a name outlives no doubt about
-// whose it was, whatever ids are reused) and a number of its own per file.
-// Names in use are kept where a signal handler can remove them, and a
-// folder's names of processes that are gone are removed once per run.
+// the process's id and start time and a number of its own per file, so
+// that no two runs on one machine pick the same name. Names in use are
+// kept where a signal handler can remove them. A run holds a lock on each
+// of its temporary files while it writes it, and a folder's temporary
+// files that nobody holds (their run is gone, whatever machine or
+// container it ran in) are removed once per run.
 #pragma once
 
 #include <string>
@@ -22,9 +24,16 @@ void UnregisterTemporary(const std::string& name);
 // end by a signal.
 void RemoveTemporariesInUse();
 
-// The first time in this process for `folder`: removes its temporary files
-// whose process is gone. Nothing is removed where it can't be told (no
-// /proc), and never a file of a process that still runs.
+// Holds the file open at `fd` as a temporary in use: an open file
+// description's lock, which its duplicates share and which goes when the
+// last of them closes. Waits while a sweep holds it. False where the file
+// system keeps no locks; a sweep can lock nothing there either, so it
+// removes nothing.
+bool HoldTemporary(int fd);
+
+// The first time in this process for `folder`: removes the temporary files
+// there that are this user's and that no run holds. Names that are not of
+// the form above are not Kadro's and stay.
 void RemoveStaleTemporaries(const std::string& folder);
 
 }  // namespace host

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string_view>
 
+#include "host/error_info.h"
 #include "platform/decode/av_decoder.h"
 #include "platform/decode/frame_queue.h"
 #include "platform/ffmpeg/av_error.h"
@@ -37,6 +38,13 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
   // A picture that doesn't decode comes as a lost frame.
   if (queue.Pop(std::chrono::milliseconds(0), &frame, &time) != FrameQueue::Popped::kFrame || IsLostFrame(*frame)) {
     return queue.Result() == E_OUTOFMEMORY ? E_OUTOFMEMORY : VFW_E_INVALID_FILE_FORMAT;
+  }
+  // The decoder told of damage (a JPEG cut short, data it could not read)
+  // and gave what it patched over it: no picture to take as the file's.
+  if ((frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0) {
+    return host::FailWithDescription(
+        HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT),
+        path + ": the picture is damaged: its decoder patched over data it could not read");
   }
   if (*picture == nullptr) picture->reset(av_frame_alloc());
   if (*picture == nullptr) return E_OUTOFMEMORY;

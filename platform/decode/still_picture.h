@@ -18,7 +18,9 @@ bool IsPictureFormat(const AVInputFormat& format);
 // Decodes the first picture of the file at `path` into `picture`, which
 // keeps the frame's side data (a photo's orientation among them). The
 // host's error when the file can't be opened; VFW_E_INVALID_FILE_FORMAT
-// when it is no picture or its picture doesn't decode.
+// when it is no picture or its picture doesn't decode; ERROR_FILE_CORRUPT,
+// with a description naming the file, when the decoder told of damage and
+// patched over it.
 HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture);
 
 }  // namespace platform

@@ -4,12 +4,23 @@
 #include "host/host_error.h"
 #include "media/media_types.h"
 #include "platform/ffmpeg/ffmpeg.h"
+#include "platform/ffmpeg/memory_headroom.h"
 
 namespace platform {
 
 HRESULT HResultFromAVError(int error) {
   if (error >= 0) return S_OK;
   switch (error) {
+    case AVERROR(EAGAIN): return E_OUTOFMEMORY;
+    case AVERROR(EPERM):
+    case AVERROR(EINVAL):
+    case AVERROR_EXTERNAL:
+    case AVERROR_UNKNOWN:
+    case AVERROR_BUG:
+    case AVERROR_BUG2:
+      if (!MemoryToSpare() || !ThreadToSpare()) return E_OUTOFMEMORY;
+      if (error == AVERROR(EPERM)) return E_FAIL;
+      break;
     case AVERROR_INVALIDDATA:
     // Data that ends before its format is known: no media.
     case AVERROR_EOF:
@@ -26,6 +37,8 @@ HRESULT HResultFromAVError(int error) {
   if (error > -4096) return host::HResultFromErrno(-error);
   return E_FAIL;
 }
+
+HRESULT CheckMemoryToSpare() { return MemoryToSpare() ? S_OK : E_OUTOFMEMORY; }
 
 HRESULT FailWithAVError(int error, const std::string& name, const std::string& logged) {
   std::string reason = logged;

@@ -1,5 +1,6 @@
 #include "platform/ffmpeg/memory_headroom.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <cstddef>
@@ -13,6 +14,15 @@ bool MemoryToSpare() {
   void* const spare = mmap(nullptr, kSpare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (spare == MAP_FAILED) return false;
   munmap(spare, kSpare);
+  return true;
+}
+
+bool ThreadToSpare() {
+  pthread_t thread;
+  if (pthread_create(
+          &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
+    return false;
+  pthread_join(thread, nullptr);
   return true;
 }
 

@@ -40,6 +40,8 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture, OpenEncoder& open) {
   const char* name = EncoderName(codec);
   const AVCodec* encoder = name == nullptr ? nullptr : avcodec_find_encoder_by_name(name);
   if (encoder == nullptr) return HResultFromAVError(AVERROR_ENCODER_NOT_FOUND);
+  const HRESULT spare = CheckMemoryToSpare();
+  if (FAILED(spare)) return spare;
   CodecContextPtr context(avcodec_alloc_context3(encoder));
   if (context == nullptr) return E_OUTOFMEMORY;
   context->width = picture.width;

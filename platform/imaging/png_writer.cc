@@ -179,7 +179,10 @@ HRESULT WritePng(const AVFrame& picture, std::vector<BYTE>* bytes) {
   BYTE* const deflated = scratch->compressed.Get(bound);
   BYTE* const levelBuffer = scratch->levelBuffer.Get(ISAL_DEF_LVL1_DEFAULT);
   if (deflated == nullptr || levelBuffer == nullptr) return E_OUTOFMEMORY;
-  isal_zstream stream;
+  // The stateless init leaves fields that the deflate reads (the lookback's
+  // size among them): left as the stack had them, the same picture would
+  // not always give the same bytes.
+  isal_zstream stream{};
   isal_deflate_stateless_init(&stream);
   stream.level = kCompressionLevel;
   stream.level_buf = levelBuffer;

@@ -1,12 +1,16 @@
 // PNG's row filter, whose sixteen-at-a-time form must give the Paeth
 // predictor's own differences for every three bytes it can meet: a wrong
-// difference is a wrong pixel in every reader.
+// difference is a wrong pixel in every reader. And the file of a picture,
+// which must be the same bytes whatever ran before it.
 #include "platform/imaging/png_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
+
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 namespace {
@@ -44,6 +48,46 @@ TEST(PngFilter, PaethGivesThePredictorsDifferencesForEveryThreeBytes) {
     }
   }
   EXPECT_EQ(wrong, 0u);
+}
+
+// A picture of 8-bit RGB whose rows repeat with a drift that `seed` sets,
+// so that the deflate finds matches far and near.
+FramePtr Picture(uint32_t seed, int width = 320, int height = 240) {
+  FramePtr picture(av_frame_alloc());
+  picture->format = AV_PIX_FMT_RGB24;
+  picture->width = width;
+  picture->height = height;
+  if (av_frame_get_buffer(picture.get(), 0) < 0) return nullptr;
+  uint32_t state = seed;
+  for (int y = 0; y < picture->height; ++y) {
+    BYTE* row = picture->data[0] + static_cast<ptrdiff_t>(y) * picture->linesize[0];
+    for (int x = 0; x < picture->width * 3; ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = BYTE((x * 7 + y * 3) / 16 + ((state >> 28) == 0 ? state >> 20 : 0));
+    }
+  }
+  return picture;
+}
+
+// Leaves small numbers in the stack below the caller's frame, as another
+// call before an encoding may.
+__attribute__((noinline)) void DirtyStack(uint16_t fill) {
+  volatile uint16_t junk[64 * 1024];
+  for (volatile uint16_t& word : junk) word = fill;
+}
+
+TEST(PngFile, SameBytesForThePictureWhateverRanBefore) {
+  const FramePtr first = Picture(1);
+  const FramePtr other = Picture(2, 1920, 1080);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(other, nullptr);
+  std::vector<BYTE> before, between, after;
+  ASSERT_EQ(WritePng(*first, &before), S_OK);
+  ASSERT_EQ(WritePng(*other, &between), S_OK);
+  DirtyStack(9);
+  ASSERT_EQ(WritePng(*first, &after), S_OK);
+  EXPECT_NE(before, between);
+  EXPECT_EQ(before, after);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "media/identifiers.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/ffmpeg/memory_headroom.h"
 #include "platform/mux/video_rate.h"
 
 namespace platform {
@@ -112,6 +113,9 @@ HRESULT EncodingWriter::Failure(int error, const std::string& logged) const {
 }
 
 HRESULT EncodingWriter::EncoderFailure(int error, const std::string& logged) const {
+  // An encoder whose threads or memory ran out says so in its own words,
+  // if at all, and with any code (libvpx: invalid data).
+  if (!MemoryToSpare() || !ThreadToSpare()) return E_OUTOFMEMORY;
   const size_t said = logged.find_first_not_of(' ');
   return host::FailWithDescription(HResultFromAVError(error),
                                    file_->Path() + ": the " + encoding_.encoder + " encoder failed" +
@@ -124,6 +128,8 @@ HRESULT EncodingWriter::OpenEncoder() {
     return host::FailWithDescription(VFW_E_UNSUPPORTED_STREAM,
                                      file_->Path() + ": this FFmpeg has no " + encoding_.encoder + " encoder");
   }
+  const HRESULT spare = CheckMemoryToSpare();
+  if (FAILED(spare)) return spare;
   encoder_.reset(avcodec_alloc_context3(codec));
   if (!encoder_) return E_OUTOFMEMORY;
   AVCodecContext* encoder = encoder_.get();
@@ -144,10 +150,13 @@ HRESULT EncodingWriter::OpenEncoder() {
   const int error = avcodec_open2(encoder, codec, &opened);
   options.reset(opened);
   if (error < 0) {
+    // Memory or threads that ran out are said as such, not as a refusal.
+    const HRESULT hr = HResultFromAVError(error);
+    if (hr == E_OUTOFMEMORY) return hr;
     const std::string said = log.LastError().empty() ? std::string() : " (" + log.LastError() + ")";
-    return host::FailWithDescription(HResultFromAVError(error), file_->Path() + ": the " + encoding_.encoder +
-                                                                    " encoder refuses " + std::to_string(width_) + "x" +
-                                                                    std::to_string(height_) + " pictures" + said);
+    return host::FailWithDescription(hr, file_->Path() + ": the " + encoding_.encoder + " encoder refuses " +
+                                             std::to_string(width_) + "x" + std::to_string(height_) + " pictures" +
+                                             said);
   }
   return S_OK;
 }

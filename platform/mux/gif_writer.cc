@@ -6,6 +6,7 @@
 #include "host/error_info.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/ffmpeg/memory_headroom.h"
 #include "platform/mux/video_rate.h"
 
 namespace platform {
@@ -47,10 +48,13 @@ HRESULT GifWriter::Connect(const DibFormat& format, double fps) {
   const AVRational rate = VideoRate(fps);
   if (!IsSupportedDib(format) || rate.num <= 0) return VFW_E_TYPE_NOT_ACCEPTED;
   // A GIF counts its frames' delays in hundredths of a second, and sides
-  // of 16 bits.
-  if (av_cmp_q(rate, {100, 1}) > 0) {
-    return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED,
-                                     file_->Path() + ": a GIF shows at most 100 frames a second");
+  // of 16 bits; browsers and FFmpeg's reader show a delay of 1 hundredth
+  // as 10, so that above 50 frames a second some frames would stay ten
+  // times too long.
+  if (av_cmp_q(rate, {50, 1}) > 0) {
+    return host::FailWithDescription(
+        VFW_E_TYPE_NOT_ACCEPTED,
+        file_->Path() + ": a GIF shows at most 50 frames a second (players show a delay of 1 hundredth as 10)");
   }
   if (format.width > 65535 || format.height > 65535) {
     return host::FailWithDescription(VFW_E_TYPE_NOT_ACCEPTED, file_->Path() + ": a GIF is at most 65535 pixels a side");
@@ -178,7 +182,8 @@ HRESULT GifWriter::NextPass() {
   if (error < 0) return HResultFromAVError(error);
   HRESULT hr = Pull(palette.get());
   if (FAILED(hr)) return hr;
-  if (palette->data[0] == nullptr) return E_UNEXPECTED;
+  // No palette came: the filters' threads or memory ran out, or worse.
+  if (palette->data[0] == nullptr) return !MemoryToSpare() || !ThreadToSpare() ? E_OUTOFMEMORY : E_UNEXPECTED;
   second_ = true;
   frames_ = 0;
   hr = OpenGraph("[in][pal]paletteuse[out]", palette.get());
@@ -186,6 +191,8 @@ HRESULT GifWriter::NextPass() {
 
   const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_GIF);
   if (codec == nullptr) return VFW_E_UNSUPPORTED_STREAM;
+  hr = CheckMemoryToSpare();
+  if (FAILED(hr)) return hr;
   encoder_.reset(avcodec_alloc_context3(codec));
   if (!encoder_) return E_OUTOFMEMORY;
   encoder_->width = format_.width;

@@ -69,6 +69,7 @@ HRESULT OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>*
   if (error == ESPIPE) {
     return host::FailWithDescription(hr, path + ": the output is a pipe, a socket or a device, not a file");
   }
+  if (error == ELOOP || error == ENAMETOOLONG) return host::FailWithDescription(hr, host::NameRefusal(path, error));
   return hr;
 }
 
@@ -97,7 +98,9 @@ HRESULT OutputFile::Failure(int error) const {
 }
 
 HRESULT OutputFile::Publish() {
-  const int published = file_->Publish();
+  // On the disk before it has its name: a power cut leaves the file before
+  // or the whole new one, never a named one with nothing in it.
+  const int published = file_->Publish(true);
   return published == 0 ? S_OK : host::HResultFromErrno(published);
 }
 

@@ -1,4 +1,4 @@
-#include "frontend/folder_of.h"
+#include "common/folder_of.h"
 
 #include <gtest/gtest.h>
 
