@@ -173,7 +173,9 @@ TEST_F(BitmapsToVideoTest, ASizeAboveTheLargestOrAQualityIsRefused) {
     const char* line;
     bool platformCalled;
   } cases[] = {
-      {{0, 10000, 0}, "out.avi", "The size 0x10000 is 20000x10000 at the picture's aspect, above 16384 pixels on a side.\r\n",
+      {{0, 10000, 0},
+       "out.avi",
+       "The size 0x10000 is 20000x10000 at the picture's aspect, above 16384 pixels on a side.\r\n",
        true},
       {{0, 0, 80}, "out.mp4", "-quality applies only to frames written as JPEG or WebP, not to out.mp4.\r\n", false},
       {{0, 0, 80}, nullptr, "-quality applies only to frames written as JPEG or WebP, not to the screen.\r\n", false},
@@ -344,8 +346,7 @@ const FailureRow kFailureRows[] = {
     {"Source.SetStartStop", E_INVALIDARG, E_INVALIDARG, "FAILED in pSourceObj->SetStartStop(0, duration)"},
     {"Source.SetMediaName", E_OUTOFMEMORY, E_OUTOFMEMORY, "FAILED in pSource->SetMediaName( T2BSTR(firstImage))"},
     {"Source.SetDefaultFPS", E_INVALIDARG, E_INVALIDARG, "FAILED in pSource->SetDefaultFPS(dFrameRate)"},
-    {"Source.SetStretchMode", E_NOTIMPL, E_NOTIMPL,
-     "FAILED in pSource->SetStretchMode(RESIZEF_PRESERVEASPECTRATIO)"},
+    {"Source.SetStretchMode", E_NOTIMPL, E_NOTIMPL, "FAILED in pSource->SetStretchMode(RESIZEF_PRESERVEASPECTRATIO)"},
     {"Track.SrcAdd", E_FAIL, E_FAIL, "FAILED in pTrack->SrcAdd(pSourceObj)"},
     {"CoCreateInstance(RenderEngine)", REGDB_E_CLASSNOTREG, REGDB_E_CLASSNOTREG,
      "FAILED in CoCreateInstance(CLSID_RenderEngine, NULL, CLSCTX_INPROC_SERVER, IID_IRenderEngine, (void "

@@ -65,7 +65,8 @@ const GUID* ContainerOf(PictureFormat format) {
 }
 
 bool TakesQuality(const GUID* container) {
-  return container != nullptr && (*container == GUID_ContainerFormatJpeg || *container == GUID_KadroContainerFormatWebp);
+  return container != nullptr &&
+         (*container == GUID_ContainerFormatJpeg || *container == GUID_KadroContainerFormatWebp);
 }
 
 HRESULT CheckPictureFormat(LPCSTR pattern, const GUID** container) {

@@ -5,10 +5,10 @@
 
 // The two jobs a command line can start.
 struct Jobs {
-  HRESULT (*extractFrames)(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
-                           const PictureOptions& picture);
-  HRESULT (*bitmapsToVideo)(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate,
-                            const PictureOptions& picture);
+  HRESULT (*extractFrames)
+  (LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate, const PictureOptions& picture);
+  HRESULT (*bitmapsToVideo)
+  (LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate, const PictureOptions& picture);
 };
 
 // The program: options, job choice, and the job's run with COM initialised.

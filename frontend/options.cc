@@ -37,8 +37,8 @@ std::string ReadSize(const char* text, PictureOptions* picture) {
   LONG width = 0;
   LONG height = 0;
   const char* at = text;
-  const bool read = ReadSide(at, &width, &at) && (*at == 'x' || *at == 'X') && ReadSide(at + 1, &height, &at) &&
-                    *at == '\0';
+  const bool read =
+      ReadSide(at, &width, &at) && (*at == 'x' || *at == 'X') && ReadSide(at + 1, &height, &at) && *at == '\0';
   if (!read) {
     return std::string("The size ") + text +
            " is not WxH: two whole numbers of pixels from 0 to 16384, such as 640x480, one of them 0 to follow "

@@ -121,7 +121,8 @@ TEST(OptionsTest, ReadsSizeAndQualityOrTheLineThatRefusesThem) {
     EXPECT_EQ(line.settings.picture.height, c.height);
     EXPECT_EQ(line.settings.picture.quality, c.quality);
     EXPECT_EQ(line.refusal, c.refusal);
-    EXPECT_EQ(line.argumentsLeft, static_cast<int>(c.arguments.end() - std::find(c.arguments.begin(), c.arguments.end(), "in")));
+    EXPECT_EQ(line.argumentsLeft,
+              static_cast<int>(c.arguments.end() - std::find(c.arguments.begin(), c.arguments.end(), "in")));
   }
   CommandLine line;
   EXPECT_FALSE(Parse({"-size"}, &line));

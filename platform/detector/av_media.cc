@@ -74,8 +74,7 @@ void DisplayAspect(AVFormatContext& input, AVStream& stream, const Orientation& 
   *y = 0;
   const AVRational sample = av_guess_sample_aspect_ratio(&input, &stream, nullptr);
   const AVCodecParameters& parameters = *stream.codecpar;
-  if (sample.num <= 0 || sample.den <= 0 || sample.num == sample.den || parameters.width <= 0 ||
-      parameters.height <= 0)
+  if (sample.num <= 0 || sample.den <= 0 || sample.num == sample.den || parameters.width <= 0 || parameters.height <= 0)
     return;
   av_reduce(x, y, int64_t{parameters.width} * sample.num, int64_t{parameters.height} * sample.den, INT_MAX);
   if (orientation.transpose) std::swap(*x, *y);

@@ -30,8 +30,7 @@ HRESULT BitmapLoader::ReadBitmap(const DibFormat& format, Fitting fitting, uint8
   return SUCCEEDED(hr) ? Convert(*picture, format, fitting, frame) : hr;
 }
 
-HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& format, Fitting fitting,
-                                  uint8_t* frame) {
+HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& format, Fitting fitting, uint8_t* frame) {
   const HRESULT hr = DecodeStillPicture(path, &picture_);
   if (hr == VFW_E_INVALID_FILE_FORMAT) return host::FailWithDescription(hr, path + ": not a picture that decodes");
   return SUCCEEDED(hr) ? Convert(*picture_, format, fitting, frame) : hr;

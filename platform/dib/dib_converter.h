@@ -30,8 +30,7 @@ class DibConverter {
   // Writes `frame` into `dib` (format.ImageSize() bytes), turned as
   // `orientation` says, then scaled to the DIB's size as `fitting` says
   // where it differs; the rows' padding bytes are zeroed.
-  HRESULT Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib,
-                  Fitting fitting = Fitting::kStretch);
+  HRESULT Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib, Fitting fitting = Fitting::kStretch);
 
  private:
   HRESULT ConvertUpright(const AVFrame& frame, BYTE* dib, Fitting fitting);

@@ -53,9 +53,9 @@ TEST(EncoderOptionsTest, JpegTablesAreTheIndependentJpegGroupsAtEachQuality) {
     int quality;
     uint16_t first, second, last;
   } cases[] = {
-      {false, 50, 16, 11, 99}, {true, 50, 17, 18, 99}, {false, 75, 8, 6, 50}, {true, 75, 9, 9, 50},
-      {false, 90, 3, 2, 20},   {false, 100, 1, 1, 1}, {false, 10, 80, 55, 255}, {true, 1, 255, 255, 255},
-      {false, 25, 32, 22, 198},
+      {false, 50, 16, 11, 99},  {true, 50, 17, 18, 99},   {false, 75, 8, 6, 50},
+      {true, 75, 9, 9, 50},     {false, 90, 3, 2, 20},    {false, 100, 1, 1, 1},
+      {false, 10, 80, 55, 255}, {true, 1, 255, 255, 255}, {false, 25, 32, 22, 198},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.chroma ? "chroma " : "luma ") << c.quality);
