@@ -5,9 +5,9 @@
 
 // The two jobs a command line can start.
 struct Jobs {
-  HRESULT (*extractFrames)
+  HRESULT(*extractFrames)
   (LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate, const PictureOptions& picture);
-  HRESULT (*bitmapsToVideo)
+  HRESULT(*bitmapsToVideo)
   (LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate, const PictureOptions& picture);
 };
 

@@ -1,6 +1,7 @@
 #include "platform/imaging/codec_writer.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "platform/ffmpeg/av_error.h"
@@ -10,16 +11,28 @@ namespace platform {
 namespace {
 
 // The JPEG standard's example tables (Annex K.1), in raster order.
+// clang-format off
 constexpr uint8_t kLumaTable[64] = {
-    16, 11,  10,  16, 24, 40, 51, 61, 12,  12,  14,  19,  26, 58, 60, 55,  14,  13,  16,  24, 40, 57,
-    69, 56,  14,  17, 22, 29, 51, 87, 80,  62,  18,  22,  37, 56, 68, 109, 103, 77,  24,  35, 55, 64,
-    81, 104, 113, 92, 49, 64, 78, 87, 103, 121, 120, 101, 72, 92, 95, 98,  112, 100, 103, 99,
+     16,  11,  10,  16,  24,  40,  51,  61,
+     12,  12,  14,  19,  26,  58,  60,  55,
+     14,  13,  16,  24,  40,  57,  69,  56,
+     14,  17,  22,  29,  51,  87,  80,  62,
+     18,  22,  37,  56,  68, 109, 103,  77,
+     24,  35,  55,  64,  81, 104, 113,  92,
+     49,  64,  78,  87, 103, 121, 120, 101,
+     72,  92,  95,  98, 112, 100, 103,  99,
 };
 constexpr uint8_t kChromaTable[64] = {
-    17, 18, 24, 47, 99, 99, 99, 99, 18, 21, 26, 66, 99, 99, 99, 99, 24, 26, 56, 99, 99, 99,
-    99, 99, 47, 66, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
-    99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99, 99,
+     17,  18,  24,  47,  99,  99,  99,  99,
+     18,  21,  26,  66,  99,  99,  99,  99,
+     24,  26,  56,  99,  99,  99,  99,  99,
+     47,  66,  99,  99,  99,  99,  99,  99,
+     99,  99,  99,  99,  99,  99,  99,  99,
+     99,  99,  99,  99,  99,  99,  99,  99,
+     99,  99,  99,  99,  99,  99,  99,  99,
+     99,  99,  99,  99,  99,  99,  99,  99,
 };
+// clang-format on
 
 // libavcodec's JPEG encoder writes the matrices it is given times its
 // quantiser / 8: at 8 they are written as they are.
@@ -44,6 +57,17 @@ const char* EncoderName(PictureCodec codec) {
   return nullptr;
 }
 
+// A codec context that frees the quantisation matrices given to it, which
+// avcodec_free_context leaves in some versions of libavcodec.
+struct EncoderContextDeleter {
+  void operator()(AVCodecContext* context) const {
+    av_freep(&context->intra_matrix);
+    av_freep(&context->chroma_intra_matrix);
+    avcodec_free_context(&context);
+  }
+};
+using EncoderContextPtr = std::unique_ptr<AVCodecContext, EncoderContextDeleter>;
+
 // An open encoder, kept while its pictures are alike: these encoders hold
 // no picture back (none has a delay), so one context encodes picture after
 // picture, and opening one for each costs more than some pictures take to
@@ -55,7 +79,7 @@ struct OpenEncoder {
   int height = 0;
   int format = AV_PIX_FMT_NONE;
   int64_t pictures = 0;
-  CodecContextPtr context;
+  EncoderContextPtr context;
 };
 ScratchPool<OpenEncoder> gEncoders;
 
@@ -67,7 +91,7 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture, int quality, OpenEnc
   const char* name = EncoderName(codec);
   const AVCodec* encoder = name == nullptr ? nullptr : avcodec_find_encoder_by_name(name);
   if (encoder == nullptr) return HResultFromAVError(AVERROR_ENCODER_NOT_FOUND);
-  CodecContextPtr context(avcodec_alloc_context3(encoder));
+  EncoderContextPtr context(avcodec_alloc_context3(encoder));
   if (context == nullptr) return E_OUTOFMEMORY;
   context->width = picture.width;
   context->height = picture.height;
