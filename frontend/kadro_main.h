@@ -4,11 +4,13 @@
 #include "host/com_base.h"
 
 // The two jobs a command line can start.
+using ExtractFramesJob = HRESULT (*)(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
+                                     const PictureOptions& picture);
+using BitmapsToVideoJob = HRESULT (*)(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate,
+                                      const PictureOptions& picture);
 struct Jobs {
-  HRESULT(*extractFrames)
-  (LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate, const PictureOptions& picture);
-  HRESULT(*bitmapsToVideo)
-  (LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate, const PictureOptions& picture);
+  ExtractFramesJob extractFrames;
+  BitmapsToVideoJob bitmapsToVideo;
 };
 
 // The program: options, job choice, and the job's run with COM initialised.
