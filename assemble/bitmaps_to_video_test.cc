@@ -20,9 +20,10 @@ struct Outcome {
   std::string out;
 };
 
-Outcome Assemble(const char* outAvi, LONG frameCount = 100, double dFrameRate = 30.0) {
+Outcome Assemble(const char* outAvi, LONG frameCount = 100, double dFrameRate = 30.0,
+                 const PictureOptions& picture = {}) {
   testing::internal::CaptureStdout();
-  const HRESULT hr = BitmapsToVideo("img003.bmp", outAvi, frameCount, dFrameRate);
+  const HRESULT hr = BitmapsToVideo("img003.bmp", outAvi, frameCount, dFrameRate, picture);
   return {hr, testing::internal::GetCapturedStdout()};
 }
 
@@ -121,8 +122,57 @@ TEST_F(BitmapsToVideoTest, BuildsOneGroupTrackAndSource) {
   EXPECT_EQ(platform.calls.CallsOf("Group.VTrackInsBefore"), Strings{"track,0"});
   EXPECT_EQ(platform.calls.CallsOf("Track.SrcAdd"), Strings{"source"});
   EXPECT_EQ(platform.calls.CallsOf("Source.SetMediaName"), Strings{"img003.bmp"});
+  EXPECT_EQ(platform.calls.CallsOf("Source.SetStretchMode"), Strings{"2"}) << "RESIZEF_PRESERVEASPECTRATIO";
   EXPECT_FALSE(platform.calls.WasCalled("Group.SetStartStop"));
   EXPECT_FALSE(platform.calls.WasCalled("Track.SetStartStop"));
+}
+
+// The size asked for is the group's; a side of 0 follows the first image.
+TEST_F(BitmapsToVideoTest, GivesTheGroupTheSizeAskedFor) {
+  const struct {
+    PictureOptions picture;
+    const char* type;
+  } cases[] = {
+      {{}, "video 320x240x24"},
+      {{640, 360, 0}, "video 640x360x24"},
+      {{100, 0, 0}, "video 100x75x24"},
+      {{0, 101, 0}, "video 135x101x24"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    fake::Platform platform;
+    platform.width = 320;
+    platform.height = 240;
+    ASSERT_EQ(Assemble("out.avi", 100, 30.0, c.picture).hr, S_OK);
+    EXPECT_EQ(platform.calls.CallsOf("Group.SetMediaType"), Strings{c.type});
+  }
+}
+
+TEST_F(BitmapsToVideoTest, ASizeAboveTheLargestOrAQualityIsRefused) {
+  const struct {
+    PictureOptions picture;
+    const char* outAvi;
+    const char* line;
+    bool platformCalled;
+  } cases[] = {
+      {{0, 10000, 0},
+       "out.avi",
+       "The size 0x10000 is 20000x10000 at the picture's aspect, above 16384 pixels on a side.\r\n",
+       true},
+      {{0, 0, 80}, "out.mp4", "-quality applies only to frames written as JPEG or WebP, not to out.mp4.\r\n", false},
+      {{0, 0, 80}, nullptr, "-quality applies only to frames written as JPEG or WebP, not to the screen.\r\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    fake::Platform platform;
+    platform.width = 2;
+    platform.height = 1;
+    const Outcome outcome = Assemble(c.outAvi, 100, 30.0, c.picture);
+    EXPECT_EQ(outcome.hr, E_INVALIDARG);
+    EXPECT_EQ(outcome.out, c.line);
+    EXPECT_EQ(platform.calls.WasCalled("CoCreateInstance(AMTimeline)"), c.platformCalled);
+    EXPECT_FALSE(platform.calls.WasCalled("Group.SetMediaType"));
+  }
 }
 
 struct TimingCase {
@@ -277,6 +327,7 @@ const FailureRow kFailureRows[] = {
     {"Source.SetStartStop", E_INVALIDARG, E_INVALIDARG, "FAILED in pSourceObj->SetStartStop(0, duration)"},
     {"Source.SetMediaName", E_OUTOFMEMORY, E_OUTOFMEMORY, "FAILED in pSource->SetMediaName( T2BSTR(firstImage))"},
     {"Source.SetDefaultFPS", E_INVALIDARG, E_INVALIDARG, "FAILED in pSource->SetDefaultFPS(dFrameRate)"},
+    {"Source.SetStretchMode", E_NOTIMPL, E_NOTIMPL, "FAILED in pSource->SetStretchMode(RESIZEF_PRESERVEASPECTRATIO)"},
     {"Track.SrcAdd", E_FAIL, E_FAIL, "FAILED in pTrack->SrcAdd(pSourceObj)"},
     {"CoCreateInstance(RenderEngine)", REGDB_E_CLASSNOTREG, REGDB_E_CLASSNOTREG,
      "FAILED in CoCreateInstance(CLSID_RenderEngine, NULL, CLSCTX_INPROC_SERVER, IID_IRenderEngine, (void "

@@ -3,7 +3,9 @@
 # settings Kadro matches: PSNR against the exact frames (Kadro's BMPs of
 # them) and total size, for JPEG (ffmpeg -q:v 2) and WebP (-quality 90),
 # and the total size of PNG (ffmpeg's defaults), over 50 frames at 720p
-# and 1080p. Usage: quality_bench.sh path/to/kadro
+# and 1080p; then at -quality 75, WebP beside ffmpeg's libwebp at that
+# quality and JPEG beside PIL's save(quality=75) of the exact frames.
+# Usage: quality_bench.sh path/to/kadro
 source "$(dirname "$0")/lib.sh"
 
 KADRO=$(realpath "${1:?usage: $0 path/to/kadro}")
@@ -37,6 +39,27 @@ for size in 1280x720 1920x1080; do
     printf '  %-5s kadro  PSNR %6s dB  %10d bytes\n' "$name" "$(psnr "$WORK/kadro/*.$extension" "$WORK/exact/*.bmp")" "$ours"
     printf '  %-5s ffmpeg PSNR %6s dB  %10d bytes  (%s)  size kadro/ffmpeg %.3f\n' "$name" \
       "$(psnr "$WORK/ffmpeg/*.$extension" "$WORK/exact/*.bmp")" "$theirs" "${settings:-defaults}" \
+      "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {print a / b}')"
+  done
+  for entry in "WebP webp ffmpeg -c:v libwebp -quality 75 -compression_level 2" "JPEG jpg PIL save(quality=75)"; do
+    read -r name extension peer settings <<<"$entry"
+    rm -f "$WORK"/kadro/* "$WORK"/ffmpeg/*
+    "$KADRO" -quality 75 -range 0 50 "$clip" "$WORK/kadro/f%05d.$extension" >/dev/null
+    if [ "$peer" = ffmpeg ]; then
+      # shellcheck disable=SC2086
+      ffmpeg -nostdin -loglevel error -i "$clip" -frames:v 50 $settings -start_number 0 "$WORK/ffmpeg/f%05d.$extension"
+    else
+      /usr/bin/python3 -c 'import glob, os, sys
+from PIL import Image
+for exact in sorted(glob.glob(sys.argv[1] + "/*.bmp")):
+    Image.open(exact).save(os.path.join(sys.argv[2], os.path.basename(exact)[:-3] + "jpg"), quality=75)' \
+        "$WORK/exact" "$WORK/ffmpeg"
+    fi
+    ours=$(bytes "$WORK"/kadro/*) theirs=$(bytes "$WORK"/ffmpeg/*)
+    printf '  %-5s kadro  PSNR %6s dB  %10d bytes  (-quality 75)\n' "$name" \
+      "$(psnr "$WORK/kadro/*.$extension" "$WORK/exact/*.bmp")" "$ours"
+    printf '  %-5s %-6s PSNR %6s dB  %10d bytes  (%s)  size kadro/%s %.3f\n' "$name" "$peer" \
+      "$(psnr "$WORK/ffmpeg/*.$extension" "$WORK/exact/*.bmp")" "$theirs" "$settings" "$peer" \
       "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {print a / b}')"
   done
 done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -12,6 +13,7 @@
 #include "common/graph_wait.h"
 #include "common/interruption.h"
 #include "common/media_type.h"
+#include "common/picture_options.h"
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
 #include "extract/name_pattern.h"
@@ -30,9 +32,30 @@ const GraphWaitTexts kExtractionWait = {
     "FAILED in pControl->Stop( )",
 };
 
+// The picture's aspect as shown, in *x : *y: VIDEOINFOHEADER2's, else the
+// sides of VIDEOINFOHEADER's picture (square pixels); 0 : 0 when the type
+// tells neither.
+void AspectOf(const AM_MEDIA_TYPE& type, LONGLONG* x, LONGLONG* y) {
+  *x = 0;
+  *y = 0;
+  if (type.pbFormat == nullptr) return;
+  if (type.formattype == FORMAT_VideoInfo2 && type.cbFormat >= sizeof(VIDEOINFOHEADER2)) {
+    VIDEOINFOHEADER2 format;
+    std::memcpy(&format, type.pbFormat, sizeof format);  // the block need not be aligned for it
+    *x = format.dwPictAspectRatioX;
+    *y = format.dwPictAspectRatioY;
+  } else if (type.formattype == FORMAT_VideoInfo && type.cbFormat >= sizeof(VIDEOINFOHEADER)) {
+    VIDEOINFOHEADER format;
+    std::memcpy(&format, type.pbFormat, sizeof format);
+    *x = format.bmiHeader.biWidth;
+    *y = std::llabs(format.bmiHeader.biHeight);
+  }
+  if (*x <= 0 || *y <= 0) *x = *y = 0;
+}
+
 // Makes the first video stream the detector's current stream; *found tells
-// whether there is one.
-HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
+// whether there is one, and *aspectX : *aspectY is its aspect (AspectOf).
+HRESULT SelectVideoStream(IMediaDet* pDet, bool* found, LONGLONG* aspectX, LONGLONG* aspectY) {
   *found = false;
   LONG Streams = 0;
   RETURN_IF_FAILED_TEXT("FAILED in pDet->get_OutputStreams( &Streams )", pDet->get_OutputStreams(&Streams));
@@ -41,7 +64,36 @@ HRESULT SelectVideoStream(IMediaDet* pDet, bool* found) {
     RETURN_IF_FAILED_TEXT("FAILED in pDet->put_CurrentStream( i )", pDet->put_CurrentStream(i));
     RETURN_IF_FAILED_TEXT("FAILED in pDet->get_StreamMediaType( &Type )", pDet->get_StreamMediaType(Type.get()));
     *found = Type->majortype == MEDIATYPE_Video;
+    if (*found) AspectOf(*Type, aspectX, aspectY);
   }
+  return S_OK;
+}
+
+// Asks the grabber for pictures of the size that `picture` asks for: RGB24
+// as it is connected, a VIDEOINFOHEADER of that size. A side of 0 follows
+// the stream's aspect, else the picture's that the grabber is connected with.
+HRESULT AskForSize(ISampleGrabber* pGrabber, const PictureOptions& picture, LONGLONG aspectX, LONGLONG aspectY) {
+  if (aspectX == 0) {
+    MediaTypeHolder connected;
+    RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )",
+                          pGrabber->GetConnectedMediaType(connected.get()));
+    AspectOf(*connected, &aspectX, &aspectY);
+    if (aspectX == 0) aspectX = aspectY = 1;
+  }
+  VIDEOINFOHEADER format{};
+  RETURN_IF_FAILED_REPORTED(FitSize(picture, aspectX, aspectY, &format.bmiHeader.biWidth, &format.bmiHeader.biHeight));
+  format.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 24;
+  format.bmiHeader.biCompression = BI_RGB;
+  AM_MEDIA_TYPE mt{};
+  mt.majortype = MEDIATYPE_Video;
+  mt.subtype = MEDIASUBTYPE_RGB24;
+  mt.bFixedSizeSamples = TRUE;
+  mt.formattype = FORMAT_VideoInfo;
+  mt.cbFormat = sizeof format;
+  mt.pbFormat = reinterpret_cast<BYTE*>(&format);
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetMediaType( &mt )", pGrabber->SetMediaType(&mt));
   return S_OK;
 }
 
@@ -129,7 +181,7 @@ HRESULT FlushFrameFiles(LPCSTR outPattern) {
 // From the media detector to the end of the wait. The holders release in
 // the reverse of their order here, the detector last: it owns the graph.
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
-                      double dFrameRate) {
+                      double dFrameRate, const PictureOptions& picture) {
   LONGLONG frames = -1;
   // Released last: frames may be in the encoders until the graph is gone.
   InterfaceHolder<IWICImagingFactory> pFactory;
@@ -158,7 +210,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pDet->put_Filename( T2W( pVideoName ) )", pDet->put_Filename(T2W(pVideoName)));
 
   bool found = false;
-  RETURN_IF_FAILED_REPORTED(SelectVideoStream(pDet.get(), &found));
+  LONGLONG aspectX = 0;
+  LONGLONG aspectY = 0;
+  RETURN_IF_FAILED_REPORTED(SelectVideoStream(pDet.get(), &found, &aspectX, &aspectY));
   // No frames to give is a failed extraction.
   if (!found) {
     std::printf("Couldn't find a video stream\r\n");
@@ -175,6 +229,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
+  if (picture.Sized()) RETURN_IF_FAILED_REPORTED(AskForSize(pGrabber.get(), picture, aspectX, aspectY));
   RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate));
 
   FILTER_INFO fi;
@@ -223,7 +278,8 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
 }  // namespace
 
-HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
+HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
+                      const PictureOptions& picture) {
   RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
   RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   // An end of 0 sets no limit; frames are numbered from 0.
@@ -233,8 +289,12 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   }
   GrabberCallback callback;
   RETURN_IF_FAILED_REPORTED(CheckPictureFormat(outPattern, &callback.pContainer));
+  if (picture.quality != 0) {
+    if (!TakesQuality(callback.pContainer)) return RefuseQuality(outPattern);
+    callback.quality = picture.quality;
+  }
   std::printf("Frame extraction from %s.\r\n", pVideoName);
-  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate);
+  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate, picture);
   // Read only now: every platform object, the graph's threads with them, is gone.
   HRESULT result = hr;
   if (callback.framesNotWritten > 0) {

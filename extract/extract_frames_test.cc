@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -24,9 +25,10 @@ struct Outcome {
   std::string out;
 };
 
-Outcome Extract(const std::string& pattern, LONG start = 0, LONG end = 0, double dFrameRate = 30.0) {
+Outcome Extract(const std::string& pattern, LONG start = 0, LONG end = 0, double dFrameRate = 30.0,
+                const PictureOptions& picture = {}) {
   testing::internal::CaptureStdout();
-  const HRESULT hr = ExtractFrames("in.avi", pattern.c_str(), start, end, dFrameRate);
+  const HRESULT hr = ExtractFrames("in.avi", pattern.c_str(), start, end, dFrameRate, picture);
   return {hr, testing::internal::GetCapturedStdout()};
 }
 
@@ -495,6 +497,66 @@ TEST_F(ExtractFramesTest, ARateThatIsNoFiniteNumberAboveZeroIsRefusedBeforeAnyth
     EXPECT_EQ(outcome.out, c.line);
     EXPECT_TRUE(platform.calls.Calls().empty());
   }
+  EXPECT_TRUE(folder_.Names().empty());
+}
+
+// The size goes to the grabber as the VIDEOINFOHEADER of its media type,
+// before the callback learns the connected format; a side of 0 follows
+// the stream's aspect. Without a size the grabber's type is left alone.
+TEST_F(ExtractFramesTest, AsksTheGrabberForTheSizeAskedFor) {
+  const struct {
+    PictureOptions picture;
+    const char* type;  // null: no SetMediaType
+    char width;        // of the BMP written
+  } cases[] = {
+      {{}, nullptr, 4},
+      {{6, 5, 0}, "video 6x5x24", 6},
+      {{0, 3, 0}, "video 6x3x24", 6},
+      {{9, 0, 0}, "video 9x5x24", 9},  // 4.5 to the nearest
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.width);
+    fake::Platform platform;
+    platform.width = 4;
+    platform.height = 2;
+    DeliverFrames(platform, 1);
+    const Outcome outcome = Extract(pattern_, 0, 0, 30.0, c.picture);
+    ASSERT_EQ(outcome.hr, S_OK);
+    const Strings calls = platform.JobCalls();
+    const auto set = std::find(calls.begin(), calls.end(), "SampleGrabber.SetMediaType");
+    if (c.type == nullptr) {
+      EXPECT_EQ(set, calls.end());
+    } else {
+      EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetMediaType"), Strings{c.type});
+      EXPECT_LT(set, std::find(calls.begin(), calls.end(), "SampleGrabber.GetConnectedMediaType"));
+    }
+    EXPECT_EQ(kadro_test::ReadFileBytes(folder_.Path("f0.bmp"))[18], c.width);
+  }
+}
+
+TEST_F(ExtractFramesTest, AQualityForAFormatWithoutOneIsRefusedBeforeAnything) {
+  const char* const patterns[] = {"f%d.bmp", "f%d.png", "f%d.tif", "f%d.ppm"};
+  for (const char* pattern : patterns) {
+    SCOPED_TRACE(pattern);
+    fake::Platform platform;
+    DeliverFrames(platform, 1);
+    const Outcome outcome = Extract(pattern, 0, 0, 30.0, {0, 0, 50});
+    EXPECT_EQ(outcome.hr, E_INVALIDARG);
+    EXPECT_EQ(outcome.out,
+              std::string("-quality applies only to frames written as JPEG or WebP, not to ") + pattern + ".\r\n");
+    EXPECT_TRUE(platform.calls.Calls().empty());
+  }
+}
+
+TEST_F(ExtractFramesTest, AFailedSetMediaTypeEndsTheJob) {
+  fake::Platform platform;
+  DeliverFrames(platform, 1);
+  platform.calls.Fail("SampleGrabber.SetMediaType", VFW_E_TYPE_NOT_ACCEPTED);
+  const Outcome outcome = Extract(pattern_, 0, 0, 30.0, {8, 8, 0});
+  EXPECT_EQ(outcome.hr, VFW_E_TYPE_NOT_ACCEPTED);
+  EXPECT_EQ(outcome.out, std::string(kStartLine) +
+                             fake::FailureLine("FAILED in pGrabber->SetMediaType( &mt )", VFW_E_TYPE_NOT_ACCEPTED));
+  EXPECT_EQ(platform.JobCalls().back(), "SampleGrabber.SetMediaType");
   EXPECT_TRUE(folder_.Names().empty());
 }
 

@@ -105,7 +105,7 @@ void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG numb
   // writers go on.
   try {
     if (pContainer != nullptr) {
-      hr = WritePictureFile(pFactory, *pContainer, name, std::move(sample));
+      hr = WritePictureFile(pFactory, *pContainer, quality, name, std::move(sample));
     } else {
       BYTE* pBuffer = nullptr;
       // Without its bytes (a frame the platform could not decode) the frame

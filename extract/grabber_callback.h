@@ -48,6 +48,8 @@ class GrabberCallback : public ISampleGrabberCB {
   // The encoders' container and factory; null: Kadro's own BMP files.
   const GUID* pContainer = nullptr;
   IWICImagingFactory* pFactory = nullptr;
+  // The encoders' quality, 1 to 100; 0: each format's own.
+  LONG quality = 0;
   // The graph's, to end it at a write failure that the next frame would
   // meet too; null: such a failure only ends the writing.
   IMediaEventSink* pSink = nullptr;

@@ -64,6 +64,11 @@ const GUID* ContainerOf(PictureFormat format) {
   return nullptr;
 }
 
+bool TakesQuality(const GUID* container) {
+  return container != nullptr &&
+         (*container == GUID_ContainerFormatJpeg || *container == GUID_KadroContainerFormatWebp);
+}
+
 HRESULT CheckPictureFormat(LPCSTR pattern, const GUID** container) {
   const PictureFormat format = PictureFormatOf(pattern);
   if (format == PictureFormat::kRefused) {

@@ -16,6 +16,9 @@ PictureFormat PictureFormatOf(LPCSTR pattern);
 // itself); null for BMP.
 const GUID* ContainerOf(PictureFormat format);
 
+// Whether the container's encoder takes a quality (JPEG and WebP).
+bool TakesQuality(const GUID* container);
+
 // S_OK and the container (null for BMP) for a format that Kadro writes;
 // otherwise prints one line naming the formats it writes and returns
 // E_INVALIDARG.

@@ -9,18 +9,30 @@
 
 namespace {
 
+// The frame encoder's options with "ImageQuality" set to quality / 100.
+HRESULT WriteQuality(IPropertyBag2* pOptions, LONG quality) {
+  PROPBAG2 option{};
+  option.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
+  VARIANT value{};
+  value.vt = VT_R4;
+  value.fltVal = static_cast<FLOAT>(quality) / 100.0f;
+  return pOptions->Write(1, &option, &value);
+}
+
 // Encodes the sample into `stream`, letting it go once read; S_FALSE as
 // WriteSource gives it.
-HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, InterfaceHolder<IMediaSample> sample,
-                     MemoryStream* stream) {
+HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, LONG quality,
+                     InterfaceHolder<IMediaSample> sample, MemoryStream* stream) {
   InterfaceHolder<IWICBitmapSource> pSource;
   InterfaceHolder<IWICBitmapEncoder> pEncoder;
   InterfaceHolder<IWICBitmapFrameEncode> pFrame;
+  InterfaceHolder<IPropertyBag2> pOptions;
   HRESULT hr = sample->QueryInterface(IID_IWICBitmapSource, pSource.put_void());
   if (SUCCEEDED(hr)) hr = pFactory->CreateEncoder(container, nullptr, pEncoder.put());
   if (SUCCEEDED(hr)) hr = pEncoder->Initialize(stream, WICBitmapEncoderNoCache);
-  if (SUCCEEDED(hr)) hr = pEncoder->CreateNewFrame(pFrame.put(), nullptr);
-  if (SUCCEEDED(hr)) hr = pFrame->Initialize(nullptr);
+  if (SUCCEEDED(hr)) hr = pEncoder->CreateNewFrame(pFrame.put(), quality != 0 ? pOptions.put() : nullptr);
+  if (SUCCEEDED(hr) && quality != 0) hr = pOptions ? WriteQuality(pOptions.get(), quality) : E_NOINTERFACE;
+  if (SUCCEEDED(hr)) hr = pFrame->Initialize(pOptions.get());
   UINT width = 0;
   UINT height = 0;
   if (SUCCEEDED(hr)) hr = pSource->GetSize(&width, &height);
@@ -42,10 +54,10 @@ HRESULT EncodeSample(IWICImagingFactory* pFactory, REFGUID container, InterfaceH
 
 }  // namespace
 
-HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName,
+HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LONG quality, LPCSTR fileName,
                          InterfaceHolder<IMediaSample> sample) {
   MemoryStream stream;
-  const HRESULT encoded = EncodeSample(pFactory, container, std::move(sample), &stream);
+  const HRESULT encoded = EncodeSample(pFactory, container, quality, std::move(sample), &stream);
   if (FAILED(encoded)) return encoded;
   const std::vector<BYTE>& bytes = stream.Bytes();
   if (bytes.size() > std::numeric_limits<DWORD>::max()) return E_INVALIDARG;

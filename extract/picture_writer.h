@@ -12,6 +12,8 @@
 // its own. The sample is let go as soon as the encoder has read it, before
 // the encoding and the write, so that its allocator can hand it to the next
 // frame meanwhile. S_FALSE when the sample's frame was decoded from damaged
-// data; the sample's failure for a frame that damaged data lost.
-HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LPCSTR fileName,
+// data; the sample's failure for a frame that damaged data lost. A quality
+// of 1 to 100 goes to the encoder as its ImageQuality option (quality /
+// 100); with 0 the encoder is given no options.
+HRESULT WritePictureFile(IWICImagingFactory* pFactory, REFGUID container, LONG quality, LPCSTR fileName,
                          InterfaceHolder<IMediaSample> sample);

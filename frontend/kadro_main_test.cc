@@ -28,19 +28,29 @@ bool ComReady() {
 
 std::string Text(LPCSTR text) { return text == nullptr ? "null" : text; }
 
-HRESULT FakeExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
+// ", WxH, quality Q" where the options ask for them.
+std::string Picture(const PictureOptions& picture) {
+  std::string text;
+  if (picture.Sized()) text += ", " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
+  if (picture.quality != 0) text += ", quality " + std::to_string(picture.quality);
+  return text;
+}
+
+HRESULT FakeExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
+                          const PictureOptions& picture) {
   char call[1024];
-  std::snprintf(call, sizeof(call), "ExtractFrames(%s, %s, %d, %d, %g)", Text(pVideoName).c_str(),
-                Text(outPattern).c_str(), start, end, dFrameRate);
+  std::snprintf(call, sizeof(call), "ExtractFrames(%s, %s, %d, %d, %g%s)", Text(pVideoName).c_str(),
+                Text(outPattern).c_str(), start, end, dFrameRate, Picture(picture).c_str());
   jobCalls.push_back(call);
   comReadyInJob = ComReady();
   return jobResult;
 }
 
-HRESULT FakeBitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate) {
+HRESULT FakeBitmapsToVideo(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate,
+                           const PictureOptions& picture) {
   char call[1024];
-  std::snprintf(call, sizeof(call), "BitmapsToVideo(%s, %s, %d, %g)", Text(firstImage).c_str(), Text(outAvi).c_str(),
-                frameCount, dFrameRate);
+  std::snprintf(call, sizeof(call), "BitmapsToVideo(%s, %s, %d, %g%s)", Text(firstImage).c_str(), Text(outAvi).c_str(),
+                frameCount, dFrameRate, Picture(picture).c_str());
   jobCalls.push_back(call);
   comReadyInJob = ComReady();
   return jobResult;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,6 +76,57 @@ TEST(OptionsTest, RefusesOptionsThatRunPastTheArgumentsOrLeaveNoInput) {
     CommandLine line;
     EXPECT_FALSE(Parse(arguments, &line));
   }
+}
+
+// -size and -quality take one value each, in the same loop as the others;
+// a value that can't be used leaves its line, the last value of each
+// option counting.
+TEST(OptionsTest, ReadsSizeAndQualityOrTheLineThatRefusesThem) {
+  const struct {
+    std::vector<std::string> arguments;
+    LONG width, height, quality;
+    std::string refusal;
+  } cases[] = {
+      {{"-size", "640x480", "in", "out"}, 640, 480, 0, ""},
+      {{"-size", "0x576", "-quality", "75", "in", "out"}, 0, 576, 75, ""},
+      {{"-quality", "1", "-size", "16384X0", "in"}, 16384, 0, 1, ""},
+      {{"-quality", "100", "-range", "1", "2", "in"}, 0, 0, 100, ""},
+      {{"-size", "0x0", "-size", "8x6", "in"}, 8, 6, 0, ""},
+      {{"-size", "0x0", "in"}, 0, 0, 0, "The size 0x0 gives no side: at most one can be 0.\r\n"},
+      {{"-size", "16385x10", "in"},
+       0,
+       0,
+       0,
+       "The size 16385x10 is not WxH: two whole numbers of pixels from 0 to 16384, such as 640x480, one of them 0 to "
+       "follow the picture's aspect.\r\n"},
+      {{"-size", "8x6", "-size", "-8x6", "in"},
+       8,
+       6,
+       0,
+       "The size -8x6 is not WxH: two whole numbers of pixels from 0 to 16384, such as 640x480, one of them 0 to "
+       "follow the picture's aspect.\r\n"},
+      {{"-quality", "0", "in"}, 0, 0, 0, "The quality 0 is not a whole number from 1 to 100.\r\n"},
+      {{"-quality", "7.5", "-size", "1x", "in"},
+       0,
+       0,
+       0,
+       "The size 1x is not WxH: two whole numbers of pixels from 0 to 16384, such as 640x480, one of them 0 to "
+       "follow the picture's aspect.\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    CommandLine line;
+    ASSERT_TRUE(Parse(c.arguments, &line));
+    EXPECT_EQ(line.settings.picture.width, c.width);
+    EXPECT_EQ(line.settings.picture.height, c.height);
+    EXPECT_EQ(line.settings.picture.quality, c.quality);
+    EXPECT_EQ(line.refusal, c.refusal);
+    EXPECT_EQ(line.argumentsLeft,
+              static_cast<int>(c.arguments.end() - std::find(c.arguments.begin(), c.arguments.end(), "in")));
+  }
+  CommandLine line;
+  EXPECT_FALSE(Parse({"-size"}, &line));
+  EXPECT_FALSE(Parse({"-quality", "50"}, &line));
 }
 
 }  // namespace

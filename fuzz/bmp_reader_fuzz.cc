@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   platform::BitmapLoader loader;
   for (const platform::DibFormat& format : formats) {
     std::vector<uint8_t> frame(format.ImageSize());
-    loader.Load(file.Path(), format, frame.data());
+    loader.Load(file.Path(), format, platform::Fitting::kStretch, frame.data());
   }
   return 0;
 }

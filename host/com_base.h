@@ -26,6 +26,8 @@ typedef char* LPSTR;
 typedef const WCHAR* LPCWSTR;
 typedef WCHAR* LPWSTR;
 typedef const OLECHAR* LPCOLESTR;
+typedef OLECHAR* LPOLESTR;
+typedef float FLOAT;
 typedef void* HANDLE;
 
 #ifndef TRUE

@@ -15,6 +15,9 @@ DECLARE_INTERFACE_ID(ISampleGrabberCB, IUnknown, IID_ISampleGrabberCB);
 
 struct ISampleGrabber : IUnknown {
   virtual HRESULT SetOneShot(BOOL OneShot) = 0;
+  // The type the grabber takes; VIDEOINFOHEADER's size is the size of the
+  // pictures it is to be given.
+  virtual HRESULT SetMediaType(const AM_MEDIA_TYPE* pType) = 0;
   virtual HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* pType) = 0;
   virtual HRESULT SetBufferSamples(BOOL BufferThem) = 0;
   // WhichMethodToCallback: 0 calls SampleCB, 1 calls BufferCB.
@@ -66,6 +69,8 @@ DECLARE_INTERFACE_ID(IAMTimelineTrack, IUnknown, IID_IAMTimelineTrack);
 struct IAMTimelineSrc : IUnknown {
   virtual HRESULT SetMediaName(BSTR newVal) = 0;
   virtual HRESULT SetDefaultFPS(double FPS) = 0;
+  // One of the RESIZEF_ modes; RESIZEF_STRETCH until set.
+  virtual HRESULT SetStretchMode(int nStretchMode) = 0;
 };
 DECLARE_INTERFACE_ID(IAMTimelineSrc, IUnknown, IID_IAMTimelineSrc);
 

@@ -9,6 +9,7 @@ extern const GUID MEDIASUBTYPE_RGB24;
 extern const GUID MEDIASUBTYPE_RGB32;
 extern const GUID MEDIASUBTYPE_Avi;
 extern const GUID FORMAT_VideoInfo;
+extern const GUID FORMAT_VideoInfo2;
 extern const GUID TIME_FORMAT_FRAME;
 extern const GUID TIME_FORMAT_MEDIA_TIME;
 
@@ -35,6 +36,7 @@ extern const IID IID_IMediaSample;
 extern const IID IID_IMemAllocator;
 extern const IID IID_ISequentialStream;
 extern const IID IID_IStream;
+extern const IID IID_IPropertyBag2;
 extern const IID IID_IWICBitmapSource;
 extern const IID IID_IWICBitmapFrameEncode;
 extern const IID IID_IWICBitmapEncoder;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/com_base.h"
+#include "host/variant.h"
 #include "media/identifiers.h"
 
 typedef int32_t INT;
@@ -38,8 +39,25 @@ DECLARE_INTERFACE_ID(ISequentialStream, IUnknown, IID_ISequentialStream);
 struct IStream : ISequentialStream {};
 DECLARE_INTERFACE_ID(IStream, ISequentialStream, IID_IStream);
 
-// Encoder options; Kadro passes none, so each format's defaults hold.
-struct IPropertyBag2 : IUnknown {};
+typedef WORD CLIPFORMAT;
+
+// One named value of a property bag.
+struct PROPBAG2 {
+  DWORD dwType;
+  VARTYPE vt;
+  CLIPFORMAT cfType;
+  DWORD dwHint;
+  LPOLESTR pstrName;
+  CLSID clsid;
+};
+
+// A frame encoder's options, which CreateNewFrame gives and Initialize
+// takes. Only "ImageQuality" is read: a VT_R4 from 0.0 to 1.0, for JPEG and
+// WebP. Where no option is written each format's defaults hold.
+struct IPropertyBag2 : IUnknown {
+  virtual HRESULT Write(ULONG cProperties, PROPBAG2* pPropBag, VARIANT* pvarValue) = 0;
+};
+DECLARE_INTERFACE_ID(IPropertyBag2, IUnknown, IID_IPropertyBag2);
 
 // A picture that an encoder reads. On this host a decoded video frame's
 // sample answers it: 24bppBGR from sources of 8 bits, 48bppRGB from deeper

@@ -52,6 +52,31 @@ struct VIDEOINFOHEADER {
   BITMAPINFOHEADER bmiHeader;
 };
 
+// The video format that also tells the picture's aspect as shown, for
+// pictures whose pixels are not square.
+struct VIDEOINFOHEADER2 {
+  RECT rcSource;
+  RECT rcTarget;
+  DWORD dwBitRate;
+  DWORD dwBitErrorRate;
+  REFERENCE_TIME AvgTimePerFrame;
+  DWORD dwInterlaceFlags;
+  DWORD dwCopyProtectFlags;
+  DWORD dwPictAspectRatioX;
+  DWORD dwPictAspectRatioY;
+  DWORD dwControlFlags;
+  DWORD dwReserved2;
+  BITMAPINFOHEADER bmiHeader;
+};
+static_assert(sizeof(VIDEOINFOHEADER2) == 112);
+
+// The stretch modes of a timeline source (IAMTimelineSrc::SetStretchMode):
+// how a picture of another size than its group's is fitted to it.
+constexpr int RESIZEF_STRETCH = 0;
+constexpr int RESIZEF_CROP = 1;
+constexpr int RESIZEF_PRESERVEASPECTRATIO = 2;
+constexpr int RESIZEF_PRESERVEASPECTRATIO_NOLETTERBOX = 3;
+
 struct IFilterGraph;
 
 struct FILTER_INFO {

@@ -28,9 +28,9 @@ LONGLONG CountFrames(AVStream& stream, REFERENCE_TIME duration) {
 
 }  // namespace
 
-HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                             const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
-                             FrameSeeking seeking, std::shared_ptr<GraphStream>* stream) {
+HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, const Orientation& orientation,
+                             REFERENCE_TIME duration, SampleGrabber* grabber, FrameSeeking seeking,
+                             std::shared_ptr<GraphStream>* stream) {
   std::unique_ptr<AvDecoder> decoder;
   const HRESULT hr = AvDecoder::Open(input.get(), index, seeking, &decoder);
   if (FAILED(hr)) return hr;
@@ -38,15 +38,13 @@ HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, 
   for (unsigned i = 0; i < input->nb_streams; ++i) {
     input->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
   }
-  stream->reset(new AvGrabStream(std::move(input), index, dib, orientation, duration, grabber, std::move(decoder)));
+  stream->reset(new AvGrabStream(std::move(input), index, orientation, duration, grabber, std::move(decoder)));
   return S_OK;
 }
 
-AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                           const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
-                           std::unique_ptr<AvDecoder> decoder)
+AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const Orientation& orientation,
+                           REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder)
     : input_(std::move(input)),
-      dib_(dib),
       orientation_(orientation),
       duration_(duration),
       frameCount_(CountFrames(*input_->streams[index], duration)),
@@ -56,7 +54,7 @@ AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, co
 
 HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
-  const DibFormat format = Rgb24Dib(dib_);
+  const DibFormat format = Rgb24Dib(grabber_->StreamFormat().bmiHeader);
   InterfaceHolder<SampleAllocator> allocator;
   allocator.Attach(SampleAllocator::Create(format, orientation_));
   ALLOCATOR_PROPERTIES request = {SampleAllocator::BuffersFor(format), 0, 1, 0};

@@ -19,11 +19,12 @@ namespace platform {
 class AvGrabStream final : public GraphStream {
  public:
   // Opens the decoder of stream `index` of `input`, which the stream then
-  // reads alone; frames go to `grabber` as DIBs of `dib`'s format, turned
-  // upright as `orientation` says.
-  static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-                        const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
-                        FrameSeeking seeking, std::shared_ptr<GraphStream>* stream);
+  // reads alone; frames go to `grabber` as DIBs of the format it is
+  // connected with when the stream starts, turned upright as `orientation`
+  // says.
+  static HRESULT Create(std::shared_ptr<AVFormatContext> input, int index, const Orientation& orientation,
+                        REFERENCE_TIME duration, SampleGrabber* grabber, FrameSeeking seeking,
+                        std::shared_ptr<GraphStream>* stream);
 
   REFERENCE_TIME Duration() override { return duration_; }
   bool CountsFrames() const override { return true; }
@@ -32,9 +33,8 @@ class AvGrabStream final : public GraphStream {
   HRESULT Stream(GraphRun& run) override;
 
  private:
-  AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const BITMAPINFOHEADER& dib,
-               const Orientation& orientation, REFERENCE_TIME duration, SampleGrabber* grabber,
-               std::unique_ptr<AvDecoder> decoder);
+  AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const Orientation& orientation,
+               REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder);
 
   // Hands the feed's samples to the grabber until the stream ends: in frame
   // positions all of them (the decoder queues only those of the range),
@@ -42,7 +42,6 @@ class AvGrabStream final : public GraphStream {
   HRESULT Deliver(GraphRun& run, const PlayRange& range, SampleFeed& feed);
 
   const std::shared_ptr<AVFormatContext> input_;
-  const BITMAPINFOHEADER dib_;
   const Orientation orientation_;
   const REFERENCE_TIME duration_;
   const LONGLONG frameCount_;

@@ -1,6 +1,7 @@
 #include "platform/detector/av_media.h"
 
 #include <climits>
+#include <utility>
 
 #include "host/error_info.h"
 #include "host/posix/reading_lease.h"
@@ -66,6 +67,19 @@ VIDEOINFOHEADER CodedFormat(const AVStream& stream, const Orientation& orientati
   return format;
 }
 
+// The aspect of the upright picture as shown, in *x : *y, where the
+// stream's pixels are not square; 0 : 0 where they are or nothing says.
+void DisplayAspect(AVFormatContext& input, AVStream& stream, const Orientation& orientation, int* x, int* y) {
+  *x = 0;
+  *y = 0;
+  const AVRational sample = av_guess_sample_aspect_ratio(&input, &stream, nullptr);
+  const AVCodecParameters& parameters = *stream.codecpar;
+  if (sample.num <= 0 || sample.den <= 0 || sample.num == sample.den || parameters.width <= 0 || parameters.height <= 0)
+    return;
+  av_reduce(x, y, int64_t{parameters.width} * sample.num, int64_t{parameters.height} * sample.den, INT_MAX);
+  if (orientation.transpose) std::swap(*x, *y);
+}
+
 // True when the file holds audio or video streams and not one of them
 // could be read (a text file named as a picture, say): no media at all.
 bool NoStreamReadable(const AVFormatContext& input) {
@@ -129,6 +143,7 @@ AvMedia::AvMedia(std::shared_ptr<AVFormatContext> input, std::optional<Orientati
       entry.still = still.has_value();
       entry.orientation = still.value_or(OrientationOf(DisplayMatrix(stream)));
       entry.format = CodedFormat(stream, entry.orientation);
+      if (!entry.still) DisplayAspect(*input_, *input_->streams[i], entry.orientation, &entry.aspectX, &entry.aspectY);
     }
     entry.duration = Duration(*input_, stream);
     streams_.push_back(entry);
@@ -146,6 +161,10 @@ HRESULT AvMedia::StreamMediaType(LONG index, AM_MEDIA_TYPE* type) const {
   if (entry == nullptr) return E_INVALIDARG;
   if (entry->still) {
     return MediaTypeFromDib(Rgb24Dib(entry->format.bmiHeader), type);
+  }
+  if (entry->video && entry->aspectX > 0) {
+    return MakeVideoType2(entry->subtype, entry->format, static_cast<DWORD>(entry->aspectX),
+                          static_cast<DWORD>(entry->aspectY), type);
   }
   if (entry->video) return MakeVideoType(entry->subtype, entry->format, type);
   // Nothing here reads audio formats: an audio type carries no format block.
@@ -182,8 +201,8 @@ HRESULT AvMedia::MakeBitmapGrabStream(LONG index, SampleGrabber* grabber, FrameS
   if (FAILED(hr)) return hr;
   if (streaming_) return VFW_E_WRONG_STATE;
   const Entry& entry = *Find(index);
-  const HRESULT made = AvGrabStream::Create(input_, entry.index, format.bmiHeader, entry.orientation, entry.duration,
-                                            grabber, seeking, stream);
+  const HRESULT made =
+      AvGrabStream::Create(input_, entry.index, entry.orientation, entry.duration, grabber, seeking, stream);
   streaming_ = SUCCEEDED(made);
   return made;
 }

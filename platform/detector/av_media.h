@@ -3,7 +3,9 @@
 // of a video stream upright as its display matrix has them shown. A still
 // picture of any format but BMP (JPEG, PNG, TIFF, ...) is one video stream
 // whose type is the uncompressed RGB24 DIB it becomes, upright as the
-// picture itself says (a photo's orientation).
+// picture itself says (a photo's orientation). A video of pixels that are
+// not square has a VIDEOINFOHEADER2 type, which tells the aspect it is
+// shown at.
 #pragma once
 
 #include <memory>
@@ -40,6 +42,10 @@ class AvMedia final : public OpenedMedia {
     GUID subtype;
     // Of the picture as shown: the sides swap for a quarter turn.
     VIDEOINFOHEADER format;
+    // The aspect it is shown at, where its pixels are not square: the
+    // sides times the sample aspect ratio, reduced; 0 : 0 for square ones.
+    int aspectX;
+    int aspectY;
     Orientation orientation;
     REFERENCE_TIME duration;
   };

@@ -17,13 +17,14 @@ namespace platform {
 class BitmapLoader {
  public:
   // Fills `frame` (format.ImageSize() bytes) with the picture of the file
-  // at `path`; the host's error or VFW_E_INVALID_FILE_FORMAT when it can't.
-  HRESULT Load(const std::string& path, const DibFormat& format, uint8_t* frame);
+  // at `path`, fitted to the format's size as `fitting` says; the host's
+  // error or VFW_E_INVALID_FILE_FORMAT when it can't.
+  HRESULT Load(const std::string& path, const DibFormat& format, Fitting fitting, uint8_t* frame);
 
  private:
-  HRESULT ReadBitmap(const DibFormat& format, uint8_t* frame);
-  HRESULT ReadPicture(const std::string& path, const DibFormat& format, uint8_t* frame);
-  HRESULT Convert(const AVFrame& picture, const DibFormat& format, uint8_t* frame);
+  HRESULT ReadBitmap(const DibFormat& format, Fitting fitting, uint8_t* frame);
+  HRESULT ReadPicture(const std::string& path, const DibFormat& format, Fitting fitting, uint8_t* frame);
+  HRESULT Convert(const AVFrame& picture, const DibFormat& format, Fitting fitting, uint8_t* frame);
 
   BitmapFile file_;
   BitmapDecoder decoder_;

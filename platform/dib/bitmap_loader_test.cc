@@ -16,7 +16,7 @@ class BitmapLoaderTest : public testing::Test {
     const std::string path = folder_.Path("image.bmp");
     folder_.MakeFile("image.bmp", fake::FileContent(bytes));
     std::vector<uint8_t> frame(format.ImageSize(), 0xEE);
-    EXPECT_EQ(loader_.Load(path, format, frame.data()), expected);
+    EXPECT_EQ(loader_.Load(path, format, Fitting::kStretch, frame.data()), expected);
     return frame;
   }
 
@@ -81,7 +81,7 @@ TEST_F(BitmapLoaderTest, RefusesWhatItCannotRead) {
   // Colour masks that the decoder knows no layout for.
   Load(fake::BitmapBytes(2, 1, 16, {1, 2, 3, 4}, {0x1, 0x2, 0x4}, BI_BITFIELDS), {2, 1, 24}, VFW_E_INVALID_FILE_FORMAT);
   std::vector<uint8_t> frame(DibFormat{3, 2, 24}.ImageSize());
-  EXPECT_EQ(loader_.Load(folder_.Path("missing.bmp"), {3, 2, 24}, frame.data()),
+  EXPECT_EQ(loader_.Load(folder_.Path("missing.bmp"), {3, 2, 24}, Fitting::kStretch, frame.data()),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   // The loader is still fine after a refusal.
   EXPECT_EQ(Load(fake::BitmapBytes(3, 2, 24, kBottomUp24), {3, 2, 24}), kBottomUp24);
@@ -109,7 +109,7 @@ TEST_F(BitmapLoaderTest, ReadsPicturesOfOtherFormats) {
         c.name, std::string("-f lavfi -i color=c=0x102030:s=3x2,format=rgb24 -frames:v 1 ") + c.options);
     ASSERT_FALSE(path.empty()) << c.name;
     std::vector<uint8_t> frame(solid.size(), 0xEE);
-    EXPECT_EQ(S_OK, loader_.Load(path, {3, 2, 24}, frame.data())) << c.name;
+    EXPECT_EQ(S_OK, loader_.Load(path, {3, 2, 24}, Fitting::kStretch, frame.data())) << c.name;
     EXPECT_EQ(solid, frame) << c.name;
   }
 }
@@ -122,7 +122,7 @@ TEST_F(BitmapLoaderTest, TurnsPhotosAsTheirOrientationSays) {
   ASSERT_FALSE(stored.empty());
   const std::string turned = fake::MakeFile("turned.jpg", fake::WithOrientation(kadro_test::ReadFileBytes(stored), 6));
   std::vector<uint8_t> frame(DibFormat{8, 16, 24}.ImageSize());
-  ASSERT_EQ(S_OK, loader_.Load(turned, {8, 16, 24}, frame.data()));
+  ASSERT_EQ(S_OK, loader_.Load(turned, {8, 16, 24}, Fitting::kStretch, frame.data()));
   const uint8_t* top = &frame[frame.size() - 3 * 4];  // a pixel of the last row in memory
   const uint8_t* bottom = &frame[3 * 4];
   EXPECT_GT(top[2], 200);
@@ -138,7 +138,7 @@ TEST_F(BitmapLoaderTest, RefusesFilesThatAreNoPicture) {
   std::vector<uint8_t> frame(DibFormat{32, 24, 24}.ImageSize());
   for (const std::string& path :
        {video, fake::MakeFile("notes.png", "Not a picture.\n"), fake::MakeFile("empty.jpg", "")}) {
-    EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, loader_.Load(path, {32, 24, 24}, frame.data())) << path;
+    EXPECT_EQ(VFW_E_INVALID_FILE_FORMAT, loader_.Load(path, {32, 24, 24}, Fitting::kStretch, frame.data())) << path;
   }
 }
 

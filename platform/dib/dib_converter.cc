@@ -1,10 +1,17 @@
 #include "platform/dib/dib_converter.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/picture/picture_converter.h"
 
 namespace platform {
+namespace {
+
+// a x b / c to the nearest integer, as av_rescale rounds.
+LONG Rescale(LONG a, LONG b, LONG c) { return static_cast<LONG>(av_rescale(a, b, c)); }
+
+}  // namespace
 
 DibConverter::DibConverter(const DibFormat& format)
     : format_(format), pixels_(format.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24) {}
@@ -16,8 +23,32 @@ bool DibConverter::WritesStraight(const AVFrame& frame) const {
          frame.height == format_.height && (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
 }
 
-HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
+void DibConverter::CopyRows(BYTE* dib, LONG left, LONG top, LONG width, LONG height) {
   const ptrdiff_t stride = static_cast<ptrdiff_t>(format_.Stride());
+  const size_t pixelBytes = format_.bitCount / 8;
+  const size_t rowBytes = static_cast<size_t>(width) * pixelBytes;
+  for (LONG y = 0; y < height; ++y) {
+    BYTE* row = dib + stride * (format_.height - 1 - top - y) + static_cast<ptrdiff_t>(left * pixelBytes);
+    std::memcpy(row, aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y, rowBytes);
+  }
+}
+
+HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib, Fitting fitting) {
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(format_.Stride());
+  LONG width = format_.width;
+  LONG height = format_.height;
+  if (fitting == Fitting::kPreserveAspect && frame.width > 0 && frame.height > 0) {
+    width = std::clamp<LONG>(Rescale(format_.height, frame.width, frame.height), 1, format_.width);
+    height = std::clamp<LONG>(Rescale(format_.width, frame.height, frame.width), 1, format_.height);
+  }
+  if (width != format_.width || height != format_.height) {
+    HRESULT hr = AllocatePicture(width, height, pixels_, &aligned_);
+    if (SUCCEEDED(hr)) hr = scaler_.Scale(frame, width, height, pixels_, aligned_->data, aligned_->linesize);
+    if (FAILED(hr)) return hr;
+    std::memset(dib, 0, format_.ImageSize());
+    CopyRows(dib, (format_.width - width) / 2, (format_.height - height) / 2, width, height);
+    return S_OK;
+  }
   if (WritesStraight(frame)) {
     // The DIB seen from its last row, which is the picture's top row.
     uint8_t* const planes[4] = {dib + stride * (format_.height - 1), nullptr, nullptr, nullptr};
@@ -28,12 +59,10 @@ HRESULT DibConverter::ConvertUpright(const AVFrame& frame, BYTE* dib) {
   if (SUCCEEDED(hr))
     hr = scaler_.Scale(frame, format_.width, format_.height, pixels_, aligned_->data, aligned_->linesize);
   if (FAILED(hr)) return hr;
+  CopyRows(dib, 0, 0, format_.width, format_.height);
   const size_t rowBytes = static_cast<size_t>(format_.width) * format_.bitCount / 8;
-  for (LONG y = 0; y < format_.height; ++y) {
-    BYTE* row = dib + stride * (format_.height - 1 - y);
-    std::memcpy(row, aligned_->data[0] + static_cast<ptrdiff_t>(aligned_->linesize[0]) * y, rowBytes);
-    std::memset(row + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
-  }
+  for (LONG y = 0; y < format_.height; ++y)
+    std::memset(dib + stride * y + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
   return S_OK;
 }
 
@@ -45,12 +74,12 @@ HRESULT DibConverter::TurnConverted(const AVFrame& frame, const Orientation& ori
   return SUCCEEDED(hr) ? orienter_.Orient(*unturned_, orientation, upright) : hr;
 }
 
-HRESULT DibConverter::Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib) {
-  if (orientation.Upright()) return ConvertUpright(frame, dib);
+HRESULT DibConverter::Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib, Fitting fitting) {
+  if (orientation.Upright()) return ConvertUpright(frame, dib, fitting);
   const AVFrame* upright = nullptr;
   const HRESULT hr = FrameOrienter::Turns(frame.format, orientation) ? orienter_.Orient(frame, orientation, &upright)
                                                                      : TurnConverted(frame, orientation, &upright);
-  return SUCCEEDED(hr) ? ConvertUpright(*upright, dib) : hr;
+  return SUCCEEDED(hr) ? ConvertUpright(*upright, dib, fitting) : hr;
 }
 
 }  // namespace platform

@@ -13,6 +13,13 @@
 
 namespace platform {
 
+// How a picture of another size than the DIB's fills it: stretched to it,
+// or scaled to fit inside it at its own aspect, centred on black (the
+// sides as ffmpeg's scale filter makes them with
+// force_original_aspect_ratio=decrease, the offsets as its pad filter's
+// (ow-iw)/2 and (oh-ih)/2).
+enum class Fitting { kStretch, kPreserveAspect };
+
 class DibConverter {
  public:
   // For DIBs of `format` (24 or 32 bits). The scaler runs on the calling
@@ -21,12 +28,14 @@ class DibConverter {
   explicit DibConverter(const DibFormat& format);
 
   // Writes `frame` into `dib` (format.ImageSize() bytes), turned as
-  // `orientation` says, then scaled to the DIB's size where it differs;
-  // the rows' padding bytes are zeroed.
-  HRESULT Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib);
+  // `orientation` says, then scaled to the DIB's size as `fitting` says
+  // where it differs; the rows' padding bytes are zeroed.
+  HRESULT Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib, Fitting fitting = Fitting::kStretch);
 
  private:
-  HRESULT ConvertUpright(const AVFrame& frame, BYTE* dib);
+  HRESULT ConvertUpright(const AVFrame& frame, BYTE* dib, Fitting fitting);
+  // The rows of aligned_ (width x height) into the DIB from `left` and `top`.
+  void CopyRows(BYTE* dib, LONG left, LONG top, LONG width, LONG height);
   // Whether the scaler can write frames like `frame` into the DIB itself.
   bool WritesStraight(const AVFrame& frame) const;
   // A frame whose format can't be turned as it is: converted to the DIB's

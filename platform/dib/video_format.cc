@@ -42,4 +42,30 @@ HRESULT MakeVideoType(const GUID& subtype, const VIDEOINFOHEADER& info, AM_MEDIA
   return S_OK;
 }
 
+HRESULT MakeVideoType2(const GUID& subtype, const VIDEOINFOHEADER& info, DWORD aspectX, DWORD aspectY,
+                       AM_MEDIA_TYPE* type) {
+  if (type == nullptr) return E_POINTER;
+  auto* block = static_cast<VIDEOINFOHEADER2*>(CoTaskMemAlloc(sizeof(VIDEOINFOHEADER2)));
+  if (block == nullptr) return E_OUTOFMEMORY;
+  const HRESULT hr = MakeVideoType(subtype, info, type);
+  if (FAILED(hr)) {
+    CoTaskMemFree(block);
+    return hr;
+  }
+  CoTaskMemFree(type->pbFormat);
+  *block = VIDEOINFOHEADER2{};
+  block->rcSource = info.rcSource;
+  block->rcTarget = info.rcTarget;
+  block->dwBitRate = info.dwBitRate;
+  block->dwBitErrorRate = info.dwBitErrorRate;
+  block->AvgTimePerFrame = info.AvgTimePerFrame;
+  block->dwPictAspectRatioX = aspectX;
+  block->dwPictAspectRatioY = aspectY;
+  block->bmiHeader = info.bmiHeader;
+  type->formattype = FORMAT_VideoInfo2;
+  type->cbFormat = sizeof(VIDEOINFOHEADER2);
+  type->pbFormat = reinterpret_cast<BYTE*>(block);
+  return S_OK;
+}
+
 }  // namespace platform

@@ -18,4 +18,10 @@ VIDEOINFOHEADER Rgb24Format(LONG width, LONG height, REFERENCE_TIME avgTimePerFr
 // in task memory; samples of an uncompressed subtype have a fixed size.
 HRESULT MakeVideoType(const GUID& subtype, const VIDEOINFOHEADER& info, AM_MEDIA_TYPE* type);
 
+// The same with FORMAT_VideoInfo2: a VIDEOINFOHEADER2 of `info`'s fields
+// that shows the picture at an aspect of aspectX : aspectY, for pictures
+// whose pixels are not square.
+HRESULT MakeVideoType2(const GUID& subtype, const VIDEOINFOHEADER& info, DWORD aspectX, DWORD aspectY,
+                       AM_MEDIA_TYPE* type);
+
 }  // namespace platform

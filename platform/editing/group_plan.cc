@@ -31,12 +31,13 @@ double SourcePlan::IndexAt(double time) const {
   return std::floor((time - static_cast<double>(start)) / 10000000.0 * fps + 1e-6);
 }
 
-const std::string* GroupPlan::ImageAt(int64_t k) const {
+const std::string* GroupPlan::ImageAt(int64_t k, Fitting* fitting) const {
   const double time = FrameTime(k);
   for (auto track = tracks.rbegin(); track != tracks.rend(); ++track) {
     for (const SourcePlan& source : *track) {
       if (time < static_cast<double>(source.start) || time >= static_cast<double>(source.stop)) continue;
       const double last = static_cast<double>(source.images.size() - 1);
+      *fitting = source.fitting;
       return &source.images[static_cast<size_t>(std::min(source.IndexAt(time), last))];
     }
   }
@@ -54,6 +55,7 @@ HRESULT PlanGroup(const GroupModel& model, GroupPlan* plan) {
       planned.start = source.start;
       planned.stop = source.stop;
       planned.fps = source.defaultFps > 0 ? source.defaultFps : model.outputFps;
+      planned.fitting = source.fitting;
       const HRESULT hr = SequenceByNumber(source.mediaName, &planned.images);
       if (FAILED(hr)) return hr;
       // Never the last image again for the frames that have none.

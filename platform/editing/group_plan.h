@@ -15,6 +15,7 @@ struct SourcePlan {
   REFERENCE_TIME stop = 0;
   double fps = 0;
   std::vector<std::string> images;
+  Fitting fitting = Fitting::kStretch;
 
   // The index of the image shown at `time` (100 ns units, unrounded).
   double IndexAt(double time) const;
@@ -30,8 +31,9 @@ struct GroupPlan {
   // Frame k's time in 100 ns units, unrounded.
   double FrameTime(int64_t k) const { return static_cast<double>(k) * 10000000.0 / fps; }
   bool HasFrame(int64_t k) const { return FrameTime(k) < static_cast<double>(end); }
-  // The image that frame k shows; null where no source covers its time.
-  const std::string* ImageAt(int64_t k) const;
+  // The image that frame k shows, and how its source fits it into the
+  // picture; null where no source covers its time.
+  const std::string* ImageAt(int64_t k, Fitting* fitting) const;
 };
 
 // Resolves every source's numbered sequence to the images its frames show,

@@ -22,7 +22,8 @@ GroupPlan OneSource(double groupFps, double sourceFps, REFERENCE_TIME stop, int 
 std::vector<int> Shown(const GroupPlan& plan) {
   std::vector<int> shown;
   for (int64_t k = 0; plan.HasFrame(k); ++k) {
-    const std::string* image = plan.ImageAt(k);
+    Fitting fitting;
+    const std::string* image = plan.ImageAt(k, &fitting);
     shown.push_back(image == nullptr ? -1 : std::stoi(image->substr(3)));
   }
   return shown;

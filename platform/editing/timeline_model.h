@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dib/dib_converter.h"
 #include "platform/dib/dib_format.h"
 
 namespace platform {
@@ -16,6 +17,8 @@ struct SourceModel {
   std::string mediaName;
   // Images per second of the sequence; 0 until set (the group's rate then).
   double defaultFps = 0;
+  // How an image of another size than the group's fills its pictures.
+  Fitting fitting = Fitting::kStretch;
 };
 
 struct TrackModel {

@@ -89,7 +89,17 @@ HRESULT TimelineNode::SetDefaultFPS(double FPS) {
   return S_OK;
 }
 
-SourceModel TimelineNode::Source() const { return SourceModel{start_, stop_, mediaName_, defaultFps_}; }
+HRESULT TimelineNode::SetStretchMode(int nStretchMode) {
+  switch (nStretchMode) {
+    case RESIZEF_STRETCH: fitting_ = Fitting::kStretch; return S_OK;
+    case RESIZEF_PRESERVEASPECTRATIO: fitting_ = Fitting::kPreserveAspect; return S_OK;
+    case RESIZEF_CROP:
+    case RESIZEF_PRESERVEASPECTRATIO_NOLETTERBOX: return E_NOTIMPL;
+    default: return E_INVALIDARG;
+  }
+}
+
+SourceModel TimelineNode::Source() const { return SourceModel{start_, stop_, mediaName_, defaultFps_, fitting_}; }
 
 GroupModel TimelineNode::Group() const {
   GroupModel group{hasMediaType_, format_, outputFps_, {}};

@@ -40,6 +40,9 @@ class TimelineNode final : public host::ComObject<TimelineNode, IAMTimelineObj, 
   // IAMTimelineSrc
   HRESULT SetMediaName(BSTR newVal) override;
   HRESULT SetDefaultFPS(double FPS) override;
+  // RESIZEF_STRETCH and RESIZEF_PRESERVEASPECTRATIO; the modes that crop
+  // are E_NOTIMPL.
+  HRESULT SetStretchMode(int nStretchMode) override;
 
  private:
   friend ComObject;
@@ -64,6 +67,7 @@ class TimelineNode final : public host::ComObject<TimelineNode, IAMTimelineObj, 
   // Source
   std::string mediaName_;
   double defaultFps_ = 0;
+  Fitting fitting_ = Fitting::kStretch;
 };
 
 }  // namespace platform

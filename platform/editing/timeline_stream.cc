@@ -70,13 +70,14 @@ class Renderings {
 
 // Puts frame `next`'s picture into the rendering's frame, unless it is there.
 HRESULT Prepare(Rendering& rendering, BitmapLoader& loader) {
-  const std::string* image = rendering.plan->ImageAt(rendering.next);
+  Fitting fitting = Fitting::kStretch;
+  const std::string* image = rendering.plan->ImageAt(rendering.next, &fitting);
   if (rendering.loaded && image == rendering.shown) return S_OK;
   rendering.loaded = false;
   if (image == nullptr) {
     std::fill(rendering.frame.begin(), rendering.frame.end(), uint8_t{0});
   } else {
-    const HRESULT hr = loader.Load(*image, rendering.plan->format, rendering.frame.data());
+    const HRESULT hr = loader.Load(*image, rendering.plan->format, fitting, rendering.frame.data());
     if (FAILED(hr)) return hr;
   }
   rendering.loaded = true;

@@ -5,6 +5,7 @@
 
 #include "host/error_info.h"
 #include "media/identifiers.h"
+#include "platform/dib/dib_format.h"
 #include "platform/dib/video_format.h"
 
 namespace platform {
@@ -23,6 +24,12 @@ SampleGrabber* SampleGrabber::Create(const VIDEOINFOHEADER& format, FilterGraph*
 void SampleGrabber::LeaveGraph() {
   std::lock_guard<std::mutex> hold(lock_);
   graph_ = nullptr;
+}
+
+VIDEOINFOHEADER SampleGrabber::StreamFormat() {
+  std::lock_guard<std::mutex> hold(lock_);
+  streaming_ = true;
+  return format_;
 }
 
 bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
@@ -55,8 +62,23 @@ HRESULT SampleGrabber::SetOneShot(BOOL OneShot) {
   return S_OK;
 }
 
+HRESULT SampleGrabber::SetMediaType(const AM_MEDIA_TYPE* pType) {
+  if (pType == nullptr) return E_POINTER;
+  DibFormat dib;
+  if (FAILED(DibFromMediaType(*pType, &dib)) || dib.bitCount != 24) return VFW_E_TYPE_NOT_ACCEPTED;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (streaming_) return VFW_E_WRONG_STATE;
+  format_ = Rgb24Format(dib.width, dib.height, format_.AvgTimePerFrame);
+  return S_OK;
+}
+
 HRESULT SampleGrabber::GetConnectedMediaType(AM_MEDIA_TYPE* pType) {
-  return MakeVideoType(MEDIASUBTYPE_RGB24, format_, pType);
+  VIDEOINFOHEADER format;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    format = format_;
+  }
+  return MakeVideoType(MEDIASUBTYPE_RGB24, format, pType);
 }
 
 HRESULT SampleGrabber::SetBufferSamples(BOOL BufferThem) { return BufferThem ? E_NOTIMPL : S_OK; }

@@ -14,11 +14,15 @@ namespace platform {
 
 class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber, IBaseFilter> {
  public:
-  // A grabber in `graph`, connected with `format`; one reference. The graph
-  // is not referenced: its owner keeps it alive and calls LeaveGraph first.
+  // A grabber in `graph`, connected with `format` (RGB24); one reference.
+  // The graph is not referenced: its owner keeps it alive and calls
+  // LeaveGraph first.
   static SampleGrabber* Create(const VIDEOINFOHEADER& format, FilterGraph* graph);
   // From now on QueryFilterInfo names no graph.
   void LeaveGraph();
+  // The format the grabber is connected with as its stream starts, which
+  // SetMediaType can't change from then on.
+  VIDEOINFOHEADER StreamFormat();
 
   // Hands a sample to the callback. False once a one-shot grabber has had
   // its sample: the stream is to end.
@@ -26,6 +30,11 @@ class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber
 
   // ISampleGrabber
   HRESULT SetOneShot(BOOL OneShot) override;
+  // Before the stream starts, an RGB24 type (DibFormat's) of another size
+  // connects the grabber again with it: the pictures are scaled to that
+  // size, in the same conversion that makes their RGB. Another type is
+  // VFW_E_TYPE_NOT_ACCEPTED; once the stream has started, VFW_E_WRONG_STATE.
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* pType) override;
   HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* pType) override;
   // Only FALSE: no operation reads a kept copy back.
   HRESULT SetBufferSamples(BOOL BufferThem) override;
@@ -39,8 +48,9 @@ class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber
   SampleGrabber(const VIDEOINFOHEADER& format, FilterGraph* graph) : format_(format), graph_(graph) {}
   ~SampleGrabber() override = default;
 
-  const VIDEOINFOHEADER format_;
   std::mutex lock_;
+  VIDEOINFOHEADER format_;
+  bool streaming_ = false;
   FilterGraph* graph_;
   InterfaceHolder<ISampleGrabberCB> callback_;
   LONG method_ = 0;

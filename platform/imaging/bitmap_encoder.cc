@@ -5,6 +5,7 @@
 
 #include "platform/ffmpeg/av_error.h"
 #include "platform/imaging/codec_writer.h"
+#include "platform/imaging/encoder_options.h"
 #include "platform/imaging/png_writer.h"
 #include "platform/picture/decoded_picture.h"
 
@@ -60,6 +61,7 @@ HRESULT BitmapEncoder::CreateNewFrame(IWICBitmapFrameEncode** ppIFrameEncode, IP
   if (framed_ || committed_) return WINCODEC_ERR_WRONGSTATE;
   framed_ = true;
   *ppIFrameEncode = BitmapFrameEncode::Create(this, codec_);
+  if (ppIEncoderOptions != nullptr) *ppIEncoderOptions = EncoderOptions::Create(codec_);
   return S_OK;
 }
 
@@ -99,8 +101,13 @@ BitmapFrameEncode* BitmapFrameEncode::Create(BitmapEncoder* encoder, PictureCode
   return new BitmapFrameEncode(encoder, codec);
 }
 
-HRESULT BitmapFrameEncode::Initialize(IPropertyBag2*) {
+HRESULT BitmapFrameEncode::Initialize(IPropertyBag2* pIEncoderOptions) {
   if (initialized_) return WINCODEC_ERR_WRONGSTATE;
+  if (pIEncoderOptions != nullptr) {
+    const EncoderOptions* options = EncoderOptions::From(pIEncoderOptions);
+    if (options == nullptr) return E_INVALIDARG;
+    quality_ = options->Quality();
+  }
   initialized_ = true;
   return S_OK;
 }
@@ -218,7 +225,7 @@ HRESULT BitmapFrameEncode::Commit() {
   if (picture_ == nullptr || committed_) return WINCODEC_ERR_WRONGSTATE;
   std::vector<BYTE> file;
   const HRESULT hr =
-      codec_ == PictureCodec::kPng ? WritePng(*picture_, &file) : EncodeWithCodec(codec_, *picture_, &file);
+      codec_ == PictureCodec::kPng ? WritePng(*picture_, &file) : EncodeWithCodec(codec_, *picture_, quality_, &file);
   if (FAILED(hr)) return hr;
   committed_ = true;
   picture_.reset();

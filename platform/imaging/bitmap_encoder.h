@@ -23,7 +23,8 @@ class BitmapEncoder final : public host::ComObject<BitmapEncoder, IWICBitmapEnco
 
   // The stream gets the whole file at Commit; every cache option is the same.
   HRESULT Initialize(IStream* pIStream, WICBitmapEncoderCacheOption cacheOption) override;
-  // One frame per file: the formats here hold one picture.
+  // One frame per file: the formats here hold one picture. The options are
+  // encoder_options.h's.
   HRESULT CreateNewFrame(IWICBitmapFrameEncode** ppIFrameEncode, IPropertyBag2** ppIEncoderOptions) override;
   HRESULT Commit() override;
 
@@ -47,7 +48,8 @@ class BitmapFrameEncode final : public host::ComObject<BitmapFrameEncode, IWICBi
  public:
   static BitmapFrameEncode* Create(BitmapEncoder* encoder, PictureCodec codec);
 
-  // No options are read: each format's defaults hold.
+  // Takes the options that CreateNewFrame gave (null: each format's
+  // defaults); another host's options are E_INVALIDARG.
   HRESULT Initialize(IPropertyBag2* pIEncoderOptions) override;
   HRESULT SetSize(UINT uiWidth, UINT uiHeight) override;
   // 48bppRGB stays for PNG and TIFF; everything else is written from
@@ -79,6 +81,8 @@ class BitmapFrameEncode final : public host::ComObject<BitmapFrameEncode, IWICBi
   BitmapEncoder* const encoder_;
   const PictureCodec codec_;
   bool initialized_ = false;
+  // The options' quality; 0: the format's own.
+  int quality_ = 0;
   UINT width_ = 0;
   UINT height_ = 0;
   bool formatSet_ = false;

@@ -26,6 +26,8 @@ bool KeepsDeepPixels(PictureCodec codec) { return codec == PictureCodec::kPng ||
 
 bool TakesPlanes(PictureCodec codec) { return codec == PictureCodec::kJpeg || codec == PictureCodec::kWebp; }
 
+bool TakesQuality(PictureCodec codec) { return codec == PictureCodec::kJpeg || codec == PictureCodec::kWebp; }
+
 bool TakesRgb(PictureCodec codec) {
   return codec == PictureCodec::kPng || codec == PictureCodec::kTiff || codec == PictureCodec::kPpm;
 }

@@ -18,6 +18,8 @@ bool KeepsDeepPixels(PictureCodec codec);
 // Whether the codec encodes 4:2:0 planes (JPEG and WebP), which it takes
 // from the decoder's own frame where the source gives it.
 bool TakesPlanes(PictureCodec codec);
+// Whether the codec takes a quality (JPEG and WebP).
+bool TakesQuality(PictureCodec codec);
 // Whether the codec's 8-bit pixels are RGB (PNG, TIFF, PPM) rather than BGR.
 bool TakesRgb(PictureCodec codec);
 

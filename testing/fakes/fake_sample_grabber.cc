@@ -21,6 +21,15 @@ HRESULT FakeSampleGrabber::QueryInterface(REFIID riid, void** ppv) {
 
 HRESULT FakeSampleGrabber::SetOneShot(BOOL OneShot) { return Call("SetOneShot", std::to_string(OneShot)); }
 
+HRESULT FakeSampleGrabber::SetMediaType(const AM_MEDIA_TYPE* pType) {
+  const HRESULT hr = Call("SetMediaType", DescribeMediaType(pType));
+  if (FAILED(hr)) return hr;
+  const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(pType->pbFormat);
+  platform_.width = format->bmiHeader.biWidth;
+  platform_.height = format->bmiHeader.biHeight;
+  return S_OK;
+}
+
 HRESULT FakeSampleGrabber::GetConnectedMediaType(AM_MEDIA_TYPE* pType) {
   const HRESULT hr = Call("GetConnectedMediaType");
   if (FAILED(hr)) return hr;

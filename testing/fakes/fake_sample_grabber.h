@@ -19,6 +19,8 @@ class FakeSampleGrabber final : public FakeCom<FakeSampleGrabber, ISampleGrabber
 
   HRESULT QueryInterface(REFIID riid, void** ppv) override;
   HRESULT SetOneShot(BOOL OneShot) override;
+  // Logs the type (DescribeMediaType); the connected type has its size then.
+  HRESULT SetMediaType(const AM_MEDIA_TYPE* pType) override;
   HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* pType) override;
   HRESULT SetBufferSamples(BOOL BufferThem) override;
   HRESULT SetCallback(ISampleGrabberCB* pCallback, LONG WhichMethodToCallback) override;

@@ -51,6 +51,7 @@ class FakeSource final : public FakeNode<FakeSource, IAMTimelineSrc> {
   }
   HRESULT SetMediaName(BSTR newVal) override { return Call("SetMediaName", Narrow(newVal)); }
   HRESULT SetDefaultFPS(double FPS) override { return Call("SetDefaultFPS", Number(FPS)); }
+  HRESULT SetStretchMode(int nStretchMode) override { return Call("SetStretchMode", std::to_string(nStretchMode)); }
 };
 
 class FakeTrack final : public FakeNode<FakeTrack, IAMTimelineTrack> {
