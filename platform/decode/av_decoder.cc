@@ -27,6 +27,7 @@
 #include "media/media_types.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/ffmpeg/packet_place.h"
 #include "platform/parsers/jpeg_pictures.h"
 
 namespace platform {
@@ -127,7 +128,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
 
 AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
-  if (packet != nullptr) codec_->reordered_opaque = read;
+  if (packet != nullptr) SetPacketPlace(*codec_, read);
   for (;;) {
     const int sent = avcodec_send_packet(codec_.get(), packet);
     // A decoder that ran short of memory on any of its threads decodes no
