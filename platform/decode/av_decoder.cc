@@ -27,6 +27,7 @@
 #include "media/media_types.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
+#include "platform/ffmpeg/lost_frame.h"
 #include "platform/ffmpeg/packet_place.h"
 #include "platform/parsers/jpeg_pictures.h"
 

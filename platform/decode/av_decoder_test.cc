@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ffmpeg/lost_frame.h"
 #include "testing/media_files.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/decode/av_decoder.h"
 #include "platform/decode/frame_queue.h"
 #include "platform/ffmpeg/av_error.h"
+#include "platform/ffmpeg/lost_frame.h"
 
 namespace platform {
 
