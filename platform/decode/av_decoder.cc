@@ -29,7 +29,6 @@
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/lost_frame.h"
 #include "platform/ffmpeg/packet_place.h"
-#include "platform/parsers/jpeg_pictures.h"
 
 namespace platform {
 namespace {
@@ -118,14 +117,11 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       ahead_(std::move(ahead)),
       clock_(*input->streams[index]),
       seek_(input, index),
-      numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
-                       KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
+      timestamps_(*input, index, FrameStep(*input->streams[index])),
       rawMpegVideo_(RawMpegVideo(*input)),
       countedTimestamps_(CountedTimestamps(*input)),
       ledger_(FrameStep(*input->streams[index]), rawMpegVideo_, !countedTimestamps_),
-      order_(PictureOrder::For(*input->streams[index])),
-      jpegCounted_(KeyframeSeek::CountsPackets(*input) &&
-                   input->streams[index]->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
+      order_(PictureOrder::For(*input->streams[index])) {}
 
 AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
@@ -246,8 +242,7 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
 HRESULT AvDecoder::RewindToStart() {
   point_ = SeekPoint{};
   next_ = 0;
-  countSlip_ = 0;
-  jpegSlip_ = 0;
+  timestamps_ = ContainerTimestamps(*input_, index_, FrameStep(*input_->streams[index_]));
   ledger_ = FrameLedger(FrameStep(*input_->streams[index_]), rawMpegVideo_, !countedTimestamps_);
   order_ = PictureOrder::For(*input_->streams[index_]);
   lastCorrupt_ = false;
@@ -359,22 +354,8 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
 
 int64_t AvDecoder::Account(AVPacket& packet) {
   lastCorrupt_ = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
-  // After damage, the AVI demuxer numbers the chunks it finds again by
-  // their count: the index, which lists each chunk by its header (8 bytes
-  // before the packet's data), says which frame a chunk is.
-  if (numberedByIndex_ && packet.pos >= 8) {
-    const int64_t indexed = KeyframeSeek::IndexedTimestamp(*input_->streams[index_], packet.pos - 8);
-    if (indexed != AV_NOPTS_VALUE && indexed != packet.pts) {
-      // Where the count slips, chunks were skipped; a chunk without a time
-      // of its own takes the index's and says nothing of the count.
-      if (packet.pts != AV_NOPTS_VALUE) {
-        if (indexed - packet.pts != countSlip_) ledger_.Damaged();
-        countSlip_ = indexed - packet.pts;
-      }
-      packet.pts = indexed;
-      packet.dts = indexed;
-    }
-  }
+  const ContainerTimestamps::Repair repair = timestamps_.Mend(packet);
+  if (repair.skipped) ledger_.Damaged();
   // A stream without timestamps, or whose timestamps only count its
   // packets: where its pictures are shown. The frames
   // that the decoder may reorder are held back, for a gap in the order
@@ -383,27 +364,13 @@ int64_t AvDecoder::Account(AVPacket& packet) {
       order_ != nullptr && (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
   const int64_t order = ordered ? order_->Of(packet) : AV_NOPTS_VALUE;
   if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
-  if (!jpegCounted_) {
-    const int64_t read = ledger_.Read(packet, order);
-    // A picture whose header is lost gives no frame, or is decoded into
-    // the frame of the picture before it: frames decoded from then on may
-    // predict from what it should have been.
-    if (ordered && !order_->Whole()) ledger_.DecoderLogged(read);
-    if (ordered) ledger_.ReferencesLost(read, order_->Numbered().lost, order_->Numbered().restarts);
-    return read;
-  }
-  // Raw Motion JPEG, numbered by libavformat's count of packets: the
-  // pictures that ride in a packet with another one (their start damaged)
-  // were lost, and the count falls behind by as many.
-  if (packet.pts != AV_NOPTS_VALUE) packet.pts += jpegSlip_;
-  if (packet.dts != AV_NOPTS_VALUE) packet.dts += jpegSlip_;
   const int64_t read = ledger_.Read(packet, order);
-  const int pictures = JpegPictures(packet.data, static_cast<size_t>(packet.size));
-  if (pictures > 1) {
-    ledger_.Damaged();
-    jpegSlip_ +=
-        (pictures - 1) * (packet.duration > 0 ? packet.duration : std::llround(FrameStep(*input_->streams[index_])));
-  }
+  // A picture whose header is lost gives no frame, or is decoded into
+  // the frame of the picture before it: frames decoded from then on may
+  // predict from what it should have been.
+  if (ordered && !order_->Whole()) ledger_.DecoderLogged(read);
+  if (ordered) ledger_.ReferencesLost(read, order_->Numbered().lost, order_->Numbered().restarts);
+  if (repair.joined) ledger_.Damaged();
   return read;
 }
 

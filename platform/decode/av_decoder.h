@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/decode/container_timestamps.h"
 #include "platform/decode/frame_clock.h"
 #include "platform/decode/frame_ledger.h"
 #include "platform/decode/frame_queue.h"
@@ -115,10 +116,7 @@ class AvDecoder {
   // frame's time is the one a decode of the whole stream gives it.
   FrameClock clock_;
   KeyframeSeek seek_;
-  // An AVI with an index (idx1 or OpenDML's) that lists every frame.
-  const bool numberedByIndex_;
-  // How far the demuxer's count of chunks is behind the index.
-  int64_t countSlip_ = 0;
+  ContainerTimestamps timestamps_;
   // Where the pass began: its frames up to the range's first are checked
   // against the times it lists.
   SeekPoint point_;
@@ -137,10 +135,6 @@ class AvDecoder {
   // elsewhere.
   std::deque<AVFrame*> held_;
   size_t holding_ = 0;
-  // A raw Motion JPEG stream, and how far libavformat's count of its
-  // packets fell behind its pictures, in its time base.
-  const bool jpegCounted_;
-  int64_t jpegSlip_ = 0;
   // Whether the last packet read was cut short.
   bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.
