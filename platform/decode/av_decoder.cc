@@ -109,19 +109,21 @@ HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking,
   return S_OK;
 }
 
+AvDecoder::Pass::Pass(AVFormatContext& input, int index)
+    : clock(*input.streams[index]),
+      timestamps(input, index, FrameStep(*input.streams[index])),
+      ledger(FrameStep(*input.streams[index]), RawMpegVideo(input), !CountedTimestamps(input)),
+      order(PictureOrder::For(*input.streams[index])) {}
+
 AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, PacketPtr packet, PacketPtr ahead)
     : input_(input),
       index_(index),
       seeking_(seeking),
+      countedTimestamps_(CountedTimestamps(*input)),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
-      clock_(*input->streams[index]),
       seek_(input, index),
-      timestamps_(*input, index, FrameStep(*input->streams[index])),
-      rawMpegVideo_(RawMpegVideo(*input)),
-      countedTimestamps_(CountedTimestamps(*input)),
-      ledger_(FrameStep(*input->streams[index]), rawMpegVideo_, !countedTimestamps_),
-      order_(PictureOrder::For(*input->streams[index])) {}
+      pass_(*input, index) {}
 
 AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
@@ -158,9 +160,9 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
 }
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
-  for (const int64_t read : errors_.Take()) ledger_.DecoderLogged(read);
+  for (const int64_t read : errors_.Take()) pass_.ledger.DecoderLogged(read);
   std::vector<FrameLedger::Slot> lost;
-  const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost);
+  const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
   if (arrival.damagesThoseBefore) {
     for (AVFrame* held : held_) {
       if (!IsLostFrame(*held)) held->flags |= AV_FRAME_FLAG_CORRUPT;
@@ -174,7 +176,7 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
     av_frame_unref(spare_);
     return DecodeStatus::kOk;
   }
-  if (arrival.restarts) clock_.Restart();
+  if (arrival.restarts) pass_.clock.Restart();
   // The sample says it: the frame is counted among those written from
   // damaged data.
   if (arrival.damaged) spare_->flags |= AV_FRAME_FLAG_CORRUPT;
@@ -187,7 +189,7 @@ AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger
   if (lost == nullptr) return DecodeStatus::kEnough;
   lost->pts = slot.pts;
   lost->best_effort_timestamp = slot.pts;
-  if (slot.restarts) clock_.Restart();
+  if (slot.restarts) pass_.clock.Restart();
   return Hold(queue, lost);
 }
 
@@ -214,23 +216,23 @@ AvDecoder::DecodeStatus AvDecoder::Release(FrameQueue& queue, size_t kept) {
 }
 
 AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
-  for (const int64_t logged : errors_.Take()) ledger_.DecoderLogged(logged);
-  return ledger_.Failed(read) ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
+  for (const int64_t logged : errors_.Take()) pass_.ledger.DecoderLogged(logged);
+  return pass_.ledger.Failed(read) ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
 }
 
 bool AvDecoder::Unchecked(int64_t number) const {
-  return number - point_.number < static_cast<int64_t>(point_.times.size());
+  return number - pass_.point.number < static_cast<int64_t>(pass_.point.times.size());
 }
 
 AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* frame) {
   const auto drop = [&] { queue.Recycle(frame); };
-  const int64_t number = next_++;
+  const int64_t number = pass_.next++;
   if (Unchecked(number) &&
-      (IsLostFrame(*frame) || frame->best_effort_timestamp != point_.times[number - point_.number])) {
+      (IsLostFrame(*frame) || frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
     drop();
     return DecodeStatus::kRestart;
   }
-  const double time = countedTimestamps_ ? clock_.Counted(*frame, number) : clock_.Next(*frame);
+  const double time = countedTimestamps_ ? pass_.clock.Counted(*frame, number) : pass_.clock.Next(*frame);
   if (number < range_.first) {
     drop();
     return DecodeStatus::kOk;
@@ -240,13 +242,7 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
 }
 
 HRESULT AvDecoder::RewindToStart() {
-  point_ = SeekPoint{};
-  next_ = 0;
-  timestamps_ = ContainerTimestamps(*input_, index_, FrameStep(*input_->streams[index_]));
-  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]), rawMpegVideo_, !countedTimestamps_);
-  order_ = PictureOrder::For(*input_->streams[index_]);
-  lastCorrupt_ = false;
-  clock_ = FrameClock(*input_->streams[index_]);
+  pass_ = Pass(*input_, index_);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
   // What the decoder before logged was of the pass before.
   errors_.Take();
@@ -256,8 +252,8 @@ HRESULT AvDecoder::RewindToStart() {
 
 HRESULT AvDecoder::SeekToRange() {
   if (seeking_ != FrameSeeking::kKeyframe || range_.first <= 0) return S_FALSE;
-  const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &point_);
-  next_ = point_.number;
+  const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &pass_.point);
+  pass_.next = pass_.point.number;
   return hr;
 }
 
@@ -306,7 +302,7 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
       if (log.Errors() != reports) {
         reports = log.Errors();
         reportedAtTheEnd = true;
-        ledger_.Damaged();
+        pass_.ledger.Damaged();
       }
       if (read < 0 || ahead_->stream_index == index_) break;
       av_packet_unref(ahead_.get());
@@ -317,7 +313,8 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     }
     // The last packet: what its frame number says of pictures lost is
     // known now, before its frame comes out.
-    if (read < 0 && held && order_ != nullptr) ledger_.ReferencesLost(heldAt + 1, order_->Ended().lost, false);
+    if (read < 0 && held && pass_.order != nullptr)
+      pass_.ledger.ReferencesLost(heldAt + 1, pass_.order->Ended().lost, false);
     if (held) {
       const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());
@@ -336,9 +333,9 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
   if (status == DecodeStatus::kOk) {
     // A pass from a keyframe that ended before its frames were all there
     // was not the decode from the start.
-    if (Unchecked(next_)) return PassEnd{DecodeStatus::kRestart, S_OK};
+    if (Unchecked(pass_.next)) return PassEnd{DecodeStatus::kRestart, S_OK};
     std::vector<FrameLedger::Slot> lost;
-    ledger_.Ended(&lost);
+    pass_.ledger.Ended(&lost);
     for (const FrameLedger::Slot& slot : lost) {
       status = HandLost(queue, slot);
       if (status != DecodeStatus::kOk) break;
@@ -353,24 +350,24 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
 }
 
 int64_t AvDecoder::Account(AVPacket& packet) {
-  lastCorrupt_ = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
-  const ContainerTimestamps::Repair repair = timestamps_.Mend(packet);
-  if (repair.skipped) ledger_.Damaged();
+  pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
+  const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
+  if (repair.skipped) pass_.ledger.Damaged();
   // A stream without timestamps, or whose timestamps only count its
   // packets: where its pictures are shown. The frames
   // that the decoder may reorder are held back, for a gap in the order
   // counts found after them to mark them.
   const bool ordered =
-      order_ != nullptr && (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
-  const int64_t order = ordered ? order_->Of(packet) : AV_NOPTS_VALUE;
+      pass_.order != nullptr && (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
+  const int64_t order = ordered ? pass_.order->Of(packet) : AV_NOPTS_VALUE;
   if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
-  const int64_t read = ledger_.Read(packet, order);
+  const int64_t read = pass_.ledger.Read(packet, order);
   // A picture whose header is lost gives no frame, or is decoded into
   // the frame of the picture before it: frames decoded from then on may
   // predict from what it should have been.
-  if (ordered && !order_->Whole()) ledger_.DecoderLogged(read);
-  if (ordered) ledger_.ReferencesLost(read, order_->Numbered().lost, order_->Numbered().restarts);
-  if (repair.joined) ledger_.Damaged();
+  if (ordered && !pass_.order->Whole()) pass_.ledger.DecoderLogged(read);
+  if (ordered) pass_.ledger.ReferencesLost(read, pass_.order->Numbered().lost, pass_.order->Numbered().restarts);
+  if (repair.joined) pass_.ledger.Damaged();
   return read;
 }
 
@@ -379,8 +376,8 @@ HRESULT AvDecoder::Ending(const std::string& reported) const {
   AVStream& stream = *input_->streams[index_];
   const int64_t indexed = KeyframeSeek::IndexedFrames(stream);
   // Frames lost to damage on the way count among those there were.
-  if (indexed > next_) {
-    const std::string counted = " (" + std::to_string(next_) + " of " + std::to_string(indexed) + " frames)";
+  if (indexed > pass_.next) {
+    const std::string counted = " (" + std::to_string(pass_.next) + " of " + std::to_string(indexed) + " frames)";
     const AVIndexEntry* last = avformat_index_get_entry(&stream, avformat_index_get_entries_count(&stream) - 1);
     const int64_t size = input_->pb == nullptr ? -1 : avio_size(input_->pb);
     const bool cut = last != nullptr && size >= 0 && last->pos + last->size > size;
@@ -390,7 +387,7 @@ HRESULT AvDecoder::Ending(const std::string& reported) const {
             counted);
   }
   if (!reported.empty()) return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
-  if (lastCorrupt_)
+  if (pass_.lastCorrupt)
     return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
   return S_OK;
 }

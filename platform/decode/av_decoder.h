@@ -103,45 +103,49 @@ class AvDecoder {
   // logged as the file ended.
   HRESULT Ending(const std::string& reported) const;
 
+  // What a pass over the stream builds up from its start point: made
+  // anew when decoding starts again from the stream's first packet.
+  struct Pass {
+    Pass(AVFormatContext& input, int index);
+    // Where the pass began: its frames up to the range's first are checked
+    // against the times it lists.
+    SeekPoint point;
+    // The number of the next frame the decoder gives.
+    int64_t next = 0;
+    // Runs over every frame, also those the range leaves out, so that each
+    // frame's time is the one a decode of the whole stream gives it.
+    FrameClock clock;
+    ContainerTimestamps timestamps;
+    FrameLedger ledger;
+    // Where the pictures of a stream without timestamps are shown; null
+    // for a codec that doesn't say.
+    std::unique_ptr<PictureOrder> order;
+    // Whether the last packet read was cut short.
+    bool lastCorrupt = false;
+  };
+
   AVFormatContext* const input_;
   const int index_;
   const FrameSeeking seeking_;
+  // Raw MPEG video of any part, whose timestamps are only a count.
+  const bool countedTimestamps_;
   // Outlives the decoder, whose threads log to it until they end.
   DecoderErrors errors_;
   CodecContextPtr codec_;
   PacketPtr packet_;
   // The packet read after packet_, not yet decoded.
   PacketPtr ahead_;
-  // Runs over every frame, also those the range leaves out, so that each
-  // frame's time is the one a decode of the whole stream gives it.
-  FrameClock clock_;
   KeyframeSeek seek_;
-  ContainerTimestamps timestamps_;
-  // Where the pass began: its frames up to the range's first are checked
-  // against the times it lists.
-  SeekPoint point_;
-  // Raw MPEG-1 or MPEG-2 video, placed by its pictures' temporal
-  // references.
-  const bool rawMpegVideo_;
-  // Raw MPEG video of any part, whose timestamps are only a count.
-  const bool countedTimestamps_;
-  FrameLedger ledger_;
-  // Where the pictures of a stream without timestamps are shown; null
-  // for a codec that doesn't say.
-  std::unique_ptr<PictureOrder> order_;
+  Pass pass_;
   // Frames out of the decoder not yet numbered, in order, and how many
   // wait: as many as the decoder may reorder, in a stream placed by its
   // order counts (a gap found after them may mark them damaged); none
-  // elsewhere.
+  // elsewhere. The most any pass needed.
   std::deque<AVFrame*> held_;
   size_t holding_ = 0;
-  // Whether the last packet read was cut short.
-  bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.
   AVFrame* spare_ = nullptr;
   FrameRange range_;
-  // The number of the next frame the decoder gives.
-  int64_t next_ = 0;
 };
 
 }  // namespace platform
