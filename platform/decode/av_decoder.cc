@@ -2,8 +2,11 @@
 //
 //   Run            the range's start (SeekToRange), then passes until one
 //                  does not ask to start again (RewindToStart)
-//   DecodePass     reads packets, one ahead of the decoder, and at the end
-//                  drains the decoder; a read error or early end is here
+//   DecodePass     reads packets (ReadAhead), one ahead of the decoder, and
+//                  at the end drains the decoder (Drain); a read error or
+//                  early end is here
+//   Account        a packet read: the container's timestamp repairs, the
+//                  picture's order, the ledger
 //   DecodePacket   avcodec's send and receive loop; a packet or frame the
 //                  decoder refuses goes to CountFailure
 //   HandDecoded    the ledger places a decoded frame, after the frames lost
@@ -278,49 +281,35 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
   queue.Finish(hr);
 }
 
+AvDecoder::PassEnd AvDecoder::Stopped(DecodeStatus status) {
+  const bool outOfMemory = status == DecodeStatus::kSendFailed || status == DecodeStatus::kDecodeFailed;
+  return PassEnd{status, outOfMemory ? E_OUTOFMEMORY : S_OK};
+}
+
 AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
-  // What the decoder's statuses mean for the decode as a whole.
-  const auto ended = [](DecodeStatus status) {
-    const bool outOfMemory = status == DecodeStatus::kSendFailed || status == DecodeStatus::kDecodeFailed;
-    return PassEnd{status, outOfMemory ? E_OUTOFMEMORY : S_OK};
-  };
-  // What the demuxer reports of damage; "File ended prematurely" at the end.
   const AvLogCapture log(input_);
-  int reports = 0;
-  bool reportedAtTheEnd = false;
+  DemuxerReports reports;
   int read = 0;
   bool held = pending;
-  // The places of packet_ and ahead_ among the packets read.
-  int64_t heldAt = held ? Account(*packet_) : -1;
-  int64_t aheadAt = -1;
+  // The place of packet_ among the packets read.
+  int64_t heldAt = held ? Account(*packet_) : kUnknown;
   for (;;) {
     // The demuxer reads one packet ahead of the decoder, so that what it
     // reports as it reads on (damage, a premature end) is known before the
     // frames of the packet before come out.
-    for (;;) {
-      read = av_read_frame(input_, ahead_.get());
-      if (log.Errors() != reports) {
-        reports = log.Errors();
-        reportedAtTheEnd = true;
-        pass_.ledger.Damaged();
-      }
-      if (read < 0 || ahead_->stream_index == index_) break;
-      av_packet_unref(ahead_.get());
-    }
-    if (read >= 0) {
-      reportedAtTheEnd = false;
-      aheadAt = Account(*ahead_);
-    }
+    read = ReadAhead(log, &reports);
+    const int64_t aheadAt = read >= 0 ? Account(*ahead_) : kUnknown;
     // The last packet: what its frame number says of pictures lost is
     // known now, before its frame comes out.
-    if (read < 0 && held && pass_.order != nullptr)
+    if (read < 0 && held && pass_.order != nullptr) {
       pass_.ledger.ReferencesLost(heldAt + 1, pass_.order->Ended().lost, false);
+    }
     if (held) {
       const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());
       if (status != DecodeStatus::kOk) {
         av_packet_unref(ahead_.get());
-        return ended(status);
+        return Stopped(status);
       }
     }
     // The frames read before a read error are still delivered.
@@ -329,46 +318,76 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     heldAt = aheadAt;
     held = true;
   }
-  DecodeStatus status = DecodePacket(queue, nullptr, -1);
-  if (status == DecodeStatus::kOk) {
-    // A pass from a keyframe that ended before its frames were all there
-    // was not the decode from the start.
-    if (Unchecked(pass_.next)) return PassEnd{DecodeStatus::kRestart, S_OK};
-    std::vector<FrameLedger::Slot> lost;
-    pass_.ledger.Ended(&lost);
-    for (const FrameLedger::Slot& slot : lost) {
-      status = HandLost(queue, slot);
-      if (status != DecodeStatus::kOk) break;
-    }
-    if (status == DecodeStatus::kOk) status = Release(queue, 0);
-  }
-  if (status != DecodeStatus::kOk && status != DecodeStatus::kEnough) return ended(status);
+  const DecodeStatus status = Drain(queue);
+  if (status != DecodeStatus::kOk && status != DecodeStatus::kEnough) return Stopped(status);
   // Whether every frame went through: not when the range was complete first.
   const bool through = status == DecodeStatus::kOk;
-  if (read == AVERROR_EOF) return {status, through ? Ending(reportedAtTheEnd ? log.LastError() : std::string()) : S_OK};
+  if (read == AVERROR_EOF) return {status, through ? Ending(reports.atTheEnd ? log.LastError() : std::string()) : S_OK};
   return {status, FailWithAVError(read, input_->url, log.LastError())};
+}
+
+int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
+  for (;;) {
+    const int read = av_read_frame(input_, ahead_.get());
+    if (log.Errors() != reports->seen) {
+      reports->seen = log.Errors();
+      reports->atTheEnd = true;
+      pass_.ledger.Damaged();
+    }
+    if (read < 0) return read;
+    if (ahead_->stream_index == index_) {
+      reports->atTheEnd = false;
+      return read;
+    }
+    av_packet_unref(ahead_.get());
+  }
+}
+
+AvDecoder::DecodeStatus AvDecoder::Drain(FrameQueue& queue) {
+  DecodeStatus status = DecodePacket(queue, nullptr, kUnknown);
+  if (status != DecodeStatus::kOk) return status;
+  // A pass from a keyframe that ended before its frames were all there
+  // was not the decode from the start.
+  if (Unchecked(pass_.next)) return DecodeStatus::kRestart;
+  std::vector<FrameLedger::Slot> lost;
+  pass_.ledger.Ended(&lost);
+  for (const FrameLedger::Slot& slot : lost) {
+    status = HandLost(queue, slot);
+    if (status != DecodeStatus::kOk) return status;
+  }
+  return Release(queue, 0);
 }
 
 int64_t AvDecoder::Account(AVPacket& packet) {
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
   if (repair.skipped) pass_.ledger.Damaged();
-  // A stream without timestamps, or whose timestamps only count its
-  // packets: where its pictures are shown. The frames
-  // that the decoder may reorder are held back, for a gap in the order
-  // counts found after them to mark them.
-  const bool ordered =
-      pass_.order != nullptr && (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
-  const int64_t order = ordered ? pass_.order->Of(packet) : AV_NOPTS_VALUE;
-  if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
-  const int64_t read = pass_.ledger.Read(packet, order);
+  const bool ordered = Ordered(packet);
+  const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
+  if (ordered) TellPictureHeader(read);
+  if (repair.joined) pass_.ledger.Damaged();
+  return read;
+}
+
+bool AvDecoder::Ordered(const AVPacket& packet) const {
+  return pass_.order != nullptr &&
+         (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
+}
+
+int64_t AvDecoder::OrderOf(const AVPacket& packet) {
+  const int64_t order = pass_.order->Of(packet);
+  // The frames that the decoder may reorder are held back, for a gap in
+  // the order counts found after them to mark them.
+  if (order != kUnknown) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
+  return order;
+}
+
+void AvDecoder::TellPictureHeader(int64_t read) {
   // A picture whose header is lost gives no frame, or is decoded into
   // the frame of the picture before it: frames decoded from then on may
   // predict from what it should have been.
-  if (ordered && !pass_.order->Whole()) pass_.ledger.DecoderLogged(read);
-  if (ordered) pass_.ledger.ReferencesLost(read, pass_.order->Numbered().lost, pass_.order->Numbered().restarts);
-  if (repair.joined) pass_.ledger.Damaged();
-  return read;
+  if (!pass_.order->Whole()) pass_.ledger.DecoderLogged(read);
+  pass_.ledger.ReferencesLost(read, pass_.order->Numbered().lost, pass_.order->Numbered().restarts);
 }
 
 HRESULT AvDecoder::Ending(const std::string& reported) const {

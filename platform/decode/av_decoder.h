@@ -68,6 +68,22 @@ class AvDecoder {
   // decode fails or must start again; `pending`: the first packet is in
   // packet_ already.
   PassEnd DecodePass(FrameQueue& queue, bool pending);
+  // What a step's status means for the decode as a whole, where it ends
+  // the pass.
+  static PassEnd Stopped(DecodeStatus status);
+  // What the demuxer reported while a pass read: its error lines so far,
+  // and whether the last came after the last packet read ("File ended
+  // prematurely" at the end).
+  struct DemuxerReports {
+    int seen = 0;
+    bool atTheEnd = false;
+  };
+  // Reads the stream's next packet into ahead_: av_read_frame's result.
+  // Damage the demuxer reports as it reads goes to the ledger.
+  int ReadAhead(const AvLogCapture& log, DemuxerReports* reports);
+  // After the last packet: drains the decoder, then hands on the frames
+  // lost at the end and those held back.
+  DecodeStatus Drain(FrameQueue& queue);
 
   // The one decode loop of avcodec.h: sends `packet`, the one read
   // `read`th (null drains the decoder), and hands on every frame the
@@ -95,9 +111,17 @@ class AvDecoder {
   DecodeStatus NumberAndQueue(FrameQueue& queue, AVFrame* frame);
   // Whether frame `number` is one the seek's window still has to check.
   bool Unchecked(int64_t number) const;
-  // A packet of the stream, read: the ledger takes it; its place among
-  // the packets read.
+  // A packet of the stream, read: its timestamps repaired, the ledger
+  // takes it; its place among the packets read.
   int64_t Account(AVPacket& packet);
+  // Whether the stream's own order places the packet's picture: a stream
+  // without timestamps, or whose timestamps only count its packets.
+  bool Ordered(const AVPacket& packet) const;
+  // The order count of the packet's picture; from the first, the frames
+  // the decoder may reorder are held back.
+  int64_t OrderOf(const AVPacket& packet);
+  // What the header of the picture read `read`th says of damage.
+  void TellPictureHeader(int64_t read);
   // How a file that was read to its end ended: S_OK, or
   // VFW_E_FILE_TOO_SHORT with its reason; `reported` is what the demuxer
   // logged as the file ended.
