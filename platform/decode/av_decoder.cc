@@ -135,7 +135,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
     const int sent = avcodec_send_packet(codec_.get(), packet);
     // A decoder that ran short of memory on any of its threads decodes no
     // further: what it gives after that is not damage but want of memory.
-    if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kSendFailed;
+    if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kOutOfMemory;
     if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
       const DecodeStatus status = CountFailure(queue, read);
       if (status != DecodeStatus::kOk) return status;
@@ -147,7 +147,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
       const int error = avcodec_receive_frame(codec_.get(), spare_);
       if (error == AVERROR(ENOMEM) || errors_.OutOfMemory()) {
         av_frame_unref(spare_);
-        return DecodeStatus::kDecodeFailed;
+        return DecodeStatus::kOutOfMemory;
       }
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
       received = received || error >= 0;
@@ -282,8 +282,7 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
 }
 
 AvDecoder::PassEnd AvDecoder::Stopped(DecodeStatus status) {
-  const bool outOfMemory = status == DecodeStatus::kSendFailed || status == DecodeStatus::kDecodeFailed;
-  return PassEnd{status, outOfMemory ? E_OUTOFMEMORY : S_OK};
+  return PassEnd{status, status == DecodeStatus::kOutOfMemory ? E_OUTOFMEMORY : S_OK};
 }
 
 AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {

@@ -43,11 +43,10 @@ class AvDecoder {
  private:
   // What a step of the decode loop ends with.
   enum class DecodeStatus {
-    kOk,            // go on
-    kSendFailed,    // the decoder had no memory to take a packet
-    kDecodeFailed,  // the decoder had no memory to give a frame
-    kEnough,        // no frame is wanted any more: the range is complete, or the queue was closed
-    kRestart,       // the frames after a seek were not those expected: decode again from the start
+    kOk,           // go on
+    kOutOfMemory,  // the decoder had no memory to take a packet or to give a frame
+    kEnough,       // no frame is wanted any more: the range is complete, or the queue was closed
+    kRestart,      // the frames after a seek were not those expected: decode again from the start
   };
   // How one pass from a start point ended: kRestart, or `result` is how
   // the whole decode ended.
