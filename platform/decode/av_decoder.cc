@@ -1,6 +1,6 @@
 // How a stream becomes numbered frames, and where to look for which fault:
 //
-//   Run            the range's start (SeekToRange), then passes until one
+//   Decode         the range's start (SeekToRange), then passes until one
 //                  does not ask to start again (RewindToStart)
 //   DecodePass     reads packets (ReadAhead), one ahead of the decoder, and
 //                  at the end drains the decoder (Drain); a read error or
@@ -42,8 +42,8 @@ constexpr int kMostDecoderThreads = 12;
 constexpr size_t kMostHeld = 16;
 
 // A buffer from the library's pool, cleared as a fresh one is: where the
-// decoder leaves a damaged picture undecoded, it shows the same on every
-// run, not the frame decoded into the buffer before.
+// decoder leaves a damaged picture undecoded, it shows the same every time
+// Kadro decodes it, not the frame decoded into the buffer before.
 int ClearedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
   const int error = avcodec_default_get_buffer2(context, frame, flags);
   if (error < 0) return error;
@@ -220,7 +220,7 @@ AvDecoder::DecodeStatus AvDecoder::Release(FrameQueue& queue, size_t kept) {
 
 AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
   for (const int64_t logged : errors_.Take()) pass_.ledger.DecoderLogged(logged);
-  return pass_.ledger.Failed(read) ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
+  return pass_.ledger.RecordFailure(read) ? HandLost(queue, FrameLedger::Slot{kUnknown, false}) : DecodeStatus::kOk;
 }
 
 bool AvDecoder::Unchecked(int64_t number) const {
@@ -260,7 +260,7 @@ HRESULT AvDecoder::SeekToRange() {
   return hr;
 }
 
-void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
+void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
   range_ = range;
   if (range_.stop <= range_.first) {
     queue.Finish(S_OK);
@@ -331,7 +331,7 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
     if (log.Errors() != reports->seen) {
       reports->seen = log.Errors();
       reports->atTheEnd = true;
-      pass_.ledger.Damaged();
+      pass_.ledger.RecordDemuxerDamage();
     }
     if (read < 0) return read;
     if (ahead_->stream_index == index_) {
@@ -360,11 +360,11 @@ AvDecoder::DecodeStatus AvDecoder::Drain(FrameQueue& queue) {
 int64_t AvDecoder::Account(AVPacket& packet) {
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
-  if (repair.skipped) pass_.ledger.Damaged();
+  if (repair.skipped) pass_.ledger.RecordDemuxerDamage();
   const bool ordered = Ordered(packet);
   const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
   if (ordered) TellPictureHeader(read);
-  if (repair.joined) pass_.ledger.Damaged();
+  if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
 }
 

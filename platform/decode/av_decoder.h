@@ -38,7 +38,7 @@ class AvDecoder {
   // nothing is read once its last frame is out. A packet the decoder
   // rejects is skipped. A frame lost to damaged data takes its number all
   // the same, and is queued as an empty frame (IsLostFrame).
-  void Run(FrameQueue& queue, const FrameRange& range);
+  void Decode(FrameQueue& queue, const FrameRange& range);
 
  private:
   // What a step of the decode loop ends with.

@@ -4,7 +4,7 @@
 
 namespace platform {
 
-void DamageWindow::Open(int64_t whole, int64_t at, int64_t mendedAfter) {
+void DamageWindow::Open(int64_t lastWholePts, int64_t at, int64_t mendedAfter) {
   seenEver_ = true;
   if (open_) {
     // Told late (frame threads): the damage began earlier than thought.
@@ -13,7 +13,7 @@ void DamageWindow::Open(int64_t whole, int64_t at, int64_t mendedAfter) {
     return;
   }
   open_ = true;
-  whole_ = whole;
+  lastWholePts_ = lastWholePts;
   at_ = at;
   mendedAfter_ = mendedAfter;
 }

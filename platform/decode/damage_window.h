@@ -14,16 +14,16 @@ namespace platform {
 class DamageWindow {
  public:
   // Damage from the packet read `at`th on, that a whole keyframe read
-  // `mendedAfter`th or later ends; `whole`: the timestamp of the last
-  // frame handed on before it (kUnknown: none). Told while damage lasts,
+  // `mendedAfter`th or later ends; `lastWholePts`: the timestamp of the
+  // last frame handed on before it (kUnknown: none). Told while damage lasts,
   // it began earlier or ends later than thought (frame threads tell late).
-  void Open(int64_t whole, int64_t at, int64_t mendedAfter);
+  void Open(int64_t lastWholePts, int64_t at, int64_t mendedAfter);
   // Damage that spreads (the decoder's, or lost frames): the frames decoded
   // after it predict from damaged data. Damage the demuxer reports alone
   // (a packet marked corrupt that the decoder takes without a word)
   // doesn't.
-  void OpenSpreading(int64_t whole, int64_t at, int64_t mendedAfter) {
-    Open(whole, at, mendedAfter);
+  void OpenSpreading(int64_t lastWholePts, int64_t at, int64_t mendedAfter) {
+    Open(lastWholePts, at, mendedAfter);
     spreads_ = true;
   }
   // Frames were lost: those decoded after them predict from damaged data.
@@ -46,9 +46,9 @@ class DamageWindow {
   bool EndsAt(int64_t read) const { return read >= mendedAfter_; }
   // Frames after this timestamp are counted lost while damage lasts;
   // those up to it came before the damage.
-  int64_t Whole() const { return whole_; }
-  // A new run of timestamps: all of its frames come after the damage.
-  void ForgetWhole() { whole_ = kUnknown; }
+  int64_t LastWholePts() const { return lastWholePts_; }
+  // A new segment of timestamps: all of its frames come after the damage.
+  void ForgetLastWholePts() { lastWholePts_ = kUnknown; }
 
   // The decoder logged errors on the packet read `read`th.
   void Logged(int64_t read) { logged_.insert(read); }
@@ -60,7 +60,7 @@ class DamageWindow {
 
  private:
   bool open_ = false;
-  int64_t whole_ = 0;
+  int64_t lastWholePts_ = 0;
   // The first packet read of the damage (frames of it and of those read
   // after it are from damaged data) and the first whose keyframe ends it.
   int64_t at_ = 0;

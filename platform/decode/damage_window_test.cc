@@ -13,7 +13,7 @@ TEST(DamageWindowTest, DamageToldLateWidensTheWindow) {
   window.Open(7, 3, 8);
   window.Open(9, 5, 6);
   EXPECT_TRUE(window.Lasts());
-  EXPECT_EQ(window.Whole(), 7);
+  EXPECT_EQ(window.LastWholePts(), 7);
   EXPECT_FALSE(window.Reaches(2));
   EXPECT_TRUE(window.Reaches(3));
   EXPECT_FALSE(window.EndsAt(7));
@@ -34,7 +34,7 @@ TEST(DamageWindowTest, OnlyDamageThatSpreadsMarksTheFramesAfterIt) {
   EXPECT_TRUE(window.SeenEver());
   window.OpenSpreading(kUnknown, 4, 4);
   EXPECT_TRUE(window.Spreads());
-  EXPECT_EQ(window.Whole(), kUnknown);
+  EXPECT_EQ(window.LastWholePts(), kUnknown);
 }
 
 TEST(DamageWindowTest, LoggedPacketsAreTakenOnce) {

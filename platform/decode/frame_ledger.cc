@@ -7,7 +7,7 @@ FrameLedger::FrameLedger(double step, bool countsPlaces, bool timed)
 
 int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
   const int64_t read = reads_;
-  if ((packet.flags & AV_PKT_FLAG_CORRUPT) != 0) Damaged();
+  if ((packet.flags & AV_PKT_FLAG_CORRUPT) != 0) RecordDemuxerDamage();
   ++reads_;
   // An edit list's discarded packets give no frame.
   if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0) return read;
@@ -24,7 +24,9 @@ void FrameLedger::ReferencesLost(int64_t read, int64_t lost, bool restarts) {
   if (!timed_) orders_.ReferencesLost(read, lost, restarts, window_);
 }
 
-void FrameLedger::Damaged() { window_.Open(timed_ ? timestamps_.WholeBeforeDamage() : kUnknown, reads_, reads_); }
+void FrameLedger::RecordDemuxerDamage() {
+  window_.Open(timed_ ? timestamps_.LastWholeBeforeDamage() : kUnknown, reads_, reads_);
+}
 
 void FrameLedger::DecoderLogged(int64_t read) {
   if (read < 0 || read >= reads_) return;
@@ -32,7 +34,7 @@ void FrameLedger::DecoderLogged(int64_t read) {
   window_.OpenSpreading(LastHanded(), read, read);
 }
 
-bool FrameLedger::Failed(int64_t sent) {
+bool FrameLedger::RecordFailure(int64_t sent) {
   // Frame threads report a failure some frames late: any frame still to
   // come out may be one it took. The packet it failed on is the first one
   // still to come out that the decoder logged errors on, if it did, else

@@ -27,10 +27,10 @@
 //                        DecoderLogged for a picture that is not whole and
 //                        ReferencesLost for what its frame number says;
 //                        ReferencesLost once more after the last one
-//   Damaged              what the demuxer reports as it reads
+//   RecordDemuxerDamage  what the demuxer reports as it reads
 //   DecoderLogged        the packets the decoder logged errors on, before
 //                        each of the two calls below
-//   Failed               a packet the decoder refused or a frame it failed on
+//   RecordFailure        a packet the decoder refused or a frame it failed on
 //   Received             each frame the decoder gives, then the lost slots
 //                        before it and the frame go on in that order
 //   Ended                once, after the decoder's drain
@@ -73,15 +73,15 @@ class FrameLedger {
   // frames, shown last before the restart: the order counts can't show a
   // picture lost there.
   void ReferencesLost(int64_t read, int64_t lost, bool restarts);
-  // The demuxer reported damage.
-  void Damaged();
+  // Records damage the demuxer reported.
+  void RecordDemuxerDamage();
   // The decoder logged errors on the packet read `read`th: its frame, if
   // it gives one, and those decoded after it are from damaged data.
   void DecoderLogged(int64_t read);
-  // The decoder refused a packet or failed on a frame while the packet
-  // read `sent`th was sent (kUnknown while it was drained): true when that
+  // Records that the decoder refused a packet or failed on a frame while
+  // the packet read `sent`th was sent (kUnknown while it was drained): true when that
   // counts as a lost frame at once (a stream without timestamps).
-  bool Failed(int64_t sent);
+  bool RecordFailure(int64_t sent);
   // A decoded frame; the frames lost before it, in order, in *lost.
   Arrival Received(const AVFrame& frame, std::vector<Slot>* lost);
   // After the decoder's drain: the frames lost at the end, in *lost.

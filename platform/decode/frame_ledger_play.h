@@ -29,7 +29,7 @@ namespace platform {
 // lost frame, then
 // "frame <pts>" for one handed on, "damaged <pts>" for one handed on from
 // damaged data, or "drop <pts>"; "restart" in front of the first of a new
-// run of timestamps.
+// segment of timestamps.
 inline std::string Play(const std::vector<std::string>& events, double step = 1.0, bool countsPlaces = false) {
   FrameLedger ledger(step, countsPlaces);
   PacketPtr packet(av_packet_alloc());
@@ -42,10 +42,10 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
   };
   for (const std::string& event : events) {
     if (event == "demux") {
-      ledger.Damaged();
+      ledger.RecordDemuxerDamage();
     } else if (event.starts_with("fail")) {
       const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : -1;
-      if (ledger.Failed(sent)) write({AV_NOPTS_VALUE, false}, "lost");
+      if (ledger.RecordFailure(sent)) write({AV_NOPTS_VALUE, false}, "lost");
     } else if (event.starts_with("log")) {
       ledger.DecoderLogged(std::stoll(event.substr(3)));
     } else if (event == "end") {

@@ -11,9 +11,9 @@ namespace {
 // A gap in the order counts of pictures shown one after the other is
 // believed up to this many lost pictures; a wider one is the encoder's.
 constexpr int64_t kMostPicturesSkipped = 16;
-// The runs of frame numbers kept while the order counts don't start again
+// The numberings of frame numbers kept while the order counts don't start again
 // (the frames of their restarts lost); the oldest are then forgotten.
-constexpr size_t kMostNumberRuns = 64;
+constexpr size_t kMostNumberings = 64;
 
 }  // namespace
 
@@ -22,36 +22,36 @@ void OrderCountLedger::Read(int64_t read, int64_t order) {
   // Two pictures are at least a step apart, and some decoded one after
   // the other are shown so too (a B-frame after the one it comes
   // between): the step is known before the first frames come out.
-  if (order != kUnknown && lastRead_ != kUnknown && order != lastRead_) {
-    const int64_t apart = order > lastRead_ ? order - lastRead_ : lastRead_ - order;
+  if (order != kUnknown && lastReadOrder_ != kUnknown && order != lastReadOrder_) {
+    const int64_t apart = order > lastReadOrder_ ? order - lastReadOrder_ : lastReadOrder_ - order;
     orderStep_ = orderStep_ == 0 ? apart : std::min(orderStep_, apart);
   }
-  lastRead_ = order;
+  lastReadOrder_ = order;
   if (firstOrder_ == kUnknown) firstOrder_ = order;
 }
 
 void OrderCountLedger::ReferencesLost(int64_t read, int64_t lost, bool restarts, DamageWindow& window) {
-  if (numbers_.empty() || restarts) numbers_.push_back(Numbers{read, 0, true});
-  if (numbers_.size() > kMostNumberRuns) {
-    numbers_.pop_front();
-    numbers_.front().known = false;
+  if (numberings_.empty() || restarts) numberings_.push_back(Numbering{read, 0, true});
+  if (numberings_.size() > kMostNumberings) {
+    numberings_.pop_front();
+    numberings_.front().known = false;
   }
-  Numbers& run = numbers_.back();
+  Numbering& numbering = numberings_.back();
   // A wider gap is not believed: a memory management operation that was
   // not read, or an IDR picture lost.
   if (lost < 0 || lost > kMostPicturesSkipped) {
-    run.known = false;
+    numbering.known = false;
     return;
   }
   if (lost == 0) return;
-  run.lost += lost;
+  numbering.lost += lost;
   // Lost before the picture read before this one.
   window.OpenSpreading(kUnknown, read - 1, read + 1);
 }
 
 void OrderCountLedger::CountFailure() {
   ++failuresLost_;
-  ++lostInRun_;
+  ++lostSinceCountsRestarted_;
 }
 
 int64_t OrderCountLedger::FirstPending(int64_t reads) const { return unseen_.empty() ? reads : unseen_.begin()->first; }
@@ -82,7 +82,7 @@ FrameArrival OrderCountLedger::Received(const AVFrame& frame, bool corrupt, int6
   if (seen != unseen_.end()) unseen_.erase(seen);
   // None read before a keyframe is still to come.
   if (IsKeyFrame(frame)) {
-    if (order != kUnknown && lastOrder_ != kUnknown && order <= lastOrder_) LoseDropped(read, window, lost);
+    if (order != kUnknown && lastOrder_ != kUnknown && order <= lastOrder_) LoseUnseenOrders(read, window, lost);
     unseen_.erase(unseen_.begin(), unseen_.lower_bound(read));
   }
   if (window.TakeLogged(read)) corrupt = true;
@@ -110,7 +110,7 @@ FrameArrival OrderCountLedger::Received(const AVFrame& frame, bool corrupt, int6
     arrival.keep = false;
     return arrival;
   }
-  if (order != kUnknown) LoseSkipped(read, order, IsKeyFrame(frame), corrupt, reads, window, lost);
+  if (order != kUnknown) LoseOrderGap(read, order, IsKeyFrame(frame), corrupt, reads, window, lost);
   arrival.damagesThoseBefore = std::exchange(skipped_, false);
   if (corrupt) window.OpenSpreading(kUnknown, read, read);
   if (window.Lasts() && window.EndsAt(read) && IsKeyFrame(frame) && !corrupt) window.Mend();
@@ -118,13 +118,13 @@ FrameArrival OrderCountLedger::Received(const AVFrame& frame, bool corrupt, int6
   return arrival;
 }
 
-void OrderCountLedger::LoseSkipped(int64_t read, int64_t order, bool keyframe, bool corrupt, int64_t reads,
-                                   DamageWindow& window, std::vector<LostSlot>* lost) {
+void OrderCountLedger::LoseOrderGap(int64_t read, int64_t order, bool keyframe, bool corrupt, int64_t reads,
+                                    DamageWindow& window, std::vector<LostSlot>* lost) {
   const int64_t last = std::exchange(lastOrder_, order);
   const bool sure = orderSure_;
   // A count that doesn't grow starts again (an IDR picture); the first is
   // where the stream starts.
-  if (last != kUnknown && order <= last) LoseMissing(read, window, lost);
+  if (last != kUnknown && order <= last) LoseByFrameNumbers(read, window, lost);
   if (last == kUnknown || order <= last) {
     orderSure_ = last == kUnknown || keyframe;
     return;
@@ -147,11 +147,11 @@ void OrderCountLedger::LoseSkipped(int64_t read, int64_t order, bool keyframe, b
   // maybe before this one.
   window.OpenSpreading(kUnknown, std::min(read, FirstPending(reads)), read + 1);
   skipped_ = true;
-  lostInRun_ += skipped;
+  lostSinceCountsRestarted_ += skipped;
   Lose(skipped, window, lost);
 }
 
-void OrderCountLedger::LoseDropped(int64_t before, DamageWindow& window, std::vector<LostSlot>* lost) {
+void OrderCountLedger::LoseUnseenOrders(int64_t before, DamageWindow& window, std::vector<LostSlot>* lost) {
   if (countsPlaces_ || lastOrder_ == kUnknown || orderStep_ == 0) return;
   int64_t top = lastOrder_;
   int64_t seen = 0;
@@ -168,32 +168,32 @@ void OrderCountLedger::LoseDropped(int64_t before, DamageWindow& window, std::ve
   const int64_t counted = std::min(dropped, failuresLost_);
   failuresLost_ -= counted;
   dropped -= counted;
-  lostInRun_ += dropped;
+  lostSinceCountsRestarted_ += dropped;
   Lose(dropped, window, lost);
 }
 
-void OrderCountLedger::LoseMissing(int64_t read, DamageWindow& window, std::vector<LostSlot>* lost) {
+void OrderCountLedger::LoseByFrameNumbers(int64_t read, DamageWindow& window, std::vector<LostSlot>* lost) {
   int64_t missing = 0;
-  // At the end, the runs before the last one have ended where the order
+  // At the end, the numberings before the last one have ended where the order
   // counts didn't start again.
-  bool known = read < 0 ? numbers_.size() == 1 : !numbers_.empty();
-  // The runs of numbers that end where the order counts start again.
-  while (numbers_.size() > 1 && (read < 0 || numbers_[1].start <= read)) {
-    missing += numbers_.front().lost;
-    known = known && numbers_.front().known;
-    numbers_.pop_front();
+  bool known = read < 0 ? numberings_.size() == 1 : !numberings_.empty();
+  // The numberings that end where the order counts start again.
+  while (numberings_.size() > 1 && (read < 0 || numberings_[1].start <= read)) {
+    missing += numberings_.front().lost;
+    known = known && numberings_.front().known;
+    numberings_.pop_front();
   }
-  if (read < 0 && !numbers_.empty()) {
-    missing += numbers_.front().lost;
-    known = known && numbers_.front().known;
-    numbers_.clear();
-  } else if (!numbers_.empty() && numbers_.front().start != read) {
+  if (read < 0 && !numberings_.empty()) {
+    missing += numberings_.front().lost;
+    known = known && numberings_.front().known;
+    numberings_.clear();
+  } else if (!numberings_.empty() && numberings_.front().start != read) {
     // The order counts start again at a picture where the numbers don't:
-    // which run a number belongs to is a guess.
+    // which numbering a number belongs to is a guess.
     known = false;
-    numbers_.front().known = false;
+    numberings_.front().known = false;
   }
-  missing -= std::exchange(lostInRun_, 0);
+  missing -= std::exchange(lostSinceCountsRestarted_, 0);
   if (!known) return;
   Lose(missing, window, lost);
 }
@@ -207,11 +207,11 @@ void OrderCountLedger::Lose(int64_t count, DamageWindow& window, std::vector<Los
 void OrderCountLedger::Ended(DamageWindow& window, std::vector<LostSlot>* lost) {
   // No frame after it shows the gap it left.
   if (std::exchange(unplacedLast_, false)) {
-    ++lostInRun_;
+    ++lostSinceCountsRestarted_;
     Lose(1, window, lost);
   }
-  LoseDropped(kUnknown, window, lost);
-  LoseMissing(kUnknown, window, lost);
+  LoseUnseenOrders(kUnknown, window, lost);
+  LoseByFrameNumbers(kUnknown, window, lost);
 }
 
 }  // namespace platform

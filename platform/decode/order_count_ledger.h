@@ -58,20 +58,20 @@ class OrderCountLedger {
   bool ComesLate(int64_t order, bool keyframe, bool damaged) const;
   // The frames that the order count `order` of the frame read `read`
   // shows were lost before it.
-  void LoseSkipped(int64_t read, int64_t order, bool keyframe, bool corrupt, int64_t reads, DamageWindow& window,
-                   std::vector<LostSlot>* lost);
+  void LoseOrderGap(int64_t read, int64_t order, bool keyframe, bool corrupt, int64_t reads, DamageWindow& window,
+                    std::vector<LostSlot>* lost);
   // The frames the decoder dropped, as a decoder that lost a reference
   // picture drops those it can't recover up to the next keyframe, without
   // a word: the packets read before the `before`th (all: kUnknown) whose
   // pictures were to be shown after the last frame handed on, at a
   // keyframe whose order count starts again or at the end. The steps of
   // the count up to the last of them are lost frames, as in a gap.
-  void LoseDropped(int64_t before, DamageWindow& window, std::vector<LostSlot>* lost);
+  void LoseUnseenOrders(int64_t before, DamageWindow& window, std::vector<LostSlot>* lost);
   // The order counts start again with the frame read `read`th, or the
   // stream ended (`read` kUnknown): the reference pictures the frame
-  // numbers show lost in the run before, that no frame was counted lost
+  // numbers show lost in the numbering before, that no frame was counted lost
   // for yet.
-  void LoseMissing(int64_t read, DamageWindow& window, std::vector<LostSlot>* lost);
+  void LoseByFrameNumbers(int64_t read, DamageWindow& window, std::vector<LostSlot>* lost);
   // `count` frames lost, in a row.
   static void Lose(int64_t count, DamageWindow& window, std::vector<LostSlot>* lost);
 
@@ -89,10 +89,10 @@ class OrderCountLedger {
   int64_t orderStep_ = 0;
   // The order counts of the first and of the last packet read.
   int64_t firstOrder_ = kUnknown;
-  int64_t lastRead_ = kUnknown;
+  int64_t lastReadOrder_ = kUnknown;
   int64_t failuresLost_ = 0;
   // The last order count handed on was reached by steps that can be
-  // believed (none wider than a run of lost pictures) from the stream's
+  // believed (none wider than a burst of lost pictures) from the stream's
   // first, a keyframe's where the counts start again, or a whole
   // keyframe's: a gap after it is lost pictures, and a frame a few steps
   // below it comes late.
@@ -100,17 +100,17 @@ class OrderCountLedger {
   // The last frame decoded was from damaged data and had no order count
   // where others have one: it was not written.
   bool unplacedLast_ = false;
-  // What the frame numbers showed lost, by the runs between their
-  // restarts, from the packet read at `start` on; `known` false when some
+  // What the frame numbers showed lost, by numbering (the pictures from
+  // one start of the numbers up to the next), from the packet read at `start` on; `known` false when some
   // number couldn't be read. And the frames counted lost since the order
   // counts last started again.
-  struct Numbers {
+  struct Numbering {
     int64_t start;
     int64_t lost;
     bool known;
   };
-  std::deque<Numbers> numbers_;
-  int64_t lostInRun_ = 0;
+  std::deque<Numbering> numberings_;
+  int64_t lostSinceCountsRestarted_ = 0;
 };
 
 }  // namespace platform

@@ -43,7 +43,7 @@ TEST(OrderCountLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
       {"one the decoder failed on is counted once",
        {"p?o0", "p?o2", "p?o4", "p?o6", "f?0k", "fail2", "f?1", "f?3", "end"},
        "frame ?, lost ?, damaged ?, those before damaged, damaged ?, "},
-      {"a gap wider than a run of lost pictures is the encoder's",
+      {"a gap wider than a burst of lost pictures is the encoder's",
        {"p?o0", "p?o2", "p?o100", "f?0k", "f?1", "f?2", "end"},
        "frame ?, frame ?, frame ?, "},
       {"a damaged picture whose header can't be read is not written: the gap it leaves after it counts it",
@@ -74,7 +74,7 @@ TEST(OrderCountLedgerTest, PicturesSkippedInTheOrderCountAreLost) {
 // whose B-frames were decoded after it (told with the packet after the
 // one whose number skipped). As many frames as the numbers show
 // lost since they last started again, less those counted lost already in
-// the run, are lost there; the frames decoded after the gap predict from
+// the numbering, are lost there; the frames decoded after the gap predict from
 // the lost picture. A decoder that lost a reference picture may drop the
 // frames after it up to the next keyframe without a word: the steps of the
 // order counts of the pictures read and never handed on are lost frames.

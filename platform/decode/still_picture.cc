@@ -32,7 +32,7 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
   // makes the decoder wait.
   FrameQueue queue(2);
   if (!queue.Valid()) return E_OUTOFMEMORY;
-  decoder->Run(queue, FrameRange{0, 1});
+  decoder->Decode(queue, FrameRange{0, 1});
   AVFrame* frame = nullptr;
   double time = 0;
   // A picture that doesn't decode comes as a lost frame.

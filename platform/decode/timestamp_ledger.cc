@@ -17,22 +17,22 @@ bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
 }  // namespace
 
 void TimestampLedger::Read(const AVPacket& packet, int64_t read) {
-  if (runs_.empty() || (packet.dts != kUnknown && lastDts_ != kUnknown && packet.dts < lastDts_)) {
-    runs_.emplace_back();
+  if (segments_.empty() || (packet.dts != kUnknown && lastDts_ != kUnknown && packet.dts < lastDts_)) {
+    segments_.emplace_back();
   }
   if (packet.dts != kUnknown) lastDts_ = packet.dts;
-  Run& run = runs_.back();
+  Segment& segment = segments_.back();
   const Entry entry{packet.pts, packet.duration > 0 ? packet.duration : std::llround(step_), read};
-  run.insert(std::upper_bound(run.begin(), run.end(), entry.pts, Earlier<Entry>), entry);
+  segment.insert(std::upper_bound(segment.begin(), segment.end(), entry.pts, Earlier<Entry>), entry);
 }
 
-int64_t TimestampLedger::WholeBeforeDamage() const {
+int64_t TimestampLedger::LastWholeBeforeDamage() const {
   // The frames read so far are whole up to the first gap among them.
   bool any = handed_;
   int64_t whole = lastPts_;
   int64_t duration = lastDuration_;
-  if (!runs_.empty()) {
-    for (const Entry& entry : runs_.front()) {
+  if (!segments_.empty()) {
+    for (const Entry& entry : segments_.front()) {
       if (any && FramesInGap(whole, duration, entry.pts) > 0) break;
       any = true;
       whole = entry.pts;
@@ -44,27 +44,27 @@ int64_t TimestampLedger::WholeBeforeDamage() const {
 
 int64_t TimestampLedger::FirstPending(int64_t reads) const {
   int64_t first = reads;
-  for (const Run& run : runs_) {
-    for (const Entry& entry : run) first = std::min(first, entry.read);
+  for (const Segment& segment : segments_) {
+    for (const Entry& entry : segment) first = std::min(first, entry.read);
   }
   return first;
 }
 
-int64_t TimestampLedger::ReadAt(size_t run, int64_t pts) const {
-  if (run >= runs_.size()) return kUnknown;
-  const Run& entries = runs_[run];
+int64_t TimestampLedger::ReadAt(size_t segment, int64_t pts) const {
+  if (segment >= segments_.size()) return kUnknown;
+  const Segment& entries = segments_[segment];
   const auto at = std::lower_bound(entries.begin(), entries.end(), pts, Before<Entry>);
   return at != entries.end() && at->pts == pts ? at->read : kUnknown;
 }
 
-size_t TimestampLedger::FindRun(int64_t pts) const {
-  for (size_t i = 0; i < runs_.size(); ++i) {
-    if (std::binary_search(runs_[i].begin(), runs_[i].end(), Entry{pts, 0, 0},
+size_t TimestampLedger::FindSegment(int64_t pts) const {
+  for (size_t i = 0; i < segments_.size(); ++i) {
+    if (std::binary_search(segments_[i].begin(), segments_[i].end(), Entry{pts, 0, 0},
                            [](const Entry& a, const Entry& b) { return a.pts < b.pts; })) {
       return i;
     }
   }
-  return runs_.size();
+  return segments_.size();
 }
 
 void TimestampLedger::Lose(int64_t pts, DamageWindow& window, std::vector<LostSlot>* lost) {
@@ -75,42 +75,42 @@ void TimestampLedger::Lose(int64_t pts, DamageWindow& window, std::vector<LostSl
   lastPts_ = pts;
 }
 
-void TimestampLedger::EndRun(DamageWindow& window, std::vector<LostSlot>* lost) {
+void TimestampLedger::EndSegment(DamageWindow& window, std::vector<LostSlot>* lost) {
   if (window.Lasts()) {
-    for (const Entry& entry : runs_.front()) Lose(entry.pts, window, lost);
+    for (const Entry& entry : segments_.front()) Lose(entry.pts, window, lost);
   }
-  runs_.pop_front();
+  segments_.pop_front();
   restarting_ = true;
   handed_ = false;
-  window.ForgetWhole();
+  window.ForgetLastWholePts();
 }
 
 FrameArrival TimestampLedger::Received(const AVFrame& frame, bool corrupt, int64_t reads, DamageWindow& window,
                                        std::vector<LostSlot>* lost) {
   FrameArrival arrival{true, false, false, false};
   const int64_t pts = frame.pts;
-  size_t run = FindRun(pts);
-  const int64_t readAt = ReadAt(run, pts);
+  size_t segment = FindSegment(pts);
+  const int64_t readAt = ReadAt(segment, pts);
   if (readAt >= 0 && window.TakeLogged(readAt)) corrupt = true;
   // The damage the decoder marks on a frame began with the frame's packet.
   if (corrupt) {
     const int64_t from = readAt >= 0 ? readAt : reads;
     window.OpenSpreading(LastHanded(), from, from);
   }
-  if (run == runs_.size()) {
+  if (segment == segments_.size()) {
     // Not a packet's timestamp: after damage, a frame that comes after
     // those that follow it has lost its place.
     if (window.SeenEver() && handed_ && pts <= lastPts_) {
       arrival.keep = false;
       return arrival;
     }
-    run = 0;
+    segment = 0;
   }
-  for (size_t i = 0; i < run; ++i) EndRun(window, lost);
-  if (runs_.empty()) runs_.emplace_back();
-  Run& current = runs_.front();
+  for (size_t i = 0; i < segment; ++i) EndSegment(window, lost);
+  if (segments_.empty()) segments_.emplace_back();
+  Segment& current = segments_.front();
   const auto at = std::lower_bound(current.begin(), current.end(), pts, Before<Entry>);
-  if (window.Lasts() && pts > window.Whole()) {
+  if (window.Lasts() && pts > window.LastWholePts()) {
     const int64_t seen = at - current.begin();
     const int64_t gap = handed_ ? FramesInGap(lastPts_, lastDuration_, pts) : -1;
     if (gap >= 0 && gap <= std::max(seen, kMostFramesInAGap)) {
@@ -151,7 +151,7 @@ int64_t TimestampLedger::FramesInGap(int64_t from, int64_t duration, int64_t pts
 }
 
 void TimestampLedger::Ended(DamageWindow& window, std::vector<LostSlot>* lost) {
-  while (!runs_.empty()) EndRun(window, lost);
+  while (!segments_.empty()) EndSegment(window, lost);
 }
 
 }  // namespace platform

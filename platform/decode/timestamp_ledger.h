@@ -7,9 +7,9 @@
 // lost while damage lasts (DamageWindow), after the last frame handed on
 // before it.
 //
-// Decoding-time stamps that go back start a new run of timestamps (files
-// joined end to end): the runs are kept apart, and the first frame of a new
-// run says so, for its time to go on from the one before.
+// Decoding-time stamps that go back start a new segment of timestamps (files
+// joined end to end): the segments are kept apart, and the first frame of a
+// new segment says so, for its time to go on from the one before.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +29,12 @@ class TimestampLedger {
 
   // A packet of the stream, the one read `read`th, with a timestamp.
   void Read(const AVPacket& packet, int64_t read);
-  // The timestamp of the last frame handed on of the current run; kUnknown
+  // The timestamp of the last frame handed on of the current segment; kUnknown
   // when none is.
   int64_t LastHanded() const { return handed_ ? lastPts_ : kUnknown; }
   // The timestamp of the last frame read without a gap after the last one
   // handed on: those are whole when the demuxer reports damage.
-  int64_t WholeBeforeDamage() const;
+  int64_t LastWholeBeforeDamage() const;
   // The place among the packets read of the first not yet out of the
   // decoder; `reads` when all are.
   int64_t FirstPending(int64_t reads) const;
@@ -51,30 +51,30 @@ class TimestampLedger {
     int64_t duration;
     int64_t read;  // its place among the packets read
   };
-  // One run of timestamps: its packets not yet out of the decoder, in
+  // One segment of timestamps: its packets not yet out of the decoder, in
   // timestamp order.
-  using Run = std::vector<Entry>;
+  using Segment = std::vector<Entry>;
 
-  // The run that holds a packet of `pts`, from the one frames come out of
-  // on; runs_.size() when none does.
-  size_t FindRun(int64_t pts) const;
-  // The first run is over: what is left of it is lost, or nothing but
+  // The segment that holds a packet of `pts`, from the one frames come out
+  // of on; segments_.size() when none does.
+  size_t FindSegment(int64_t pts) const;
+  // The first segment is over: what is left of it is lost, or nothing but
   // packets that gave no frame.
-  void EndRun(DamageWindow& window, std::vector<LostSlot>* lost);
-  // Where the packet of timestamp `pts` in run `run` was read; kUnknown
-  // when no packet of the run has it.
-  int64_t ReadAt(size_t run, int64_t pts) const;
+  void EndSegment(DamageWindow& window, std::vector<LostSlot>* lost);
+  // Where the packet of timestamp `pts` in segment `segment` was read;
+  // kUnknown when no packet of the segment has it.
+  int64_t ReadAt(size_t segment, int64_t pts) const;
   // The frames lost in the gap between frames at `from` and `pts`, the
   // first `duration` long; -1 when the gap tells nothing.
   int64_t FramesInGap(int64_t from, int64_t duration, int64_t pts) const;
   void Lose(int64_t pts, DamageWindow& window, std::vector<LostSlot>* lost);
 
   double step_;
-  std::deque<Run> runs_;
+  std::deque<Segment> segments_;
   int64_t lastDts_ = kUnknown;
-  // The next slot starts a new run of timestamps.
+  // The next slot starts a new segment of timestamps.
   bool restarting_ = false;
-  // The last frame handed on of the current run, and its duration.
+  // The last frame handed on of the current segment, and its duration.
   bool handed_ = false;
   int64_t lastPts_ = 0;
   int64_t lastDuration_ = 0;

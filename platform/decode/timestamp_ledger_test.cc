@@ -76,9 +76,9 @@ TEST(TimestampLedgerTest, FramesLostToDamageKeepTheirPlaces) {
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }
 
-// A gap wider than any believable run of lost frames is a jump of the
+// A gap wider than any believable burst of lost frames is a jump of the
 // timestamps: only the packets seen in it count.
-TEST(TimestampLedgerTest, AJumpOfTheTimestampsIsNoRunOfLostFrames) {
+TEST(TimestampLedgerTest, AJumpOfTheTimestampsIsNoBurstOfLostFrames) {
   EXPECT_EQ(Play({"p0", "p1", "p100000000", "f0k", "fail", "f100000000", "end"}),
             "frame 0, lost 1, damaged 100000000, ");
   // Matroska's milliseconds: frames 33 or 34 ms apart at 30 a second.
