@@ -26,26 +26,27 @@ namespace platform {
 // both may be), and the end ("end"). The ledger's
 // answers are written down as text: "those before damaged" where the frames
 // handed on before may predict from a picture lost, "lost <pts>" for each
-// lost frame, then
-// "frame <pts>" for one handed on, "damaged <pts>" for one handed on from
-// damaged data, or "drop <pts>"; "restart" in front of the first of a new
-// segment of timestamps.
+// lost frame ("lost ?" without a timestamp), then "frame <pts>" for one
+// handed on, "damaged <pts>" for one handed on from damaged data, or "drop
+// <pts>", a frame without a timestamp named by its packet as in its event
+// ("frame ?<k>"); "restart" in front of the first of a new segment of
+// timestamps.
 inline std::string Play(const std::vector<std::string>& events, double step = 1.0, bool countsPlaces = false) {
   FrameLedger ledger(step, countsPlaces);
   PacketPtr packet(av_packet_alloc());
   FramePtr frame(av_frame_alloc());
   std::vector<FrameLedger::Slot> lost;
   std::string said;
-  const auto write = [&said](const FrameLedger::Slot& slot, const char* what) {
+  const auto write = [&said](const FrameLedger::Slot& slot, const char* what, const std::string& unknown = "?") {
     if (slot.restarts) said += "restart ";
-    said += std::string(what) + " " + (slot.pts == AV_NOPTS_VALUE ? "?" : std::to_string(slot.pts)) + ", ";
+    said += std::string(what) + " " + (slot.pts == kUnknown ? unknown : std::to_string(slot.pts)) + ", ";
   };
   for (const std::string& event : events) {
     if (event == "demux") {
       ledger.RecordDemuxerDamage();
     } else if (event.starts_with("fail")) {
-      const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : -1;
-      if (ledger.RecordFailure(sent)) write({AV_NOPTS_VALUE, false}, "lost");
+      const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : kUnknown;
+      if (ledger.RecordFailure(sent)) write({kUnknown, false}, "lost");
     } else if (event.starts_with("log")) {
       ledger.DecoderLogged(std::stoll(event.substr(3)));
     } else if (event == "end") {
@@ -53,7 +54,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       for (const auto& slot : lost) write(slot, "lost");
     } else if (event[0] == 'p') {
       size_t used = 0;
-      const int64_t pts = event[1] == '?' ? AV_NOPTS_VALUE : std::stoll(event.substr(1), &used);
+      const int64_t pts = event[1] == '?' ? kUnknown : std::stoll(event.substr(1), &used);
       if (event[1] == '?') used = 1;
       packet->pts = pts;
       packet->dts = pts;
@@ -68,9 +69,9 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       if (rest == "c") packet->flags |= AV_PKT_FLAG_CORRUPT;
       if (rest == "x") packet->flags |= AV_PKT_FLAG_DISCARD;
       size_t orderUsed = 0;
-      const int64_t order = rest.starts_with("o") ? std::stoll(rest.substr(1), &orderUsed) : AV_NOPTS_VALUE;
+      const int64_t order = rest.starts_with("o") ? std::stoll(rest.substr(1), &orderUsed) : kUnknown;
       const int64_t read = ledger.Read(*packet, order);
-      if (order != AV_NOPTS_VALUE) {
+      if (order != kUnknown) {
         rest = rest.substr(1 + orderUsed);
         const size_t numbered = rest.find('n');
         const int64_t lost = numbered == std::string::npos ? 0
@@ -81,7 +82,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
     } else {
       size_t used = 0;
       av_frame_unref(frame.get());
-      frame->pts = event[1] == '?' ? AV_NOPTS_VALUE : std::stoll(event.substr(1), &used);
+      frame->pts = event[1] == '?' ? kUnknown : std::stoll(event.substr(1), &used);
       if (event[1] == '?') used = 1;
       std::string rest = event.substr(1 + used);
       if (event[1] == '?') {
@@ -98,7 +99,11 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       const FrameLedger::Arrival arrival = ledger.Received(*frame, &lost);
       if (arrival.damagesThoseBefore) said += "those before damaged, ";
       for (const auto& slot : lost) write(slot, "lost");
-      write({frame->pts, arrival.restarts}, !arrival.keep ? "drop" : arrival.damaged ? "damaged" : "frame");
+      write({frame->pts, arrival.restarts},
+            !arrival.keep     ? "drop"
+            : arrival.damaged ? "damaged"
+                              : "frame",
+            "?" + std::to_string(PacketPlace(*frame)));
     }
   }
   return said;

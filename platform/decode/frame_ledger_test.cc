@@ -45,10 +45,10 @@ TEST(FrameLedgerTest, FramesDecodedAfterDamageAreDamagedUpToAWholeKeyframe) {
       {"without timestamps, by the places of their packets: frames decoded before the damaged one but given "
        "after the decoder told of it are whole, and a keyframe read before it ends nothing",
        {"p?", "p?", "p?", "p?", "p?", "p?", "log3", "f?0k", "f?1", "f?2k", "f?3", "f?4", "f?5k", "end"},
-       "frame ?, frame ?, frame ?, damaged ?, damaged ?, frame ?, "},
+       "frame ?0, frame ?1, frame ?2, damaged ?3, damaged ?4, frame ?5, "},
       {"or failed on, told late",
        {"p?", "p?", "p?", "p?", "p?", "p?", "f?0k", "fail4", "f?3", "f?4k", "f?5k", "end"},
-       "frame ?, lost ?, damaged ?, damaged ?, frame ?, "},
+       "frame ?0, lost ?, damaged ?3, damaged ?4, frame ?5, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }
