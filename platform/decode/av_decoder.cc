@@ -1,9 +1,12 @@
 // How a stream becomes numbered frames, and where to look for which fault:
 //
-//   Run            the range's start (SeekToRange), then passes until one
+//   Decode         the range's start (SeekToRange), then passes until one
 //                  does not ask to start again (RewindToStart)
-//   DecodePass     reads packets, one ahead of the decoder, and at the end
-//                  drains the decoder; a read error or early end is here
+//   DecodePass     reads packets (ReadAhead), one ahead of the decoder, and
+//                  at the end drains the decoder (Drain); a read error or
+//                  early end is here
+//   Account        a packet read: the container's timestamp repairs, the
+//                  picture's order, the ledger
 //   DecodePacket   avcodec's send and receive loop; a packet or frame the
 //                  decoder refuses goes to CountFailure
 //   HandDecoded    the ledger places a decoded frame, after the frames lost
@@ -27,7 +30,8 @@
 #include "media/media_types.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
-#include "platform/parsers/jpeg_pictures.h"
+#include "platform/ffmpeg/lost_frame.h"
+#include "platform/ffmpeg/packet_place.h"
 
 namespace platform {
 namespace {
@@ -38,8 +42,8 @@ constexpr int kMostDecoderThreads = 12;
 constexpr size_t kMostHeld = 16;
 
 // A buffer from the library's pool, cleared as a fresh one is: where the
-// decoder leaves a damaged picture undecoded, it shows the same on every
-// run, not the frame decoded into the buffer before.
+// decoder leaves a damaged picture undecoded, it shows the same every time
+// Kadro decodes it, not the frame decoded into the buffer before.
 int ClearedBuffer(AVCodecContext* context, AVFrame* frame, int flags) {
   const int error = avcodec_default_get_buffer2(context, frame, flags);
   if (error < 0) return error;
@@ -108,31 +112,30 @@ HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking,
   return S_OK;
 }
 
+AvDecoder::Pass::Pass(AVFormatContext& input, int index)
+    : clock(*input.streams[index]),
+      timestamps(input, index, FrameStep(*input.streams[index])),
+      ledger(FrameStep(*input.streams[index]), RawMpegVideo(input), !CountedTimestamps(input)),
+      order(PictureOrder::For(*input.streams[index])) {}
+
 AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, PacketPtr packet, PacketPtr ahead)
     : input_(input),
       index_(index),
       seeking_(seeking),
+      countedTimestamps_(CountedTimestamps(*input)),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
-      clock_(*input->streams[index]),
       seek_(input, index),
-      numberedByIndex_(std::string_view(input->iformat->name) == "avi" &&
-                       KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
-      rawMpegVideo_(RawMpegVideo(*input)),
-      countedTimestamps_(CountedTimestamps(*input)),
-      ledger_(FrameStep(*input->streams[index]), rawMpegVideo_, !countedTimestamps_),
-      order_(PictureOrder::For(*input->streams[index])),
-      jpegCounted_(KeyframeSeek::CountsPackets(*input) &&
-                   input->streams[index]->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
+      pass_(*input, index) {}
 
 AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
-  if (packet != nullptr) codec_->reordered_opaque = read;
+  if (packet != nullptr) SetPacketPlace(*codec_, read);
   for (;;) {
     const int sent = avcodec_send_packet(codec_.get(), packet);
     // A decoder that ran short of memory on any of its threads decodes no
     // further: what it gives after that is not damage but want of memory.
-    if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kSendFailed;
+    if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kOutOfMemory;
     if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
       const DecodeStatus status = CountFailure(queue, read);
       if (status != DecodeStatus::kOk) return status;
@@ -144,7 +147,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
       const int error = avcodec_receive_frame(codec_.get(), spare_);
       if (error == AVERROR(ENOMEM) || errors_.OutOfMemory()) {
         av_frame_unref(spare_);
-        return DecodeStatus::kDecodeFailed;
+        return DecodeStatus::kOutOfMemory;
       }
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
       received = received || error >= 0;
@@ -160,9 +163,9 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacke
 }
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
-  for (const int64_t read : errors_.Take()) ledger_.DecoderLogged(read);
+  for (const int64_t read : errors_.Take()) pass_.ledger.DecoderLogged(read);
   std::vector<FrameLedger::Slot> lost;
-  const FrameLedger::Arrival arrival = ledger_.Received(*spare_, &lost);
+  const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
   if (arrival.damagesThoseBefore) {
     for (AVFrame* held : held_) {
       if (!IsLostFrame(*held)) held->flags |= AV_FRAME_FLAG_CORRUPT;
@@ -176,7 +179,7 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
     av_frame_unref(spare_);
     return DecodeStatus::kOk;
   }
-  if (arrival.restarts) clock_.Restart();
+  if (arrival.restarts) pass_.clock.Restart();
   // The sample says it: the frame is counted among those written from
   // damaged data.
   if (arrival.damaged) spare_->flags |= AV_FRAME_FLAG_CORRUPT;
@@ -189,7 +192,7 @@ AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger
   if (lost == nullptr) return DecodeStatus::kEnough;
   lost->pts = slot.pts;
   lost->best_effort_timestamp = slot.pts;
-  if (slot.restarts) clock_.Restart();
+  if (slot.restarts) pass_.clock.Restart();
   return Hold(queue, lost);
 }
 
@@ -216,23 +219,23 @@ AvDecoder::DecodeStatus AvDecoder::Release(FrameQueue& queue, size_t kept) {
 }
 
 AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
-  for (const int64_t logged : errors_.Take()) ledger_.DecoderLogged(logged);
-  return ledger_.Failed(read) ? HandLost(queue, FrameLedger::Slot{AV_NOPTS_VALUE, false}) : DecodeStatus::kOk;
+  for (const int64_t logged : errors_.Take()) pass_.ledger.DecoderLogged(logged);
+  return pass_.ledger.RecordFailure(read) ? HandLost(queue, FrameLedger::Slot{kUnknown, false}) : DecodeStatus::kOk;
 }
 
 bool AvDecoder::Unchecked(int64_t number) const {
-  return number - point_.number < static_cast<int64_t>(point_.times.size());
+  return number - pass_.point.number < static_cast<int64_t>(pass_.point.times.size());
 }
 
 AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* frame) {
   const auto drop = [&] { queue.Recycle(frame); };
-  const int64_t number = next_++;
+  const int64_t number = pass_.next++;
   if (Unchecked(number) &&
-      (IsLostFrame(*frame) || frame->best_effort_timestamp != point_.times[number - point_.number])) {
+      (IsLostFrame(*frame) || frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
     drop();
     return DecodeStatus::kRestart;
   }
-  const double time = countedTimestamps_ ? clock_.Counted(*frame, number) : clock_.Next(*frame);
+  const double time = countedTimestamps_ ? pass_.clock.Counted(*frame, number) : pass_.clock.Next(*frame);
   if (number < range_.first) {
     drop();
     return DecodeStatus::kOk;
@@ -242,14 +245,7 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
 }
 
 HRESULT AvDecoder::RewindToStart() {
-  point_ = SeekPoint{};
-  next_ = 0;
-  countSlip_ = 0;
-  jpegSlip_ = 0;
-  ledger_ = FrameLedger(FrameStep(*input_->streams[index_]), rawMpegVideo_, !countedTimestamps_);
-  order_ = PictureOrder::For(*input_->streams[index_]);
-  lastCorrupt_ = false;
-  clock_ = FrameClock(*input_->streams[index_]);
+  pass_ = Pass(*input_, index_);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
   // What the decoder before logged was of the pass before.
   errors_.Take();
@@ -259,12 +255,12 @@ HRESULT AvDecoder::RewindToStart() {
 
 HRESULT AvDecoder::SeekToRange() {
   if (seeking_ != FrameSeeking::kKeyframe || range_.first <= 0) return S_FALSE;
-  const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &point_);
-  next_ = point_.number;
+  const HRESULT hr = seek_.Seek(range_.first, packet_.get(), &pass_.point);
+  pass_.next = pass_.point.number;
   return hr;
 }
 
-void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
+void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
   range_ = range;
   if (range_.stop <= range_.first) {
     queue.Finish(S_OK);
@@ -285,48 +281,34 @@ void AvDecoder::Run(FrameQueue& queue, const FrameRange& range) {
   queue.Finish(hr);
 }
 
+AvDecoder::PassEnd AvDecoder::Stopped(DecodeStatus status) {
+  return PassEnd{status, status == DecodeStatus::kOutOfMemory ? E_OUTOFMEMORY : S_OK};
+}
+
 AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
-  // What the decoder's statuses mean for the decode as a whole.
-  const auto ended = [](DecodeStatus status) {
-    const bool outOfMemory = status == DecodeStatus::kSendFailed || status == DecodeStatus::kDecodeFailed;
-    return PassEnd{status, outOfMemory ? E_OUTOFMEMORY : S_OK};
-  };
-  // What the demuxer reports of damage; "File ended prematurely" at the end.
   const AvLogCapture log(input_);
-  int reports = 0;
-  bool reportedAtTheEnd = false;
+  DemuxerReports reports;
   int read = 0;
   bool held = pending;
-  // The places of packet_ and ahead_ among the packets read.
-  int64_t heldAt = held ? Account(*packet_) : -1;
-  int64_t aheadAt = -1;
+  // The place of packet_ among the packets read.
+  int64_t heldAt = held ? Account(*packet_) : kUnknown;
   for (;;) {
     // The demuxer reads one packet ahead of the decoder, so that what it
     // reports as it reads on (damage, a premature end) is known before the
     // frames of the packet before come out.
-    for (;;) {
-      read = av_read_frame(input_, ahead_.get());
-      if (log.Errors() != reports) {
-        reports = log.Errors();
-        reportedAtTheEnd = true;
-        ledger_.Damaged();
-      }
-      if (read < 0 || ahead_->stream_index == index_) break;
-      av_packet_unref(ahead_.get());
-    }
-    if (read >= 0) {
-      reportedAtTheEnd = false;
-      aheadAt = Account(*ahead_);
-    }
+    read = ReadAhead(log, &reports);
+    const int64_t aheadAt = read >= 0 ? Account(*ahead_) : kUnknown;
     // The last packet: what its frame number says of pictures lost is
     // known now, before its frame comes out.
-    if (read < 0 && held && order_ != nullptr) ledger_.ReferencesLost(heldAt + 1, order_->Ended().lost, false);
+    if (read < 0 && held && pass_.order != nullptr) {
+      pass_.ledger.ReferencesLost(heldAt + 1, pass_.order->Ended().lost, false);
+    }
     if (held) {
       const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());
       if (status != DecodeStatus::kOk) {
         av_packet_unref(ahead_.get());
-        return ended(status);
+        return Stopped(status);
       }
     }
     // The frames read before a read error are still delivered.
@@ -335,74 +317,76 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     heldAt = aheadAt;
     held = true;
   }
-  DecodeStatus status = DecodePacket(queue, nullptr, -1);
-  if (status == DecodeStatus::kOk) {
-    // A pass from a keyframe that ended before its frames were all there
-    // was not the decode from the start.
-    if (Unchecked(next_)) return PassEnd{DecodeStatus::kRestart, S_OK};
-    std::vector<FrameLedger::Slot> lost;
-    ledger_.Ended(&lost);
-    for (const FrameLedger::Slot& slot : lost) {
-      status = HandLost(queue, slot);
-      if (status != DecodeStatus::kOk) break;
-    }
-    if (status == DecodeStatus::kOk) status = Release(queue, 0);
-  }
-  if (status != DecodeStatus::kOk && status != DecodeStatus::kEnough) return ended(status);
+  const DecodeStatus status = Drain(queue);
+  if (status != DecodeStatus::kOk && status != DecodeStatus::kEnough) return Stopped(status);
   // Whether every frame went through: not when the range was complete first.
   const bool through = status == DecodeStatus::kOk;
-  if (read == AVERROR_EOF) return {status, through ? Ending(reportedAtTheEnd ? log.LastError() : std::string()) : S_OK};
+  if (read == AVERROR_EOF) return {status, through ? Ending(reports.atTheEnd ? log.LastError() : std::string()) : S_OK};
   return {status, FailWithAVError(read, input_->url, log.LastError())};
 }
 
-int64_t AvDecoder::Account(AVPacket& packet) {
-  lastCorrupt_ = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
-  // After damage, the AVI demuxer numbers the chunks it finds again by
-  // their count: the index, which lists each chunk by its header (8 bytes
-  // before the packet's data), says which frame a chunk is.
-  if (numberedByIndex_ && packet.pos >= 8) {
-    const int64_t indexed = KeyframeSeek::IndexedTimestamp(*input_->streams[index_], packet.pos - 8);
-    if (indexed != AV_NOPTS_VALUE && indexed != packet.pts) {
-      // Where the count slips, chunks were skipped; a chunk without a time
-      // of its own takes the index's and says nothing of the count.
-      if (packet.pts != AV_NOPTS_VALUE) {
-        if (indexed - packet.pts != countSlip_) ledger_.Damaged();
-        countSlip_ = indexed - packet.pts;
-      }
-      packet.pts = indexed;
-      packet.dts = indexed;
+int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
+  for (;;) {
+    const int read = av_read_frame(input_, ahead_.get());
+    if (log.Errors() != reports->seen) {
+      reports->seen = log.Errors();
+      reports->atTheEnd = true;
+      pass_.ledger.RecordDemuxerDamage();
     }
+    if (read < 0) return read;
+    if (ahead_->stream_index == index_) {
+      reports->atTheEnd = false;
+      return read;
+    }
+    av_packet_unref(ahead_.get());
   }
-  // A stream without timestamps, or whose timestamps only count its
-  // packets: where its pictures are shown. The frames
-  // that the decoder may reorder are held back, for a gap in the order
-  // counts found after them to mark them.
-  const bool ordered =
-      order_ != nullptr && (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
-  const int64_t order = ordered ? order_->Of(packet) : AV_NOPTS_VALUE;
-  if (order != AV_NOPTS_VALUE) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
-  if (!jpegCounted_) {
-    const int64_t read = ledger_.Read(packet, order);
-    // A picture whose header is lost gives no frame, or is decoded into
-    // the frame of the picture before it: frames decoded from then on may
-    // predict from what it should have been.
-    if (ordered && !order_->Whole()) ledger_.DecoderLogged(read);
-    if (ordered) ledger_.ReferencesLost(read, order_->Numbered().lost, order_->Numbered().restarts);
-    return read;
+}
+
+AvDecoder::DecodeStatus AvDecoder::Drain(FrameQueue& queue) {
+  DecodeStatus status = DecodePacket(queue, nullptr, kUnknown);
+  if (status != DecodeStatus::kOk) return status;
+  // A pass from a keyframe that ended before its frames were all there
+  // was not the decode from the start.
+  if (Unchecked(pass_.next)) return DecodeStatus::kRestart;
+  std::vector<FrameLedger::Slot> lost;
+  pass_.ledger.Ended(&lost);
+  for (const FrameLedger::Slot& slot : lost) {
+    status = HandLost(queue, slot);
+    if (status != DecodeStatus::kOk) return status;
   }
-  // Raw Motion JPEG, numbered by libavformat's count of packets: the
-  // pictures that ride in a packet with another one (their start damaged)
-  // were lost, and the count falls behind by as many.
-  if (packet.pts != AV_NOPTS_VALUE) packet.pts += jpegSlip_;
-  if (packet.dts != AV_NOPTS_VALUE) packet.dts += jpegSlip_;
-  const int64_t read = ledger_.Read(packet, order);
-  const int pictures = JpegPictures(packet.data, static_cast<size_t>(packet.size));
-  if (pictures > 1) {
-    ledger_.Damaged();
-    jpegSlip_ +=
-        (pictures - 1) * (packet.duration > 0 ? packet.duration : std::llround(FrameStep(*input_->streams[index_])));
-  }
+  return Release(queue, 0);
+}
+
+int64_t AvDecoder::Account(AVPacket& packet) {
+  pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
+  const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
+  if (repair.skipped) pass_.ledger.RecordDemuxerDamage();
+  const bool ordered = Ordered(packet);
+  const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
+  if (ordered) TellPictureHeader(read);
+  if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
+}
+
+bool AvDecoder::Ordered(const AVPacket& packet) const {
+  return pass_.order != nullptr &&
+         (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
+}
+
+int64_t AvDecoder::OrderOf(const AVPacket& packet) {
+  const int64_t order = pass_.order->Of(packet);
+  // The frames that the decoder may reorder are held back, for a gap in
+  // the order counts found after them to mark them.
+  if (order != kUnknown) holding_ = std::clamp<size_t>(codec_->has_b_frames, holding_, kMostHeld);
+  return order;
+}
+
+void AvDecoder::TellPictureHeader(int64_t read) {
+  // A picture whose header is lost gives no frame, or is decoded into
+  // the frame of the picture before it: frames decoded from then on may
+  // predict from what it should have been.
+  if (!pass_.order->Whole()) pass_.ledger.DecoderLogged(read);
+  pass_.ledger.ReferencesLost(read, pass_.order->Numbered().lost, pass_.order->Numbered().restarts);
 }
 
 HRESULT AvDecoder::Ending(const std::string& reported) const {
@@ -410,8 +394,8 @@ HRESULT AvDecoder::Ending(const std::string& reported) const {
   AVStream& stream = *input_->streams[index_];
   const int64_t indexed = KeyframeSeek::IndexedFrames(stream);
   // Frames lost to damage on the way count among those there were.
-  if (indexed > next_) {
-    const std::string counted = " (" + std::to_string(next_) + " of " + std::to_string(indexed) + " frames)";
+  if (indexed > pass_.next) {
+    const std::string counted = " (" + std::to_string(pass_.next) + " of " + std::to_string(indexed) + " frames)";
     const AVIndexEntry* last = avformat_index_get_entry(&stream, avformat_index_get_entries_count(&stream) - 1);
     const int64_t size = input_->pb == nullptr ? -1 : avio_size(input_->pb);
     const bool cut = last != nullptr && size >= 0 && last->pos + last->size > size;
@@ -421,7 +405,7 @@ HRESULT AvDecoder::Ending(const std::string& reported) const {
             counted);
   }
   if (!reported.empty()) return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": " + reported);
-  if (lastCorrupt_)
+  if (pass_.lastCorrupt)
     return host::FailWithDescription(VFW_E_FILE_TOO_SHORT, name + ": the file ends inside its last frame");
   return S_OK;
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 
+#include "platform/decode/container_timestamps.h"
 #include "platform/decode/frame_clock.h"
 #include "platform/decode/frame_ledger.h"
 #include "platform/decode/frame_queue.h"
@@ -37,16 +38,15 @@ class AvDecoder {
   // nothing is read once its last frame is out. A packet the decoder
   // rejects is skipped. A frame lost to damaged data takes its number all
   // the same, and is queued as an empty frame (IsLostFrame).
-  void Run(FrameQueue& queue, const FrameRange& range);
+  void Decode(FrameQueue& queue, const FrameRange& range);
 
  private:
   // What a step of the decode loop ends with.
   enum class DecodeStatus {
-    kOk,            // go on
-    kSendFailed,    // the decoder had no memory to take a packet
-    kDecodeFailed,  // the decoder had no memory to give a frame
-    kEnough,        // no frame is wanted any more: the range is complete, or the queue was closed
-    kRestart,       // the frames after a seek were not those expected: decode again from the start
+    kOk,           // go on
+    kOutOfMemory,  // the decoder had no memory to take a packet or to give a frame
+    kEnough,       // no frame is wanted any more: the range is complete, or the queue was closed
+    kRestart,      // the frames after a seek were not those expected: decode again from the start
   };
   // How one pass from a start point ended: kRestart, or `result` is how
   // the whole decode ended.
@@ -67,6 +67,22 @@ class AvDecoder {
   // decode fails or must start again; `pending`: the first packet is in
   // packet_ already.
   PassEnd DecodePass(FrameQueue& queue, bool pending);
+  // What a step's status means for the decode as a whole, where it ends
+  // the pass.
+  static PassEnd Stopped(DecodeStatus status);
+  // What the demuxer reported while a pass read: its error lines so far,
+  // and whether the last came after the last packet read ("File ended
+  // prematurely" at the end).
+  struct DemuxerReports {
+    int seen = 0;
+    bool atTheEnd = false;
+  };
+  // Reads the stream's next packet into ahead_: av_read_frame's result.
+  // Damage the demuxer reports as it reads goes to the ledger.
+  int ReadAhead(const AvLogCapture& log, DemuxerReports* reports);
+  // After the last packet: drains the decoder, then hands on the frames
+  // lost at the end and those held back.
+  DecodeStatus Drain(FrameQueue& queue);
 
   // The one decode loop of avcodec.h: sends `packet`, the one read
   // `read`th (null drains the decoder), and hands on every frame the
@@ -94,60 +110,65 @@ class AvDecoder {
   DecodeStatus NumberAndQueue(FrameQueue& queue, AVFrame* frame);
   // Whether frame `number` is one the seek's window still has to check.
   bool Unchecked(int64_t number) const;
-  // A packet of the stream, read: the ledger takes it; its place among
-  // the packets read.
+  // A packet of the stream, read: its timestamps repaired, the ledger
+  // takes it; its place among the packets read.
   int64_t Account(AVPacket& packet);
+  // Whether the stream's own order places the packet's picture: a stream
+  // without timestamps, or whose timestamps only count its packets.
+  bool Ordered(const AVPacket& packet) const;
+  // The order count of the packet's picture; from the first, the frames
+  // the decoder may reorder are held back.
+  int64_t OrderOf(const AVPacket& packet);
+  // What the header of the picture read `read`th says of damage.
+  void TellPictureHeader(int64_t read);
   // How a file that was read to its end ended: S_OK, or
   // VFW_E_FILE_TOO_SHORT with its reason; `reported` is what the demuxer
   // logged as the file ended.
   HRESULT Ending(const std::string& reported) const;
 
+  // What a pass over the stream builds up from its start point: made
+  // anew when decoding starts again from the stream's first packet.
+  struct Pass {
+    Pass(AVFormatContext& input, int index);
+    // Where the pass began: its frames up to the range's first are checked
+    // against the times it lists.
+    SeekPoint point;
+    // The number of the next frame the decoder gives.
+    int64_t next = 0;
+    // Runs over every frame, also those the range leaves out, so that each
+    // frame's time is the one a decode of the whole stream gives it.
+    FrameClock clock;
+    ContainerTimestamps timestamps;
+    FrameLedger ledger;
+    // Where the pictures of a stream without timestamps are shown; null
+    // for a codec that doesn't say.
+    std::unique_ptr<PictureOrder> order;
+    // Whether the last packet read was cut short.
+    bool lastCorrupt = false;
+  };
+
   AVFormatContext* const input_;
   const int index_;
   const FrameSeeking seeking_;
+  // Raw MPEG video of any part, whose timestamps are only a count.
+  const bool countedTimestamps_;
   // Outlives the decoder, whose threads log to it until they end.
   DecoderErrors errors_;
   CodecContextPtr codec_;
   PacketPtr packet_;
   // The packet read after packet_, not yet decoded.
   PacketPtr ahead_;
-  // Runs over every frame, also those the range leaves out, so that each
-  // frame's time is the one a decode of the whole stream gives it.
-  FrameClock clock_;
   KeyframeSeek seek_;
-  // An AVI with an index (idx1 or OpenDML's) that lists every frame.
-  const bool numberedByIndex_;
-  // How far the demuxer's count of chunks is behind the index.
-  int64_t countSlip_ = 0;
-  // Where the pass began: its frames up to the range's first are checked
-  // against the times it lists.
-  SeekPoint point_;
-  // Raw MPEG-1 or MPEG-2 video, placed by its pictures' temporal
-  // references.
-  const bool rawMpegVideo_;
-  // Raw MPEG video of any part, whose timestamps are only a count.
-  const bool countedTimestamps_;
-  FrameLedger ledger_;
-  // Where the pictures of a stream without timestamps are shown; null
-  // for a codec that doesn't say.
-  std::unique_ptr<PictureOrder> order_;
+  Pass pass_;
   // Frames out of the decoder not yet numbered, in order, and how many
   // wait: as many as the decoder may reorder, in a stream placed by its
   // order counts (a gap found after them may mark them damaged); none
-  // elsewhere.
+  // elsewhere. The most any pass needed.
   std::deque<AVFrame*> held_;
   size_t holding_ = 0;
-  // A raw Motion JPEG stream, and how far libavformat's count of its
-  // packets fell behind its pictures, in its time base.
-  const bool jpegCounted_;
-  int64_t jpegSlip_ = 0;
-  // Whether the last packet read was cut short.
-  bool lastCorrupt_ = false;
   // An empty frame taken from the queue and not yet filled.
   AVFrame* spare_ = nullptr;
   FrameRange range_;
-  // The number of the next frame the decoder gives.
-  int64_t next_ = 0;
 };
 
 }  // namespace platform

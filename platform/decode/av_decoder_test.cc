@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/ffmpeg/lost_frame.h"
 #include "testing/media_files.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<Handed> Decode(const std::string& path, FrameSeeking seeking, FrameR
   std::unique_ptr<platform::AvDecoder> decoder;
   if (index < 0 || FAILED(platform::AvDecoder::Open(input.get(), index, seeking, &decoder))) return handed;
   platform::FrameQueue queue(4);
-  std::thread decoding([&] { decoder->Run(queue, range); });
+  std::thread decoding([&] { decoder->Decode(queue, range); });
   for (;;) {
     AVFrame* frame = nullptr;
     double time = 0;

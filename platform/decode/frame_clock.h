@@ -2,7 +2,7 @@
 // the order the decoder gives them: a frame's own timestamp, or for a frame
 // without one, the time of the frame before it plus one frame. Where the
 // timestamps start again (files joined end to end), the times go on: the
-// first frame of the new run comes one frame after the last of the old.
+// first frame of the new segment comes one frame after the last of the old.
 #pragma once
 
 #include "platform/ffmpeg/ffmpeg.h"
@@ -18,7 +18,7 @@ class FrameClock {
   // only count its packets (raw MPEG video): its number's, from the first
   // frame's time on, for a count that damage throws off is no time.
   double Counted(const AVFrame& frame, int64_t number);
-  // The next frame starts a new run of timestamps.
+  // The next frame starts a new segment of timestamps.
   void Restart() { restarting_ = true; }
 
  private:
@@ -27,7 +27,7 @@ class FrameClock {
   // One frame at the stream's rate; 0 when it has none.
   double step_;
   double previous_;
-  // Added to the times of the current run of timestamps.
+  // Added to the times of the current segment of timestamps.
   double offset_ = 0.0;
   // Counted(): the time of frame 0.
   double origin_;

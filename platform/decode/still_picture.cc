@@ -8,6 +8,7 @@
 #include "platform/decode/av_decoder.h"
 #include "platform/decode/frame_queue.h"
 #include "platform/ffmpeg/av_error.h"
+#include "platform/ffmpeg/lost_frame.h"
 
 namespace platform {
 
@@ -32,7 +33,7 @@ HRESULT DecodeStillPicture(const std::string& path, FramePtr* picture) {
   // makes the decoder wait.
   FrameQueue queue(2);
   if (!queue.Valid()) return E_OUTOFMEMORY;
-  decoder->Run(queue, FrameRange{0, 1});
+  decoder->Decode(queue, FrameRange{0, 1});
   AVFrame* frame = nullptr;
   double time = 0;
   // A picture that doesn't decode comes as a lost frame.

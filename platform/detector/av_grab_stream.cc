@@ -76,7 +76,7 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
     std::atomic<bool> decoded{false};
     std::jthread decoding([this, &queue, frames, &decoded](std::stop_token stop) {
       const std::stop_callback close(stop, [&queue] { queue.Close(); });
-      decoder_->Run(queue, frames);
+      decoder_->Decode(queue, frames);
       decoded = true;
     });
     hr = Deliver(run, range, feed);

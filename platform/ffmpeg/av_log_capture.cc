@@ -9,6 +9,7 @@
 
 #include "platform/ffmpeg/ffmpeg.h"
 #include "platform/ffmpeg/memory_headroom.h"
+#include "platform/ffmpeg/packet_place.h"
 
 namespace platform {
 namespace {
@@ -131,7 +132,7 @@ void DecoderErrors::Logged(const void* source, int level, const char* format) {
   const std::lock_guard holdListener(listener->lock_);
   // Nothing may be thrown back into the decoder's thread.
   try {
-    listener->packets_.push_back(context->reordered_opaque);
+    listener->packets_.push_back(PacketPlace(*context));
   } catch (const std::bad_alloc&) {
     listener->outOfMemory_ = true;
   }

@@ -43,11 +43,11 @@ class AvLogCapture {
 
 // The packets a decoder logged errors on, whichever of its threads decoded
 // them: a decoder made to tell them here logs them against the packet it
-// was decoding, whose place the caller put in the context's
-// reordered_opaque before sending it (frame threads keep it with the
-// packet). The decoder logs what it could not decode and conceals, even
-// where the frame it gives says nothing of it: as an error, or only in the
-// line of what it concealed.
+// was decoding, whose place the caller put in the context before sending
+// it (SetPacketPlace; frame threads keep it with the packet). The decoder
+// logs what it could not decode and conceals, even where the frame it
+// gives says nothing of it: as an error, or only in the line of what it
+// concealed.
 //
 // Its threads' failed allocations are not all told as such: FFmpeg's
 // H.264 decoder says a packet it had no memory to split into units is

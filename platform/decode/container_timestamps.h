@@ -1,0 +1,46 @@
+// The repairs of a stream's timestamps that its demuxer leaves undone, kept
+// apart from decoding as ffmpeg's tool keeps its own in its demuxer. After
+// damage, the AVI demuxer numbers the chunks it finds again by their
+// count: the index, which lists each chunk by its header, says which frame
+// a chunk is. A raw Motion JPEG stream is numbered by libavformat's count
+// of packets: the pictures that ride in a packet with another one (their
+// start damaged) were lost, and the count falls behind by as many.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ffmpeg/ffmpeg.h"
+
+namespace platform {
+
+class ContainerTimestamps {
+ public:
+  // For stream `index` of `input`, whose frames are `step` long in its
+  // time base (0: not known).
+  ContainerTimestamps(AVFormatContext& input, int index, double step);
+
+  // What the repair of a packet found.
+  struct Repair {
+    // Chunks were skipped before it: damage from it on.
+    bool skipped;
+    // Pictures were lost in it: damage after it.
+    bool joined;
+  };
+  // Repairs the timestamps of `packet`, a packet of the stream, in the
+  // order read.
+  Repair Mend(AVPacket& packet);
+
+ private:
+  AVStream* stream_;
+  double step_;
+  // An AVI with an index (idx1 or OpenDML's) that lists every frame.
+  bool numberedByIndex_;
+  // How far the demuxer's count of chunks is behind the index.
+  int64_t countSlip_ = 0;
+  // A raw Motion JPEG stream, and how far libavformat's count of its
+  // packets fell behind its pictures, in its time base.
+  bool jpegCounted_;
+  int64_t jpegSlip_ = 0;
+};
+
+}  // namespace platform
