@@ -29,7 +29,7 @@ run_kadro cut.ts 'cut/f%03d.bmp'
 check_eq "cut file status" 0 "$STATUS"
 check_eq "cut file frames" "$(seq -f 'cut/f%03g.bmp' 0 $((expected - 1)))" "$(ls cut/*.bmp)"
 
-# Two minutes of small frames, about two written a second: a run of about a
+# Two minutes of small frames, one written a second: a run of about a
 # second, mostly decoding.
 make_clip long.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=120 -c:v libx264 -preset ultrafast
 mkdir long

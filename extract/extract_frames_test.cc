@@ -114,13 +114,14 @@ struct RangeCase {
 
 // In frame positions the graph plays only the range, and the numbers go on
 // from its start; a graph without them plays everything, and the frame
-// sink picks the range out.
+// sink picks the range out. The rate's slots count from the video's first
+// frame, not the range's.
 TEST_F(ExtractFramesTest, HandsRangeAndRateToTheGraphAndTheFrameSink) {
   const RangeCase cases[] = {
-      {"frames", true, 2, 11, "2,1,11,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
-      {"no end", true, 8, 0, "8,1,NULL,0", {"img008.bmp", "img011.bmp"}},
+      {"frames", true, 2, 11, "2,1,11,1", {"img002.bmp", "img003.bmp", "img006.bmp", "img009.bmp"}},
+      {"no end", true, 8, 0, "8,1,NULL,0", {"img008.bmp", "img009.bmp"}},
       {"negative start", true, -4, 4, "0,1,4,1", {"img000.bmp", "img003.bmp"}},
-      {"times", false, 2, 11, "0,1,1000,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
+      {"times", false, 2, 11, "0,1,1000,1", {"img002.bmp", "img003.bmp", "img006.bmp", "img009.bmp"}},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.what);

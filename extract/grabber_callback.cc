@@ -26,10 +26,7 @@ GrabberCallback::~GrabberCallback() {
 
 HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
   if (gaveUp) return S_OK;
-  if (IsWanted(SampleTime)) {
-    Choose(pSample);
-    lastSampleTime = SampleTime;
-  }
+  if (IsWanted(SampleTime)) Choose(pSample);
   ++frameNumber;
   return S_OK;
 }
@@ -83,16 +80,12 @@ void GrabberCallback::WriteQueued(PTP_CALLBACK_INSTANCE, PVOID Context, PTP_WORK
   self->WriteFrame(std::move(sample), next.number);
 }
 
-bool GrabberCallback::IsWanted(double SampleTime) const {
+bool GrabberCallback::IsWanted(double SampleTime) {
   if (outPattern[0] == '\0') return false;
   if (frameNumber < start) return false;
   if (end != 0 && frameNumber >= end) return false;
-  // 1 / (rate + 1) rather than 1 / rate, so that a source at the target rate
-  // is kept whole despite jitter in its times. A NaN gap compares false and
-  // the frame is written.
-  const double threshold = 1.0 / (dFrameRate + 1.0);
-  const double gap = SampleTime - lastSampleTime;
-  return !(threshold >= gap);
+  if (!slots_) slots_.emplace(dFrameRate);
+  return slots_->Take(SampleTime);
 }
 
 void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number) {

@@ -1,6 +1,6 @@
 // The frame sink of an extraction: the sample grabber calls SampleCB once
-// per decoded frame; the frames inside the range and past the thinning
-// threshold are written as picture files named by the pattern: BMP, or
+// per decoded frame; the frames inside the range that reach a new slot of
+// the frame rate (frame_slots.h) are written as picture files named by the pattern: BMP, or
 // the format of the container that the driver chose from the pattern. SampleCB
 // numbers and chooses the frames alone; the first chosen frame is written
 // there, and each one after it is kept (AddRef) and written by a work item
@@ -11,7 +11,9 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
 
+#include "extract/frame_slots.h"
 #include "host/error_info.h"
 #include "host/file_io.h"
 #include "host/interface_holder.h"
@@ -52,11 +54,9 @@ class GrabberCallback : public ISampleGrabberCB {
   // meet too; null: such a failure only ends the writing.
   IMediaEventSink* pSink = nullptr;
 
-  // The number of the frame being delivered, and the SampleTime of the last
-  // frame chosen for writing: one extraction per object, so each starts
-  // from 0 and -1000.0.
+  // The number of the frame being delivered: one extraction per object,
+  // so each starts from 0.
   LONG frameNumber = 0;
-  double lastSampleTime = -1000.0;
 
   // Waits until every frame handed to the writers is written or failed.
   void Drain();
@@ -87,7 +87,8 @@ class GrabberCallback : public ISampleGrabberCB {
     LONG number;
   };
 
-  bool IsWanted(double SampleTime) const;
+  // In the range and in a new slot: the slot is taken.
+  bool IsWanted(double SampleTime);
   // Writes the chosen frame now, or hands it to the writers.
   void Choose(IMediaSample* pSample);
   static void WriteQueued(PTP_CALLBACK_INSTANCE Instance, PVOID Context, PTP_WORK Work);
@@ -95,6 +96,8 @@ class GrabberCallback : public ISampleGrabberCB {
   // it is no longer needed; safe on several threads at once.
   void WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number);
 
+  // Made from dFrameRate at the first frame.
+  std::optional<FrameSlots> slots_;
   // The writers: none until the first chosen frame is written.
   std::atomic<PTP_WORK> work_ = nullptr;
   bool wroteFirst_ = false;
