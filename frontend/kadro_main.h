@@ -1,16 +1,19 @@
 #pragma once
 
+#include "extract/extract_frames.h"
 #include "host/com_base.h"
 
 // The two jobs a command line can start.
 struct Jobs {
-  HRESULT (*extractFrames)(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate);
+  HRESULT (*extractFrames)(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
+                           const ExtractionOptions& options);
   HRESULT (*bitmapsToVideo)(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate);
 };
 
 // The program: options, job choice, and the job's run with COM initialised.
-// Returns the exit status (0 when the job succeeded, 1 when it failed);
-// command lines that fit no job end the process with exit status -1.
+// Returns the exit status (0 when the job succeeded or help was asked for,
+// 1 when it failed); command lines that fit no job end the process with
+// exit status -1.
 int KadroMain(int argc, char** argv);
 // The same with the jobs given, so that tests can see which one runs.
 int KadroMain(int argc, char** argv, const Jobs& jobs);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -156,6 +157,23 @@ HRESULT FakeFilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
   const HRESULT hr = Call("GetCurrentPosition");
   if (FAILED(hr)) return hr;
   *pCurrent = position_;
+  return S_OK;
+}
+
+HRESULT FakeFilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                           const GUID* pSourceFormat) {
+  const HRESULT hr =
+      Call("ConvertTimeFormat", FormatName(pTargetFormat) + "," + std::to_string(Source) + "," + FormatName(pSourceFormat));
+  if (FAILED(hr)) return hr;
+  if (pTargetFormat == nullptr || *pTargetFormat != TIME_FORMAT_FRAME || pSourceFormat == nullptr ||
+      *pSourceFormat != TIME_FORMAT_MEDIA_TIME || !platform_.framePositions) {
+    return E_INVALIDARG;
+  }
+  *pTarget = 0;
+  for (size_t i = 0; i < platform_.samples.size(); ++i) {
+    const Sample& sample = platform_.samples[i];
+    if (sample.key && std::llround(sample.time * 1e7) <= Source) *pTarget = static_cast<LONGLONG>(i);
+  }
   return S_OK;
 }
 

@@ -20,7 +20,9 @@ class FakeSampleGrabber;
 // once while scripted positions are left (GetCurrentPosition then gives
 // the next one); the last wait, and a wait without a timeout, waits for
 // the delivery to end and gives the platform's waitResult, or for an event
-// to be notified (EC_USERABORT, EC_ERRORABORT), which it gives with S_OK.
+// to be notified (EC_USERABORT, EC_ERRORABORT, EC_COMPLETE), which it gives
+// with S_OK. Media time converts to frames as the number of the last
+// keyframe sample at or before the time (0 without one).
 // Stop ends the delivery before its next sample and waits for it; the
 // position is the platform's stoppedAt then. The console interrupts the
 // run where the platform says (see Platform::interruptAfter).
@@ -44,6 +46,8 @@ class FakeFilterGraph final
   HRESULT SetTimeFormat(const GUID* pFormat) override;
   HRESULT GetDuration(LONGLONG* pDuration) override;
   HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
+  HRESULT ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                            const GUID* pSourceFormat) override;
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
 
  private:
