@@ -386,14 +386,15 @@ TEST_F(ExtractFramesTest, FramesNotWrittenAreReported) {
 }
 
 // A reason that the next frame would meet too ends the run at the first
-// frame: the graph is stopped.
+// frame: the graph is stopped. The missing folder is named.
 TEST_F(ExtractFramesTest, AMissingFolderEndsTheRunAtItsFirstFrame) {
   fake::Platform platform;
   DeliverFrames(platform, 3);
   const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " +
-                             folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
+                             folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n" + folder_.Path("missing/f0.bmp") +
+                             ": the folder " + folder_.Path("missing/") + " does not exist\r\n");
   EXPECT_TRUE(platform.calls.WasCalled("Graph.Stop"));
 }
 

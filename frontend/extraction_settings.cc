@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "frontend/folder_of.h"
+#include "host/folder_of.h"
 #include "host/file_io.h"
 
 namespace {

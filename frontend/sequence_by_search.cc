@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/folder_of.h"
+#include "host/folder_of.h"
 #include "host/find_file.h"
 
 namespace {
