@@ -232,8 +232,8 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
     return E_INVALIDARG;
   }
   if (options.byTime && options.timeEnd != 0.0 && options.timeEnd <= options.timeStart) {
-    std::printf("The time range %.15g %.15g holds no frame: its end must come after its start.\r\n",
-                options.timeStart, options.timeEnd);
+    std::printf("The time range %.15g %.15g holds no frame: its end must come after its start.\r\n", options.timeStart,
+                options.timeEnd);
     return E_INVALIDARG;
   }
   GrabberCallback callback;

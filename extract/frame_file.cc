@@ -33,7 +33,8 @@ HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count) {
   if (file == INVALID_HANDLE_VALUE) {
     hr = LastHostError();
     if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
-      hr = host::FailWithDescription(hr, std::string(fileName) + ": the folder " + FolderOf(fileName) + " does not exist");
+      hr = host::FailWithDescription(hr,
+                                     std::string(fileName) + ": the folder " + FolderOf(fileName) + " does not exist");
     }
   } else {
     for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {

@@ -11,9 +11,7 @@ constexpr double kMostMargin = 0.005;
 }  // namespace
 
 FrameSlots::FrameSlots(double rate)
-    : rate_(rate),
-      margin_(std::min(kMostMargin, 0.25 / rate)),
-      lastSlot_(std::numeric_limits<double>::quiet_NaN()) {}
+    : rate_(rate), margin_(std::min(kMostMargin, 0.25 / rate)), lastSlot_(std::numeric_limits<double>::quiet_NaN()) {}
 
 double FrameSlots::SlotOf(double time) const { return std::floor((time + margin_) * rate_); }
 

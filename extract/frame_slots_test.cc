@@ -56,8 +56,7 @@ TEST(FrameSlotsTest, KeepsTheFirstFrameOfEachSlot) {
       {"30 fps in milliseconds at 30", 30.0, Rounded(Times(300, 30.0)), Every(1, 300)},
       {"30 fps in milliseconds at 1", 1.0, Rounded(Times(91, 30.0)), {0, 30, 60, 90}},
       {"29.97 fps at 30", 30.0, Times(600, ntsc), Every(1, 600)},
-      {"29.97 fps jittering by 3 ms at 30", 30.0, Times(600, ntsc, {0.003, -0.003, 0.0, -0.003, 0.003}),
-       Every(1, 600)},
+      {"29.97 fps jittering by 3 ms at 30", 30.0, Times(600, ntsc, {0.003, -0.003, 0.0, -0.003, 0.003}), Every(1, 600)},
       // A slot of 10 ms: the margin is a quarter of it, not 5 ms.
       {"a short slot", 100.0, {0.0, 0.007, 0.0076}, {0, 2}},
       {"a frame early by the margin", 10.0, {0.0, 0.095, 0.19}, {0, 1}},

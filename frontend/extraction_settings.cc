@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "host/folder_of.h"
 #include "host/file_io.h"
+#include "host/folder_of.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ HRESULT ReadExtractionSettings(const RunSettings& settings, ExtractionOptions* o
     if (settings.rangeText != nullptr) return Refuse("-time and -range both choose the frames: give one of them.");
     for (LPCSTR text : {settings.timeStart, settings.timeEnd}) {
       double seconds = 0.0;
-      if (!ReadSeconds(text, &seconds)) return Refuse(std::string("The time ") + text + " is not a number of seconds from 0 up.");
+      if (!ReadSeconds(text, &seconds))
+        return Refuse(std::string("The time ") + text + " is not a number of seconds from 0 up.");
     }
     options->byTime = true;
     ReadSeconds(settings.timeStart, &options->timeStart);
@@ -60,7 +61,8 @@ HRESULT ReadExtractionSettings(const RunSettings& settings, ExtractionOptions* o
 
 HRESULT RefuseExtractionSettings(const RunSettings& settings) {
   if (settings.timeStart != nullptr) return Refuse("-time chooses the frames of a video: it takes no bitmap sequence.");
-  if (settings.manifest != nullptr) return Refuse("-manifest lists the frame files of an extraction: it takes no bitmap sequence.");
+  if (settings.manifest != nullptr)
+    return Refuse("-manifest lists the frame files of an extraction: it takes no bitmap sequence.");
   return S_OK;
 }
 

@@ -21,14 +21,16 @@ Job ChooseJob(LPCSTR input, LPCSTR output, int argumentsLeft) {
 std::string WhyNoJob(char** arguments, int argumentsLeft) {
   const std::string input = arguments[0];
   // A name that is no file, spelt as an option: a mistyped one.
-  if (input.size() > 1 && input[0] == '-' && GetFileAttributesA(input.c_str()) == INVALID_FILE_ATTRIBUTES) return input + " is not an option";
+  if (input.size() > 1 && input[0] == '-' && GetFileAttributesA(input.c_str()) == INVALID_FILE_ATTRIBUTES)
+    return input + " is not an option";
   for (int i = 1; i < argumentsLeft; ++i) {
     if (IsOptionName(arguments[i])) {
       return std::string(arguments[i]) + " comes after the input " + input + ": options go before it";
     }
   }
   const bool sequence = IsBitmapSequence(input.c_str());
-  if (argumentsLeft == 1) return "no output follows " + input + ": frame files are named by a pattern such as f%05d.bmp";
+  if (argumentsLeft == 1)
+    return "no output follows " + input + ": frame files are named by a pattern such as f%05d.bmp";
   if (argumentsLeft > 2) return std::string(arguments[2]) + " is one argument too many";
   const std::string output = arguments[1];
   if (!sequence) {

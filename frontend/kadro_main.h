@@ -5,8 +5,8 @@
 
 // The two jobs a command line can start.
 struct Jobs {
-  HRESULT (*extractFrames)(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
-                           const ExtractionOptions& options);
+  HRESULT (*extractFrames)
+  (LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate, const ExtractionOptions& options);
   HRESULT (*bitmapsToVideo)(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate);
 };
 

@@ -35,8 +35,8 @@ HRESULT FakeExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG
   std::snprintf(call, sizeof(call), "ExtractFrames(%s, %s, %d, %d, %g)", Text(pVideoName).c_str(),
                 Text(outPattern).c_str(), start, end, dFrameRate);
   std::string extra;
-  if (options.byTime) extra += " -time " + ::testing::PrintToString(options.timeStart) + " " +
-                               ::testing::PrintToString(options.timeEnd);
+  if (options.byTime)
+    extra += " -time " + ::testing::PrintToString(options.timeStart) + " " + ::testing::PrintToString(options.timeEnd);
   if (options.manifest != nullptr) extra += std::string(" -manifest ") + options.manifest;
   std::strcat(call, extra.c_str());
   jobCalls.push_back(call);
@@ -88,7 +88,8 @@ class KadroMainTest : public ::testing::Test {
   }
 
   std::string OutputOfEarlyEnd(const std::vector<std::string>& arguments, const std::string& stderrPattern = "") {
-    return kadro_test::StdoutOfExit(255, folder_.Path("stdout"), [&] { Run(arguments); }, stderrPattern);
+    return kadro_test::StdoutOfExit(
+        255, folder_.Path("stdout"), [&] { Run(arguments); }, stderrPattern);
   }
 
   kadro_test::TempFolder folder_;
@@ -154,7 +155,8 @@ TEST_F(KadroMainTest, RefusesSettingsThatMeanNothing) {
       {{"-manifest", "list.txt", "clip.avi", "f%d.bmp"}, "The manifest list.txt is named neither .csv nor .json."},
       {{"-manifest", "csv", "clip.avi", "f%d.bmp"}, "The manifest csv is named neither .csv nor .json."},
       {{"-manifest", "@none/list.csv", "clip.avi", "f%d.bmp"}, "The manifest's folder @none/ does not exist."},
-      {{"-time", "1", "2", "@img*.bmp", "out.avi"}, "-time chooses the frames of a video: it takes no bitmap sequence."},
+      {{"-time", "1", "2", "@img*.bmp", "out.avi"},
+       "-time chooses the frames of a video: it takes no bitmap sequence."},
       {{"-manifest", "a.csv", "@img*.bmp"},
        "-manifest lists the frame files of an extraction: it takes no bitmap sequence."},
   };
@@ -233,7 +235,8 @@ TEST_F(KadroMainDeathTest, ShowsTheUsageScreenWhenTheArgumentsFitNoJob) {
       {{"-help"}, "-help is not an option"},
       {{"clip.avi", "-range", "1", "2"}, "-range comes after the input clip.avi: options go before it"},
       {{"clip.avi", "f%d.bmp", "-manifest", "a.csv"}, "-manifest comes after the input clip.avi: options go before it"},
-      {{"img?.bmp", "out.avi"}, "out.avi holds no %: img?.bmp becomes frame files named by a pattern such as f%05d.bmp"},
+      {{"img?.bmp", "out.avi"},
+       "out.avi holds no %: img?.bmp becomes frame files named by a pattern such as f%05d.bmp"},
       // Options that run past the arguments, or leave no input.
       {{"-range"}, "-range lacks its values: -range start end"},
       {{"-range", "1"}, "-range lacks its values: -range start end"},
@@ -255,7 +258,11 @@ TEST_F(KadroMainDeathTest, ShowsTheUsageScreenWhenTheArgumentsFitNoJob) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const std::string reason = Expand(c.reason);
-    EXPECT_EQ(OutputOfEarlyEnd(c.arguments, c.reason.empty() ? "^$" : "^" + (reason.find(".*") == std::string::npos ? Quoted(reason) : reason) + "\n$"), screen);
+    EXPECT_EQ(
+        OutputOfEarlyEnd(
+            c.arguments,
+            c.reason.empty() ? "^$" : "^" + (reason.find(".*") == std::string::npos ? Quoted(reason) : reason) + "\n$"),
+        screen);
   }
 }
 

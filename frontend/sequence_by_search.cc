@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/folder_of.h"
 #include "host/find_file.h"
+#include "host/folder_of.h"
 
 namespace {
 

@@ -104,7 +104,8 @@ int64_t KeyframeSeek::FramesBeforeKeyframeAt(AVFormatContext* input, int index, 
     const Record record = RecordOf(*packet);
     av_packet_unref(packet.get());
     const PacketMark& mark = record.mark;
-    if (mark.dts != AV_NOPTS_VALUE ? mark.dts > timestamp : record.key && mark.pts != AV_NOPTS_VALUE && mark.pts > timestamp) {
+    if (mark.dts != AV_NOPTS_VALUE ? mark.dts > timestamp
+                                   : record.key && mark.pts != AV_NOPTS_VALUE && mark.pts > timestamp) {
       break;
     }
     if (record.key && mark.pts != AV_NOPTS_VALUE && mark.pts <= timestamp) chosen = frames;

@@ -70,7 +70,8 @@ HRESULT OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>*
   if (error == ESPIPE) {
     return host::FailWithDescription(hr, path + ": the output is a pipe, a socket or a device, not a file");
   }
-  if (error == ENOENT) return host::FailWithDescription(hr, path + ": the folder " + FolderOf(path) + " does not exist");
+  if (error == ENOENT)
+    return host::FailWithDescription(hr, path + ": the folder " + FolderOf(path) + " does not exist");
   return hr;
 }
 

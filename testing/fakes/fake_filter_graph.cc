@@ -162,8 +162,8 @@ HRESULT FakeFilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
 
 HRESULT FakeFilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
                                            const GUID* pSourceFormat) {
-  const HRESULT hr =
-      Call("ConvertTimeFormat", FormatName(pTargetFormat) + "," + std::to_string(Source) + "," + FormatName(pSourceFormat));
+  const HRESULT hr = Call("ConvertTimeFormat",
+                          FormatName(pTargetFormat) + "," + std::to_string(Source) + "," + FormatName(pSourceFormat));
   if (FAILED(hr)) return hr;
   if (pTargetFormat == nullptr || *pTargetFormat != TIME_FORMAT_FRAME || pSourceFormat == nullptr ||
       *pSourceFormat != TIME_FORMAT_MEDIA_TIME || !platform_.framePositions) {
