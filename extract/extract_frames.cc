@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -98,7 +99,9 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
   // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
   if (options.byTime) {
-    const REFERENCE_TIME rtStart = std::llround(options.timeStart * 1e7);
+    // A start past what 100 ns units hold is past every frame.
+    const double units = options.timeStart * 1e7;
+    const REFERENCE_TIME rtStart = units < 9.2e18 ? std::llround(units) : INT64_MAX;
     RETURN_IF_FAILED_TEXT(
         "FAILED in pSeeking->ConvertTimeFormat( &Start, &TIME_FORMAT_FRAME, rtStart, &TIME_FORMAT_MEDIA_TIME )",
         pSeeking->ConvertTimeFormat(Start, &TIME_FORMAT_FRAME, rtStart, &TIME_FORMAT_MEDIA_TIME));

@@ -107,7 +107,8 @@ bool GrabberCallback::InTimeRange(double SampleTime) {
   if (pastTimeRange_) return false;
   // A frame without a time is in no range.
   if (!std::isfinite(SampleTime)) return false;
-  const auto micro = [](double seconds) { return std::llround(seconds * 1e6); };
+  // Whole microseconds, as doubles: no time overflows them.
+  const auto micro = [](double seconds) { return std::round(seconds * 1e6); };
   if (micro(SampleTime) < micro(timeStart)) return false;
   if (timeEnd == 0.0 || micro(SampleTime) < micro(timeEnd)) return true;
   pastTimeRange_ = true;

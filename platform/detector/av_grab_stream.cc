@@ -70,7 +70,9 @@ HRESULT AvGrabStream::FrameAtOrBefore(REFERENCE_TIME time, LONGLONG* frame) {
   }
   const AVStream& stream = *input_->streams[index_];
   const int64_t start = stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time;
-  const int64_t timestamp = start + av_rescale_q(time, AVRational{1, 10000000}, stream.time_base);
+  const int64_t offset = av_rescale_q(time, AVRational{1, 10000000}, stream.time_base);
+  // A time past every timestamp.
+  const int64_t timestamp = offset > INT64_MAX / 2 || start > INT64_MAX / 2 ? INT64_MAX : start + offset;
   *frame = KeyframeSeek::FramesBeforeKeyframeAt(again.get(), index_, timestamp);
   return S_OK;
 }
