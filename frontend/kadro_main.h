@@ -4,9 +4,10 @@
 #include "host/com_base.h"
 
 // The two jobs a command line can start.
+using ExtractFramesJob = HRESULT (*)(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
+                                     const ExtractionOptions& options);
 struct Jobs {
-  HRESULT (*extractFrames)
-  (LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate, const ExtractionOptions& options);
+  ExtractFramesJob extractFrames;
   HRESULT (*bitmapsToVideo)(LPCSTR firstImage, LPCSTR outAvi, LONG frameCount, double dFrameRate);
 };
 
