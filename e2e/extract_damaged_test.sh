@@ -296,7 +296,7 @@ for rate in abc 0 -2 nan inf; do
   run_kadro -framerate "$rate" whole.mp4 'bad/f%03d.bmp'
   check_eq "-framerate $rate status" 1 "$STATUS"
   shown=$rate
-  [ "$rate" != abc ] || shown=0
+  [ "$rate" != abc ] || shown='"abc"'
   check_eq "-framerate $rate line" "The frame rate $shown is not a finite number above 0."$'\r' "$OUT"
 done
 [ -z "$(ls bad)" ] || fail "a refused rate wrote frames"

@@ -59,6 +59,25 @@ count_frames() {
     awk 'NF && !seen++'
 }
 
+# The presentation times of a file's first video stream as ffprobe gives
+# them (pts_time, "N/A" where there is none), one a line, in frame order.
+frame_times() {
+  ffprobe -v error -select_streams v:0 -show_entries frame=pts_time -of csv=p=0 "$1" | awk NF
+}
+
+# The numbers of the frames that -framerate RATE keeps, from ffprobe's frame
+# times: slot(t) = floor((t - first + margin) * rate), the margin the
+# smaller of 5 ms and a quarter slot; a frame is kept when its slot is above
+# the last kept one's: kept_frames FILE RATE
+kept_frames() {
+  frame_times "$1" | awk -v rate="$2" '
+    function floor(x) { return x == int(x) || x > 0 ? int(x) : int(x) - 1 }
+    BEGIN { margin = 0.25 / rate < 0.005 ? 0.25 / rate : 0.005 }
+    NR == 1 { first = $1 }
+    { slot = floor(($1 - first + margin) * rate) }
+    NR == 1 || slot > last { print NR - 1; last = slot }'
+}
+
 # Starts kadro in the background with its standard output in LOG:
 # start_kadro LOG ARGS... sets $PID. A script's background job inherits
 # SIGINT ignored; kadro gets it back at its default, so that a test can

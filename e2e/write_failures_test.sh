@@ -24,8 +24,19 @@ start=$'Frame extraction from clip.mp4.\r\n'
 
 run_kadro clip.mp4 'missing/f%04d.bmp'
 check_eq "status into a missing folder" 1 "$STATUS"
-check_eq "lines into a missing folder" "${start}Frame files not written: 1, the first missing/f0000.bmp! hr=0x80070003"$'\r' \
+check_eq "lines into a missing folder" "${start}Frame files not written: 1, the first missing/f0000.bmp! hr=0x80070003"$'\r\n'"missing/f0000.bmp: the folder missing/ does not exist"$'\r' \
   "$(printed)"
+# A video into a missing folder says which folder.
+mkdir few
+run_kadro -range 0 2 clip.mp4 'few/s%04d.bmp'
+for video in out.avi out.mp4 out.gif; do
+  run_kadro 'few/s*.bmp' "nowhere/$video"
+  check_eq "status of $video into a missing folder" 1 "$STATUS"
+  check_eq "reason of $video into a missing folder" "nowhere/$video: the folder nowhere/ does not exist"$'\r' \
+    "$(printed | tail -1)"
+  [ ! -e nowhere ] || fail "a folder was made for $video"
+done
+rm -r few
 
 mkdir limited
 run_limited 100 clip.mp4 'limited/f%04d.bmp'

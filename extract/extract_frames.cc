@@ -1,6 +1,8 @@
 #include "extract/extract_frames.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,6 @@
 
 #include "common/conversion.h"
 #include "common/failure.h"
-#include "common/folder_of.h"
 #include "common/frame_rate.h"
 #include "common/graph_wait.h"
 #include "common/interruption.h"
@@ -16,8 +17,10 @@
 #include "common/picture_options.h"
 #include "common/require_interface.h"
 #include "extract/grabber_callback.h"
+#include "extract/manifest.h"
 #include "extract/name_pattern.h"
 #include "extract/picture_format.h"
+#include "host/folder_of.h"
 #include "host/interface_holder.h"
 #include "host/win32.h"
 #include "media/dshow.h"
@@ -121,11 +124,15 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
 
 // Sets the graph's play range. In frame positions it is the frames from
 // start to end, and the callback's numbering starts at start; a graph that
-// can't count frames plays the whole file, numbered from 0. *Start and
-// *Stop are the range in the graph's time format, for the progress lines;
-// *frameCount is the stream's frame count where the graph counts frames.
-HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end, REFERENCE_TIME* Start,
-                     REFERENCE_TIME* Stop, LONGLONG* frameCount) {
+// can't count frames plays the whole file, numbered from 0. A range of
+// times starts at the frame that the graph converts its start to, where it
+// counts frames, and plays on until the callback has seen its end. *Start
+// and *Stop are the range in the graph's time format, for the progress
+// lines; *frameCount is the stream's frame count where the graph counts
+// frames.
+HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end,
+                     const ExtractionOptions& options, REFERENCE_TIME* Start, REFERENCE_TIME* Stop,
+                     LONGLONG* frameCount) {
   const HRESULT frames = pSeeking->IsFormatSupported(&TIME_FORMAT_FRAME);
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->IsFormatSupported( &TIME_FORMAT_FRAME )", frames);
   REFERENCE_TIME Duration = 0;
@@ -144,6 +151,14 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
   *frameCount = Duration;
   // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
+  if (options.byTime) {
+    // A start past what 100 ns units hold is past every frame.
+    const double units = options.timeStart * 1e7;
+    const REFERENCE_TIME rtStart = units < 9.2e18 ? std::llround(units) : INT64_MAX;
+    RETURN_IF_FAILED_TEXT(
+        "FAILED in pSeeking->ConvertTimeFormat( &Start, &TIME_FORMAT_FRAME, rtStart, &TIME_FORMAT_MEDIA_TIME )",
+        pSeeking->ConvertTimeFormat(Start, &TIME_FORMAT_FRAME, rtStart, &TIME_FORMAT_MEDIA_TIME));
+  }
   if (end != 0) {
     *Stop = std::max<REFERENCE_TIME>(end, *Start);
     RETURN_IF_FAILED_TEXT(
@@ -181,7 +196,7 @@ HRESULT FlushFrameFiles(LPCSTR outPattern) {
 // From the media detector to the end of the wait. The holders release in
 // the reverse of their order here, the detector last: it owns the graph.
 HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end,
-                      double dFrameRate, const PictureOptions& picture) {
+                      double dFrameRate, const ExtractionOptions& options) {
   LONGLONG frames = -1;
   // Released last: frames may be in the encoders until the graph is gone.
   InterfaceHolder<IWICImagingFactory> pFactory;
@@ -229,7 +244,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetCallback( pCB, 0 )", pGrabber->SetCallback(pCB.get(), 0));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
-  if (picture.Sized()) RETURN_IF_FAILED_REPORTED(AskForSize(pGrabber.get(), picture, aspectX, aspectY));
+  if (options.picture.Sized()) RETURN_IF_FAILED_REPORTED(AskForSize(pGrabber.get(), options.picture, aspectX, aspectY));
   RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate));
 
   FILTER_INFO fi;
@@ -248,7 +263,9 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
-  if (pSeeking) RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, &Start, &Stop, &frames));
+  if (pSeeking) {
+    RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, options, &Start, &Stop, &frames));
+  }
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",
       RequireInterface(pGraph->QueryInterface(IID_IMediaEvent, pEvent.put_void()), pEvent, E_NOINTERFACE));
@@ -278,8 +295,12 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
 
 }  // namespace
 
+HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate) {
+  return ExtractFrames(pVideoName, outPattern, start, end, dFrameRate, ExtractionOptions{});
+}
+
 HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
-                      const PictureOptions& picture) {
+                      const ExtractionOptions& options) {
   RETURN_IF_FAILED_REPORTED(CheckNamePattern(outPattern));
   RETURN_IF_FAILED_REPORTED(CheckFrameRate(dFrameRate));
   // An end of 0 sets no limit; frames are numbered from 0.
@@ -287,14 +308,23 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
     std::printf("The range %d %d holds no frame: its end must come after its start.\r\n", start, end);
     return E_INVALIDARG;
   }
+  if (options.byTime && options.timeEnd != 0.0 && options.timeEnd <= options.timeStart) {
+    std::printf("The time range %.15g %.15g holds no frame: its end must come after its start.\r\n", options.timeStart,
+                options.timeEnd);
+    return E_INVALIDARG;
+  }
   GrabberCallback callback;
   RETURN_IF_FAILED_REPORTED(CheckPictureFormat(outPattern, &callback.pContainer));
-  if (picture.quality != 0) {
+  if (options.picture.quality != 0) {
     if (!TakesQuality(callback.pContainer)) return RefuseQuality(outPattern);
-    callback.quality = picture.quality;
+    callback.quality = options.picture.quality;
   }
   std::printf("Frame extraction from %s.\r\n", pVideoName);
-  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate, picture);
+  callback.byTime = options.byTime;
+  callback.timeStart = options.timeStart;
+  callback.timeEnd = options.timeEnd;
+  callback.listFiles = options.manifest != nullptr;
+  const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate, options);
   // Read only now: every platform object, the graph's threads with them, is gone.
   HRESULT result = hr;
   if (callback.framesNotWritten > 0) {
@@ -309,6 +339,14 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
     std::printf("Frame files written from damaged data: %d, the first %s\r\n", callback.framesDamaged,
                 callback.firstDamagedName);
     if (SUCCEEDED(result)) result = HRESULT_FROM_WIN32(ERROR_FILE_CORRUPT);
+  }
+  // Whatever ended the run, the files that are there.
+  if (options.manifest != nullptr) {
+    const HRESULT written = WriteManifest(options.manifest, std::move(callback.manifest));
+    if (FAILED(written)) {
+      ReportFailure((std::string("The manifest ") + options.manifest + " was not written").c_str(), written);
+      if (SUCCEEDED(result)) result = written;
+    }
   }
   if (Interrupted()) {
     std::printf("Interrupted: %d frame %s kept.\r\n", callback.framesWritten,

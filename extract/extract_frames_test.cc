@@ -28,7 +28,9 @@ struct Outcome {
 Outcome Extract(const std::string& pattern, LONG start = 0, LONG end = 0, double dFrameRate = 30.0,
                 const PictureOptions& picture = {}) {
   testing::internal::CaptureStdout();
-  const HRESULT hr = ExtractFrames("in.avi", pattern.c_str(), start, end, dFrameRate, picture);
+  ExtractionOptions options;
+  options.picture = picture;
+  const HRESULT hr = ExtractFrames("in.avi", pattern.c_str(), start, end, dFrameRate, options);
   return {hr, testing::internal::GetCapturedStdout()};
 }
 
@@ -116,13 +118,14 @@ struct RangeCase {
 
 // In frame positions the graph plays only the range, and the numbers go on
 // from its start; a graph without them plays everything, and the frame
-// sink picks the range out.
+// sink picks the range out. The rate's slots count from the video's first
+// frame, not the range's.
 TEST_F(ExtractFramesTest, HandsRangeAndRateToTheGraphAndTheFrameSink) {
   const RangeCase cases[] = {
-      {"frames", true, 2, 11, "2,1,11,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
-      {"no end", true, 8, 0, "8,1,NULL,0", {"img008.bmp", "img011.bmp"}},
+      {"frames", true, 2, 11, "2,1,11,1", {"img002.bmp", "img003.bmp", "img006.bmp", "img009.bmp"}},
+      {"no end", true, 8, 0, "8,1,NULL,0", {"img008.bmp", "img009.bmp"}},
       {"negative start", true, -4, 4, "0,1,4,1", {"img000.bmp", "img003.bmp"}},
-      {"times", false, 2, 11, "0,1,1000,1", {"img002.bmp", "img005.bmp", "img008.bmp"}},
+      {"times", false, 2, 11, "0,1,1000,1", {"img002.bmp", "img003.bmp", "img006.bmp", "img009.bmp"}},
   };
   for (const RangeCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -387,14 +390,15 @@ TEST_F(ExtractFramesTest, FramesNotWrittenAreReported) {
 }
 
 // A reason that the next frame would meet too ends the run at the first
-// frame: the graph is stopped.
+// frame: the graph is stopped. The missing folder is named.
 TEST_F(ExtractFramesTest, AMissingFolderEndsTheRunAtItsFirstFrame) {
   fake::Platform platform;
   DeliverFrames(platform, 3);
   const Outcome outcome = Extract(folder_.Path("missing/f%d.bmp"));
   EXPECT_EQ(outcome.hr, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(outcome.out, std::string(kStartLine) + "Frame files not written: 1, the first " +
-                             folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n");
+                             folder_.Path("missing/f0.bmp") + "! hr=0x80070003\r\n" + folder_.Path("missing/f0.bmp") +
+                             ": the folder " + folder_.Path("missing/") + " does not exist\r\n");
   EXPECT_TRUE(platform.calls.WasCalled("Graph.Stop"));
 }
 

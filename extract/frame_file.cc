@@ -1,5 +1,9 @@
 #include "extract/frame_file.h"
 
+#include <string>
+
+#include "host/error_info.h"
+#include "host/folder_of.h"
 #include "host/win32.h"
 
 namespace {
@@ -28,6 +32,10 @@ HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count) {
   HRESULT hr = S_OK;
   if (file == INVALID_HANDLE_VALUE) {
     hr = LastHostError();
+    if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
+      hr = host::FailWithDescription(hr,
+                                     std::string(fileName) + ": the folder " + FolderOf(fileName) + " does not exist");
+    }
   } else {
     for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
       if (!WriteAll(file, parts[i].bytes, parts[i].size)) hr = LastHostError();

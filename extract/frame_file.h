@@ -14,7 +14,8 @@ struct FilePart {
 // Creates (or replaces) the file with the parts, in order, as a transacted
 // file (host/transacted_file.h): it takes its name when complete, and
 // nothing is left when it cannot be written whole. Safe on several threads
-// at once. The host error is returned as an HRESULT.
+// at once. The host error is returned as an HRESULT; a folder that isn't
+// there is named in the error information.
 HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count);
 
 // True for a failure that the next frame file would meet too: its folder

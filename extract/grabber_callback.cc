@@ -1,5 +1,6 @@
 #include "extract/grabber_callback.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -9,6 +10,7 @@
 #include "extract/frame_file.h"
 #include "extract/picture_writer.h"
 #include "media/identifiers.h"
+#include "media/media_types.h"
 
 HRESULT GrabberCallback::QueryInterface(REFIID riid, void** ppv) {
   if (riid == IID_ISampleGrabberCB || riid == IID_IUnknown) {
@@ -26,10 +28,7 @@ GrabberCallback::~GrabberCallback() {
 
 HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
   if (gaveUp) return S_OK;
-  if (IsWanted(SampleTime)) {
-    Choose(pSample);
-    lastSampleTime = SampleTime;
-  }
+  if (IsWanted(SampleTime)) Choose(pSample);
   ++frameNumber;
   return S_OK;
 }
@@ -46,7 +45,19 @@ void GrabberCallback::EndHandOver() {
   Drain();
 }
 
+GrabberCallback::FrameFacts GrabberCallback::FactsOf(IMediaSample* pSample) const {
+  FrameFacts facts;
+  if (!listFiles) return facts;
+  REFERENCE_TIME start = 0;
+  REFERENCE_TIME stop = 0;
+  if (SUCCEEDED(pSample->GetTime(&start, &stop))) facts.time = start;
+  if (SUCCEEDED(pSample->GetMediaTime(&start, &stop))) facts.streamTime = start;
+  facts.key = pSample->IsSyncPoint() == S_OK;
+  return facts;
+}
+
 void GrabberCallback::Choose(IMediaSample* pSample) {
+  const FrameFacts facts = FactsOf(pSample);
   PTP_WORK work = work_.load();
   if (work != nullptr) {
     // Handed over under the lock, so that a drain that ends the hand-over
@@ -54,7 +65,7 @@ void GrabberCallback::Choose(IMediaSample* pSample) {
     std::lock_guard<std::mutex> hold(lock_);
     if (!handOverEnded_) {
       pSample->AddRef();
-      queued_.push_back({pSample, frameNumber});
+      queued_.push_back({pSample, frameNumber, facts});
       SubmitThreadpoolWork(work);
       return;
     }
@@ -62,7 +73,7 @@ void GrabberCallback::Choose(IMediaSample* pSample) {
   // The first chosen frame is written here, before the writers start: a
   // folder that can't be written fails at it alone. Without the writers
   // (no thread could start) every frame is written here.
-  WriteFrame(InterfaceHolder<IMediaSample>(pSample), frameNumber);
+  WriteFrame(InterfaceHolder<IMediaSample>(pSample), frameNumber, facts);
   if (!wroteFirst_ && !gaveUp) work_ = CreateThreadpoolWork(WriteQueued, this, nullptr);
   wroteFirst_ = true;
 }
@@ -80,22 +91,33 @@ void GrabberCallback::WriteQueued(PTP_CALLBACK_INSTANCE, PVOID Context, PTP_WORK
   SetErrorInfo(0, nullptr);
   InterfaceHolder<IMediaSample> sample;
   sample.Attach(next.sample);
-  self->WriteFrame(std::move(sample), next.number);
+  self->WriteFrame(std::move(sample), next.number, next.facts);
 }
 
-bool GrabberCallback::IsWanted(double SampleTime) const {
+bool GrabberCallback::IsWanted(double SampleTime) {
   if (outPattern[0] == '\0') return false;
   if (frameNumber < start) return false;
   if (end != 0 && frameNumber >= end) return false;
-  // 1 / (rate + 1) rather than 1 / rate, so that a source at the target rate
-  // is kept whole despite jitter in its times. A NaN gap compares false and
-  // the frame is written.
-  const double threshold = 1.0 / (dFrameRate + 1.0);
-  const double gap = SampleTime - lastSampleTime;
-  return !(threshold >= gap);
+  if (byTime && !InTimeRange(SampleTime)) return false;
+  if (!slots_) slots_.emplace(dFrameRate);
+  return slots_->Take(SampleTime);
 }
 
-void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number) {
+bool GrabberCallback::InTimeRange(double SampleTime) {
+  if (pastTimeRange_) return false;
+  // A frame without a time is in no range.
+  if (!std::isfinite(SampleTime)) return false;
+  // Whole microseconds, as doubles: no time overflows them.
+  const auto micro = [](double seconds) { return std::round(seconds * 1e6); };
+  if (micro(SampleTime) < micro(timeStart)) return false;
+  if (timeEnd == 0.0 || micro(SampleTime) < micro(timeEnd)) return true;
+  pastTimeRange_ = true;
+  // Frames come in the order they are shown: the range is over.
+  if (pSink != nullptr) pSink->Notify(EC_COMPLETE, S_OK, 0);
+  return false;
+}
+
+void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number, const FrameFacts& facts) {
   char name[MAX_PATH];
   // The driver accepts only patterns whose every expansion fits the buffer.
   std::snprintf(name, sizeof name, outPattern, number);
@@ -138,6 +160,7 @@ void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG numb
   }
   std::lock_guard<std::mutex> hold(lock_);
   ++framesWritten;
+  if (listFiles) manifest.push_back({name, number, facts.time, facts.streamTime, facts.key, hr == S_FALSE});
   if (hr == S_FALSE && (framesDamaged++ == 0 || number < firstDamagedNumber_)) {
     firstDamagedNumber_ = number;
     std::memcpy(firstDamagedName, name, sizeof name);

@@ -1,6 +1,6 @@
 // The frame sink of an extraction: the sample grabber calls SampleCB once
-// per decoded frame; the frames inside the range and past the thinning
-// threshold are written as picture files named by the pattern: BMP, or
+// per decoded frame; the frames inside the range that reach a new slot of
+// the frame rate (frame_slots.h) are written as picture files named by the pattern: BMP, or
 // the format of the container that the driver chose from the pattern. SampleCB
 // numbers and chooses the frames alone; the first chosen frame is written
 // there, and each one after it is kept (AddRef) and written by a work item
@@ -11,7 +11,11 @@
 #include <atomic>
 #include <deque>
 #include <mutex>
+#include <optional>
+#include <vector>
 
+#include "extract/frame_slots.h"
+#include "extract/manifest.h"
 #include "host/error_info.h"
 #include "host/file_io.h"
 #include "host/interface_holder.h"
@@ -41,6 +45,15 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG start = 0;
   LONG end = 0;  // 0: no upper limit
   double dFrameRate = 30.0;
+  // -time: only frames whose SampleTime, to the microsecond, lies in
+  // [timeStart, timeEnd); a timeEnd of 0 sets no end. The first frame past
+  // the end completes the graph (EC_COMPLETE to pSink): nothing after it is
+  // wanted.
+  bool byTime = false;
+  double timeStart = 0.0;
+  double timeEnd = 0.0;
+  // Whether each frame file written is listed in `manifest`.
+  bool listFiles = false;
   char outPattern[256] = {};  // checked by the driver: one int conversion
   LONG width = 0;
   LONG height = 0;
@@ -54,11 +67,9 @@ class GrabberCallback : public ISampleGrabberCB {
   // meet too; null: such a failure only ends the writing.
   IMediaEventSink* pSink = nullptr;
 
-  // The number of the frame being delivered, and the SampleTime of the last
-  // frame chosen for writing: one extraction per object, so each starts
-  // from 0 and -1000.0.
+  // The number of the frame being delivered: one extraction per object,
+  // so each starts from 0.
   LONG frameNumber = 0;
-  double lastSampleTime = -1000.0;
 
   // Waits until every frame handed to the writers is written or failed.
   void Drain();
@@ -83,20 +94,38 @@ class GrabberCallback : public ISampleGrabberCB {
   LONG framesDamaged = 0;
   char firstDamagedName[MAX_PATH] = {};
 
+  // With listFiles: every frame file written, in the order written.
+  std::vector<ManifestEntry> manifest;
+
  private:
+  // What the manifest says of a frame besides its file, read from its
+  // sample as it is chosen.
+  struct FrameFacts {
+    std::optional<REFERENCE_TIME> time;
+    std::optional<LONGLONG> streamTime;
+    bool key = false;
+  };
   struct QueuedFrame {
     IMediaSample* sample;  // kept
     LONG number;
+    FrameFacts facts;
   };
 
-  bool IsWanted(double SampleTime) const;
+  // In the range and in a new slot: the slot is taken.
+  bool IsWanted(double SampleTime);
+  // In -time's range; past its end, the graph is told it is complete.
+  bool InTimeRange(double SampleTime);
+  FrameFacts FactsOf(IMediaSample* pSample) const;
   // Writes the chosen frame now, or hands it to the writers.
   void Choose(IMediaSample* pSample);
   static void WriteQueued(PTP_CALLBACK_INSTANCE Instance, PVOID Context, PTP_WORK Work);
   // Writes frame `number` under its name, letting the sample go as soon as
   // it is no longer needed; safe on several threads at once.
-  void WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number);
+  void WriteFrame(InterfaceHolder<IMediaSample> sample, LONG number, const FrameFacts& facts);
 
+  // Made from dFrameRate at the first frame.
+  std::optional<FrameSlots> slots_;
+  bool pastTimeRange_ = false;
   // The writers: none until the first chosen frame is written.
   std::atomic<PTP_WORK> work_ = nullptr;
   bool wroteFirst_ = false;

@@ -66,12 +66,11 @@ class GrabberCallbackTest : public testing::Test {
   GrabberCallback callback_;
 };
 
-TEST_F(GrabberCallbackTest, StartsFromFrameZeroAndTheDistantPast) {
+TEST_F(GrabberCallbackTest, StartsFromFrameZero) {
   EXPECT_EQ(callback_.start, 0);
   EXPECT_EQ(callback_.end, 0);
   EXPECT_EQ(callback_.dFrameRate, 30.0);
   EXPECT_EQ(callback_.frameNumber, 0);
-  EXPECT_EQ(callback_.lastSampleTime, -1000.0);
   const GrabberCallback fresh;
   EXPECT_EQ(fresh.outPattern[0], '\0');
   EXPECT_EQ(std::memcmp(fresh.outPattern, std::string(256, '\0').data(), 256), 0);
@@ -107,12 +106,11 @@ TEST_F(GrabberCallbackTest, ThinsToTheTargetRate) {
       {"25 fps at 30", 30.0, Times(5, 25.0), {0, 1, 2, 3, 4}},
       {"60 fps at 30", 30.0, Times(10, 60.0), {0, 2, 4, 6, 8}},
       {"30 fps at 10", 10.0, Times(10, 30.0), {0, 3, 6, 9}},
+      {"30 fps at 24", 24.0, Times(10, 30.0), {0, 2, 3, 4, 5, 7, 8, 9}},
+      {"30 fps at 1", 1.0, Times(61, 30.0), {0, 30, 60}},
       {"equal times", 30.0, {0.0, 0.0, 0.5, 0.5}, {0, 2}},
-      {"gap equal to the threshold", 30.0, {0.0, 1.0 / 31.0, 2.0 / 31.0}, {0, 2}},
       {"times going back", 30.0, {1.0, 0.5, 1.01, 1.1}, {0, 3}},
       {"NaN times", 30.0, {0.0, nan, 0.0, 5.0}, {0, 1, 2, 3}},
-      {"negative rate", -1.0, Times(5, 30.0), {}},
-      {"rate 0", 0.0, {0.0, 0.5, 1.0, 1.5, 2.5}, {0, 3}},
   };
   for (const ThinningCase& c : cases) {
     GrabberCallback callback;
@@ -165,13 +163,12 @@ TEST_F(GrabberCallbackTest, WritesOnlyTheRange) {
   }
 }
 
-// Frames cut off by the range leave the last written time alone, so the
-// first frame in the range is written whatever its time.
-TEST_F(GrabberCallbackTest, RangeCutsLeaveTheLastTimeAlone) {
+// Frames cut off by the range take no slot, so the first frame in the
+// range is written whatever its time, and its slot counts from there.
+TEST_F(GrabberCallbackTest, RangeCutsTakeNoSlot) {
   callback_.start = 1;
-  DeliverAt({0.0, 0.001, 0.002});
-  EXPECT_EQ(Written(), (std::vector<int>{1}));
-  EXPECT_EQ(callback_.lastSampleTime, 0.001);
+  DeliverAt({0.0, 0.001, 0.002, 0.03, 0.04});
+  EXPECT_EQ(Written(), (std::vector<int>{1, 3}));
 }
 
 TEST_F(GrabberCallbackTest, NamesFilesByFrameNumber) {
@@ -211,8 +208,8 @@ TEST_F(GrabberCallbackTest, WritesTheSampleAsTheBitmapOfTheFormat) {
   EXPECT_EQ(calls_.Calls(), (std::vector<std::string>{"Sample.GetPointer", "Sample.GetActualDataLength"}));
 }
 
-// A frame that can't be written leaves no file; it still moves the last
-// written time on, numbering goes on, and the first failure is kept.
+// A frame that can't be written leaves no file; it still takes its slot
+// (0.31 s shares 0.3 s's), numbering goes on, and the first failure is kept.
 TEST_F(GrabberCallbackTest, KeepsCountOfFramesNotWritten) {
   folder_.MakeFolder("f1.bmp");
   folder_.MakeFolder("f3.bmp");
@@ -221,7 +218,6 @@ TEST_F(GrabberCallbackTest, KeepsCountOfFramesNotWritten) {
   EXPECT_EQ(callback_.framesNotWritten, 2);
   EXPECT_EQ(std::string(callback_.firstFailedName), folder_.Path("f1.bmp"));
   EXPECT_EQ(callback_.firstWriteError, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
-  EXPECT_EQ(callback_.lastSampleTime, 0.3);
   EXPECT_EQ(callback_.frameNumber, 5);
 }
 
@@ -249,7 +245,6 @@ TEST_F(GrabberCallbackTest, FramesLostOrDamagedAreCounted) {
   EXPECT_EQ(kadro_test::TakeReason(), "clip.mp4: the frame at 0.100 s could not be decoded");
   EXPECT_EQ(callback_.framesDamaged, 2);
   EXPECT_EQ(std::string(callback_.firstDamagedName), folder_.Path("f3.bmp"));
-  EXPECT_EQ(callback_.lastSampleTime, 0.5);
 }
 
 // Frames handed to the writers without waiting are written side by side;

@@ -12,6 +12,7 @@
 
 #include "host/com_object.h"
 #include "media/identifiers.h"
+#include "media/media_types.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -23,7 +24,10 @@ class TestSample final : public host::ComObject<TestSample, IMediaSample, IWICBi
     *ppBuffer = pixels_;
     return S_OK;
   }
+  HRESULT GetTime(REFERENCE_TIME*, REFERENCE_TIME*) override { return VFW_E_SAMPLE_TIME_NOT_SET; }
+  HRESULT IsSyncPoint() override { return S_OK; }
   LONG GetActualDataLength() override { return sizeof pixels_; }
+  HRESULT GetMediaTime(LONGLONG*, LONGLONG*) override { return VFW_E_MEDIA_TIME_NOT_SET; }
   HRESULT GetSize(UINT* w, UINT* h) override {
     *w = 2;
     *h = 1;

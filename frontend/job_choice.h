@@ -2,6 +2,8 @@
 // options.
 #pragma once
 
+#include <string>
+
 #include "host/com_base.h"
 
 enum class Job {
@@ -16,3 +18,8 @@ bool IsBitmapSequence(LPCSTR input);
 
 // `output` is null when only the input is left (argumentsLeft 1).
 Job ChooseJob(LPCSTR input, LPCSTR output, int argumentsLeft);
+
+// Why the arguments from `input` on (argumentsLeft of them) fit no job, in
+// one line: an unknown option, an option after the input, a missing
+// output or one too many, or an output that the input can't become.
+std::string WhyNoJob(char** arguments, int argumentsLeft);

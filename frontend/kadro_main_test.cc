@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,15 @@ std::string Picture(const PictureOptions& picture) {
 }
 
 HRESULT FakeExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end, double dFrameRate,
-                          const PictureOptions& picture) {
+                          const ExtractionOptions& options) {
   char call[1024];
   std::snprintf(call, sizeof(call), "ExtractFrames(%s, %s, %d, %d, %g%s)", Text(pVideoName).c_str(),
-                Text(outPattern).c_str(), start, end, dFrameRate, Picture(picture).c_str());
+                Text(outPattern).c_str(), start, end, dFrameRate, Picture(options.picture).c_str());
+  std::string extra;
+  if (options.byTime)
+    extra += " -time " + ::testing::PrintToString(options.timeStart) + " " + ::testing::PrintToString(options.timeEnd);
+  if (options.manifest != nullptr) extra += std::string(" -manifest ") + options.manifest;
+  std::strcat(call, extra.c_str());
   jobCalls.push_back(call);
   comReadyInJob = ComReady();
   return jobResult;
@@ -90,8 +96,9 @@ class KadroMainTest : public ::testing::Test {
     return KadroMain(static_cast<int>(texts.size()), argv.data(), kFakeJobs);
   }
 
-  std::string OutputOfEarlyEnd(const std::vector<std::string>& arguments) {
-    return kadro_test::StdoutOfExit(255, folder_.Path("stdout"), [&] { Run(arguments); });
+  std::string OutputOfEarlyEnd(const std::vector<std::string>& arguments, const std::string& stderrPattern = "") {
+    return kadro_test::StdoutOfExit(
+        255, folder_.Path("stdout"), [&] { Run(arguments); }, stderrPattern);
   }
 
   kadro_test::TempFolder folder_;
@@ -106,7 +113,13 @@ TEST_F(KadroMainTest, RunsTheJobTheArgumentsAskFor) {
       {{"-range", "50", "150", "test.avi", "test%3.3d.bmp"}, "ExtractFrames(test.avi, test%3.3d.bmp, 50, 150, 30)"},
       {{"-range", "1", "2", "-range", "3", "4", "clip.avi", "f%d.bmp"}, "ExtractFrames(clip.avi, f%d.bmp, 3, 4, 30)"},
       {{"-framerate", "12.5", "-range", "9", "-4", "no/such.avi", "%"}, "ExtractFrames(no/such.avi, %, 9, -4, 12.5)"},
-      {{"-framerate", "abc", "@img*.bmp", "out.avi"}, "BitmapsToVideo(@img000.bmp, out.avi, 10, 0)"},
+      {{"-framerate", "0", "@img*.bmp", "out.avi"}, "BitmapsToVideo(@img000.bmp, out.avi, 10, 0)"},
+      {{"-framerate", "12.5fps", "@img*.bmp", "out.avi"}, "BitmapsToVideo(@img000.bmp, out.avi, 10, 12.5)"},
+      // The options for an extraction alone, in any order, the later winning.
+      {{"-time", "1.5", "0", "clip.avi", "f%d.bmp"}, "ExtractFrames(clip.avi, f%d.bmp, 0, 0, 30) -time 1.5 0"},
+      {{"-manifest", "a.json", "-time", "2", "9", "-framerate", "5", "-time", "0.25", "1e1", "-manifest", "@b.CSV",
+        "clip.avi", "f%d.bmp"},
+       "ExtractFrames(clip.avi, f%d.bmp, 0, 0, 5) -time 0.25 10 -manifest @b.CSV"},
       {{"@img*.bmp"}, "BitmapsToVideo(@img000.bmp, null, 10, 30)"},
       {{"-range", "3", "5", "@img%03d.bmp"}, "BitmapsToVideo(@img003.bmp, null, 3, 30)"},
       {{"-range", "2", "0", "-framerate", "15", "@img%03d.bmp", "clip.avi.tmp"},
@@ -130,6 +143,60 @@ TEST_F(KadroMainTest, RunsTheJobTheArgumentsAskFor) {
   }
 }
 
+// Settings that no job can take are refused before any, with a line
+// that says why, quoting what was given.
+TEST_F(KadroMainTest, RefusesSettingsThatMeanNothing) {
+  struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } const cases[] = {
+      {{"-framerate", "abc", "@img*.bmp", "out.avi"}, "The frame rate \"abc\" is not a finite number above 0."},
+      {{"-framerate", "abc", "clip.avi", "f%d.bmp"}, "The frame rate \"abc\" is not a finite number above 0."},
+      {{"-range", "1", "2", "-time", "1", "2", "clip.avi", "f%d.bmp"},
+       "-time and -range both choose the frames: give one of them."},
+      {{"-time", "1", "2", "-range", "0", "0", "clip.avi", "f%d.bmp"},
+       "-time and -range both choose the frames: give one of them."},
+      {{"-time", "abc", "2", "clip.avi", "f%d.bmp"}, "The time abc is not a number of seconds from 0 up."},
+      {{"-time", "1", "2s", "clip.avi", "f%d.bmp"}, "The time 2s is not a number of seconds from 0 up."},
+      {{"-time", "-1", "2", "clip.avi", "f%d.bmp"}, "The time -1 is not a number of seconds from 0 up."},
+      {{"-time", "1", "nan", "clip.avi", "f%d.bmp"}, "The time nan is not a number of seconds from 0 up."},
+      {{"-time", "inf", "0", "clip.avi", "f%d.bmp"}, "The time inf is not a number of seconds from 0 up."},
+      {{"-manifest", "list.txt", "clip.avi", "f%d.bmp"}, "The manifest list.txt is named neither .csv nor .json."},
+      {{"-manifest", "csv", "clip.avi", "f%d.bmp"}, "The manifest csv is named neither .csv nor .json."},
+      {{"-manifest", "@none/list.csv", "clip.avi", "f%d.bmp"}, "The manifest's folder @none/ does not exist."},
+      {{"-time", "1", "2", "@img*.bmp", "out.avi"},
+       "-time chooses the frames of a video: it takes no bitmap sequence."},
+      {{"-manifest", "a.csv", "@img*.bmp"},
+       "-manifest lists the frame files of an extraction: it takes no bitmap sequence."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    jobCalls.clear();
+    kadro_test::StdoutCapture capture(folder_.Path("stdout"));
+    EXPECT_EQ(Run(c.arguments), 1);
+    EXPECT_EQ(capture.Finish(), Expand(c.line) + "\r\n");
+    EXPECT_TRUE(jobCalls.empty());
+  }
+}
+
+TEST_F(KadroMainTest, HelpAndVersionAskForNoJob) {
+  const std::string screen = kadro_test::StdoutOfExit(255, folder_.Path("screen"), [] { PrintUsage(); });
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"--help"}, {"-range", "1", "2", "--help", "clip.avi"}}) {
+    kadro_test::StdoutCapture capture(folder_.Path("stdout"));
+    EXPECT_EQ(Run(arguments), 0);
+    const std::string help = capture.Finish();
+    EXPECT_EQ(help.substr(0, screen.size()), screen);
+    EXPECT_NE(help.find("\n     -time start end "), std::string::npos) << help;
+    EXPECT_NE(help.find("\n     -manifest FILE "), std::string::npos) << help;
+    EXPECT_NE(help.find("\n     --version "), std::string::npos) << help;
+  }
+  kadro_test::StdoutCapture capture(folder_.Path("stdout"));
+  EXPECT_EQ(Run({"--version", "clip.avi", "f%d.bmp"}), 0);
+  EXPECT_TRUE(::testing::internal::RE::FullMatch(capture.Finish(), "kadro [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  EXPECT_TRUE(jobCalls.empty());
+}
+
 TEST_F(KadroMainTest, ExitStatusTellsWhetherTheJobSucceeded) {
   const std::vector<std::string> jobs[] = {{"clip.avi", "f%d.bmp"}, {"@img*.bmp", "out.avi"}};
   struct {
@@ -148,34 +215,63 @@ TEST_F(KadroMainTest, ExitStatusTellsWhetherTheJobSucceeded) {
 
 using KadroMainDeathTest = KadroMainTest;
 
+// `text` as a regular expression that matches it alone.
+std::string Quoted(const std::string& text) {
+  std::string quoted;
+  for (char c : text) {
+    if (std::strchr(".*+?()[]{}|^$\\", c) != nullptr) quoted += '\\';
+    quoted += c;
+  }
+  return quoted;
+}
+
 TEST_F(KadroMainDeathTest, ShowsTheUsageScreenWhenTheArgumentsFitNoJob) {
   const std::string screen = kadro_test::StdoutOfExit(255, folder_.Path("screen"), [] { PrintUsage(); });
   ASSERT_FALSE(screen.empty());
-  const std::vector<std::string> cases[] = {
-      {},
-      {"clip.avi"},
-      {"clip.avi", "frames.bmp"},
-      {"clip.avi", "f%d.bmp", "extra"},
-      {"-RANGE", "1", "2", "clip.avi", "f%d.bmp"},
-      {"clip.avi", "-range", "1", "2"},
-      {"img?.bmp", "out.avi"},
+  // The screen on standard output, and one line on standard error that
+  // says what did not fit.
+  const struct {
+    std::vector<std::string> arguments;
+    std::string reason;
+  } cases[] = {
+      {{}, ""},
+      {{"clip.avi"}, "no output follows clip.avi: frame files are named by a pattern such as f%05d.bmp"},
+      {{"clip.avi", "frames.bmp"},
+       "frames.bmp holds no %: clip.avi becomes frame files named by a pattern such as f%05d.bmp"},
+      {{"clip.avi", "f%d.bmp", "extra"}, "extra is one argument too many"},
+      {{"-RANGE", "1", "2", "clip.avi", "f%d.bmp"}, "-RANGE is not an option"},
+      {{"-rnage", "1", "2", "clip.avi", "f%d.bmp"}, "-rnage is not an option"},
+      {{"-help"}, "-help is not an option"},
+      {{"clip.avi", "-range", "1", "2"}, "-range comes after the input clip.avi: options go before it"},
+      {{"clip.avi", "f%d.bmp", "-manifest", "a.csv"}, "-manifest comes after the input clip.avi: options go before it"},
+      {{"img?.bmp", "out.avi"},
+       "out.avi holds no %: img?.bmp becomes frame files named by a pattern such as f%05d.bmp"},
       // Options that run past the arguments, or leave no input.
-      {"-range"},
-      {"-range", "1"},
-      {"-range", "1", "2"},
-      {"-framerate"},
-      {"-framerate", "15"},
-      {"-range", "1", "2", "-framerate"},
+      {{"-range"}, "-range lacks its values: -range start end"},
+      {{"-range", "1"}, "-range lacks its values: -range start end"},
+      {{"-range", "1", "2"}, "no input follows the options"},
+      {{"-framerate"}, "-framerate lacks its value: -framerate rate"},
+      {{"-framerate", "15"}, "no input follows the options"},
+      {{"-range", "1", "2", "-framerate"}, "-framerate lacks its value: -framerate rate"},
+      {{"-time", "1"}, "-time lacks its values: -time start end"},
+      {{"-manifest"}, "-manifest lacks its value: -manifest FILE"},
       // Bitmap sequences that the scan resolves, in a shape no job takes.
-      {"@img%03d.bmp", "out.AVI.tmp"},
-      {"@img*.bmp", "out.mp4.tmp"},
-      {"@img*.bmp", "out.mpg"},
-      {"@img*.bmp", "out.avi", "extra"},
-      {"@vid%1.avi", "f%d.bmp"},
+      {{"@img%03d.bmp", "out.AVI.tmp"},
+       "out.AVI.tmp names no video that @img%03d.bmp can become: its name ends in .avi, .mp4, .m4v, .mov, .mkv, "
+       ".webm or .gif"},
+      {{"@img*.bmp", "out.mp4.tmp"}, "out.mp4.tmp names no video that @img\\*.bmp can become: .*"},
+      {{"@img*.bmp", "out.mpg"}, "out.mpg names no video .*"},
+      {{"@img*.bmp", "out.avi", "extra"}, "extra is one argument too many"},
+      {{"@vid%1.avi", "f%d.bmp"}, "f%d.bmp names no video that @vid%1.avi can become: .*"},
   };
-  for (const auto& arguments : cases) {
-    SCOPED_TRACE(::testing::PrintToString(arguments));
-    EXPECT_EQ(OutputOfEarlyEnd(arguments), screen);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const std::string reason = Expand(c.reason);
+    EXPECT_EQ(
+        OutputOfEarlyEnd(
+            c.arguments,
+            c.reason.empty() ? "^$" : "^" + (reason.find(".*") == std::string::npos ? Quoted(reason) : reason) + "\n$"),
+        screen);
   }
 }
 

@@ -60,46 +60,79 @@ std::string ReadQuality(const char* text, PictureOptions* picture) {
   return std::string();
 }
 
-}  // namespace
-
-const char* const kMoreOptionLines[] = {
-    "-size WxH   the size of the frames written or of the video made; 0 for one side follows the aspect",
-    "-quality Q  the quality of JPEG and WebP frames, 1 to 100 (JPEG on libjpeg's scale)",
-    nullptr,
+struct Option {
+  const char* name;
+  const char* values;  // as the reason for a missing value shows them
+  int count;           // of values
+  void (*read)(char** values, CommandLine* line);
 };
 
-bool ParseOptions(int argc, char** argv, CommandLine* line) {
-  RunSettings settings;
-  // Of each option's last value: a later one replaces an earlier one.
-  std::string sizeRefusal;
-  std::string qualityRefusal;
+// One entry per option, in the order of the usage screen and --help.
+constexpr Option kOptions[] = {
+    {"-range", "start end", 2,
+     [](char** v, CommandLine* line) {
+       line->settings.start = ReadInteger(v[0]);
+       line->settings.end = ReadInteger(v[1]);
+       line->settings.rangeText = v[0];
+     }},
+    {"-framerate", "rate", 1,
+     [](char** v, CommandLine* line) {
+       line->settings.dFrameRate = ReadRate(v[0]);
+       line->settings.rateText = v[0];
+     }},
+    {"-time", "start end", 2,
+     [](char** v, CommandLine* line) {
+       line->settings.timeStart = v[0];
+       line->settings.timeEnd = v[1];
+     }},
+    {"-manifest", "FILE", 1, [](char** v, CommandLine* line) { line->settings.manifest = v[0]; }},
+    {"-size", "WxH", 1,
+     [](char** v, CommandLine* line) { line->sizeRefusal = ReadSize(v[0], &line->settings.picture); }},
+    {"-quality", "Q", 1,
+     [](char** v, CommandLine* line) { line->qualityRefusal = ReadQuality(v[0], &line->settings.picture); }},
+    {"--help", "", 0, [](char**, CommandLine* line) { line->request = Request::kHelp; }},
+    {"--version", "", 0, [](char**, CommandLine* line) { line->request = Request::kVersion; }},
+};
+
+const Option* Find(const char* text) {
+  for (const Option& option : kOptions) {
+    if (std::strcmp(text, option.name) == 0) return &option;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsOptionName(LPCSTR text) { return Find(text) != nullptr; }
+
+bool ParseOptions(int argc, char** argv, CommandLine* line, std::string* misfit) {
+  CommandLine read;
   int at = 1;
   while (at < argc) {
-    if (std::strcmp(argv[at], "-range") == 0) {
-      if (argc - at < 3) return false;
-      settings.start = ReadInteger(argv[at + 1]);
-      settings.end = ReadInteger(argv[at + 2]);
-      at += 3;
-    } else if (std::strcmp(argv[at], "-framerate") == 0) {
-      if (argc - at < 2) return false;
-      settings.dFrameRate = ReadRate(argv[at + 1]);
-      at += 2;
-    } else if (std::strcmp(argv[at], "-size") == 0) {
-      if (argc - at < 2) return false;
-      sizeRefusal = ReadSize(argv[at + 1], &settings.picture);
-      at += 2;
-    } else if (std::strcmp(argv[at], "-quality") == 0) {
-      if (argc - at < 2) return false;
-      qualityRefusal = ReadQuality(argv[at + 1], &settings.picture);
-      at += 2;
-    } else {
-      break;
+    const Option* option = Find(argv[at]);
+    if (option == nullptr) break;
+    if (argc - at <= option->count) {
+      if (misfit != nullptr) {
+        *misfit = std::string(option->name) + " lacks " + (option->count == 1 ? "its value" : "its values") + ": " +
+                  option->name + " " + option->values;
+      }
+      return false;
+    }
+    option->read(argv + at + 1, &read);
+    at += 1 + option->count;
+    if (read.request != Request::kJob) {
+      *line = read;
+      return true;
     }
   }
-  if (at >= argc) return false;
-  line->settings = settings;
-  line->refusal = !sizeRefusal.empty() ? sizeRefusal : qualityRefusal;
-  line->inputIndex = at;
-  line->argumentsLeft = argc - at;
+  if (at >= argc) {
+    if (misfit != nullptr) *misfit = "no input follows the options";
+    return false;
+  }
+  // Of each option's last value, the size's refusal first.
+  read.refusal = !read.sizeRefusal.empty() ? read.sizeRefusal : read.qualityRefusal;
+  read.inputIndex = at;
+  read.argumentsLeft = argc - at;
+  *line = read;
   return true;
 }

@@ -10,12 +10,15 @@
 namespace {
 
 // Arguments after the program path.
-bool Parse(std::vector<std::string> arguments, CommandLine* line) {
-  arguments.insert(arguments.begin(), "kadro");
+// The texts live on, as argv's do.
+bool Parse(std::vector<std::string> arguments, CommandLine* line, std::string* misfit = nullptr) {
+  static std::vector<std::string> texts;
+  texts = std::move(arguments);
+  texts.insert(texts.begin(), "kadro");
   std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
+  for (std::string& argument : texts) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  return ParseOptions(static_cast<int>(arguments.size()), argv.data(), line);
+  return ParseOptions(static_cast<int>(texts.size()), argv.data(), line, misfit);
 }
 
 struct OptionCase {
@@ -127,6 +130,35 @@ TEST(OptionsTest, ReadsSizeAndQualityOrTheLineThatRefusesThem) {
   CommandLine line;
   EXPECT_FALSE(Parse({"-size"}, &line));
   EXPECT_FALSE(Parse({"-quality", "50"}, &line));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OptionsTest, KeepsTheTextsOfTheNewOptionsAndStopsAtHelp) {
+  CommandLine line;
+  ASSERT_TRUE(Parse({"-time", "1.5", "3", "-manifest", "a.csv", "-time", "2", "0", "-framerate", "x", "in"}, &line));
+  EXPECT_STREQ(line.settings.timeStart, "2");
+  EXPECT_STREQ(line.settings.timeEnd, "0");
+  EXPECT_STREQ(line.settings.manifest, "a.csv");
+  EXPECT_STREQ(line.settings.rateText, "x");
+  EXPECT_EQ(line.settings.rangeText, nullptr);
+  EXPECT_EQ(line.request, Request::kJob);
+  EXPECT_EQ(line.inputIndex, 11);
+
+  ASSERT_TRUE(Parse({"-range", "1", "2", "--version"}, &line));
+  EXPECT_EQ(line.request, Request::kVersion);
+  ASSERT_TRUE(Parse({"--help", "-range"}, &line));
+  EXPECT_EQ(line.request, Request::kHelp);
+  ASSERT_TRUE(Parse({"in", "--help"}, &line));
+  EXPECT_EQ(line.request, Request::kJob) << "no option after the input";
+
+  std::string misfit;
+  EXPECT_FALSE(Parse({"-time", "1"}, &line, &misfit));
+  EXPECT_EQ(misfit, "-time lacks its values: -time start end");
+  EXPECT_TRUE(IsOptionName("-manifest"));
+  EXPECT_FALSE(IsOptionName("-Manifest"));
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "common/failure.h"
-#include "common/folder_of.h"
 #include "host/find_file.h"
+#include "host/folder_of.h"
 #include "host/host_error.h"
 
 namespace {

@@ -1,5 +1,8 @@
 #include "frontend/usage.h"
 
+#include "host/console.h"
+
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -38,6 +41,17 @@ constexpr std::string_view kLines[] = {
 };
 static_assert(std::size(kLines) == 23);
 
+// After the screen in --help: one line per option that the screen doesn't
+// show.
+constexpr std::string_view kOptionLines[] = {
+    "     -time start end  the frames from start to end seconds of the video (decimals; end 0: to its end)",
+    "     -manifest FILE   also writes FILE, .csv or .json: each frame file's name, number, time, key and damage",
+    "     -size WxH        the size of the frames written or of the video made; 0 for one side follows the aspect",
+    "     -quality Q       the quality of JPEG and WebP frames, 1 to 100 (JPEG on libjpeg's scale)",
+    "     --help           this screen",
+    "     --version        the program's version",
+};
+
 constexpr bool FitsWidth() {
   for (std::string_view line : kLines) {
     if (line.size() > kWidth) return false;
@@ -46,13 +60,26 @@ constexpr bool FitsWidth() {
 }
 static_assert(FitsWidth());
 
-}  // namespace
-
-void PrintUsage() {
+void PrintScreen() {
   for (std::string_view line : kLines) {
     std::cout << line;
     if (!line.empty()) std::cout << std::string(kWidth - line.size(), ' ');
     std::cout << '\n' << std::flush;
   }
+}
+
+}  // namespace
+
+void PrintUsage(std::string_view reason) {
+  PrintScreen();
+  if (!reason.empty()) std::fprintf(host::ErrorOutput(), "%.*s\n", static_cast<int>(reason.size()), reason.data());
   std::exit(-1);
 }
+
+void PrintHelp() {
+  PrintScreen();
+  for (std::string_view line : kOptionLines) std::cout << line << '\n';
+  std::cout << std::flush;
+}
+
+void PrintVersion() { std::cout << "kadro " << KADRO_VERSION << '\n' << std::flush; }

@@ -1,5 +1,6 @@
 // The options and the choice of job, over any arguments: nothing past
-// argv[argc - 1] is read, and the job fits the arguments left.
+// argv[argc - 1] is read, the job fits the arguments left, and a command
+// line that fits no job says why.
 #include <strings.h>
 
 #include <cstdlib>
@@ -47,13 +48,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   argv.push_back(nullptr);
 
   CommandLine line;
-  if (!ParseOptions(argc, argv.data(), &line)) return 0;
+  std::string misfit;
+  if (!ParseOptions(argc, argv.data(), &line, &misfit)) {
+    if (misfit.empty()) std::abort();
+    return 0;
+  }
+  if (line.request != Request::kJob) return 0;
   if (line.inputIndex < 1 || line.inputIndex >= argc || line.argumentsLeft != argc - line.inputIndex) std::abort();
   const char* input = argv[static_cast<size_t>(line.inputIndex)];
   const char* output = line.argumentsLeft >= 2 ? argv[static_cast<size_t>(line.inputIndex) + 1] : nullptr;
   switch (ChooseJob(input, output, line.argumentsLeft)) {
     case Job::kUsage:
       if (line.argumentsLeft == 2 && IsBitmapSequence(input) && NamesVideo(output)) std::abort();
+      if (WhyNoJob(argv.data() + line.inputIndex, line.argumentsLeft).empty()) std::abort();
       break;
     case Job::kPreview:
       if (line.argumentsLeft != 1 || !IsBitmapSequence(input)) std::abort();

@@ -169,14 +169,32 @@ void IgnoreWriteSignals() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+namespace {
+
+// The standard error the program started with, once SilenceStandardError
+// has moved it away from descriptor 2.
+std::FILE* errorOutput = nullptr;
+
+}  // namespace
+
 void SilenceStandardError() {
   const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
   if (null < 0) return;
-  if (null != STDERR_FILENO) {
-    dup2(null, STDERR_FILENO);
+  const int kept = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  std::FILE* const output = kept < 0 ? nullptr : fdopen(kept, "w");
+  if (output == nullptr) {
+    // Kadro's own lines would go nowhere: standard error stays as it is.
+    if (kept >= 0) close(kept);
     close(null);
+    return;
   }
+  std::setvbuf(output, nullptr, _IONBF, 0);
+  errorOutput = output;
+  dup2(null, STDERR_FILENO);
+  close(null);
 }
+
+std::FILE* ErrorOutput() { return errorOutput != nullptr ? errorOutput : stderr; }
 
 void EndProcessByConsoleEvent(DWORD dwCtrlType) {
   const int signal = SignalOf(dwCtrlType);

@@ -6,6 +6,8 @@
 // do on the platform, instead of ending the process.
 #pragma once
 
+#include <cstdio>
+
 #include "host/com_base.h"
 
 typedef BOOL (*PHANDLER_ROUTINE)(DWORD dwCtrlType);
@@ -34,8 +36,11 @@ void AnswerPendingConsoleEvents();
 // SIGPIPE and SIGXFSZ ignored: such writes fail with EPIPE and EFBIG.
 void IgnoreWriteSignals();
 
-// Standard error goes to the null device from now on.
+// What libraries write to standard error themselves (x264 of a failed
+// allocation) goes to the null device from now on; Kadro's own lines for
+// standard error go to ErrorOutput(), the standard error it started with.
 void SilenceStandardError();
+std::FILE* ErrorOutput();
 
 // Ends the process by the signal behind a console event, as if no handler
 // had taken it: the shell sees 128 + the signal's number.

@@ -117,6 +117,19 @@ BOOL DeleteFileA(LPCSTR lpFileName) {
   return TRUE;
 }
 
+DWORD GetFileAttributesA(LPCSTR lpFileName) {
+  if (lpFileName == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  struct stat status;
+  if (stat(host::NarrowToPath(lpFileName).c_str(), &status) != 0) {
+    host::SetLastErrorFromErrno(errno);
+    return INVALID_FILE_ATTRIBUTES;
+  }
+  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+}
+
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {
   if (lpExistingFileName == nullptr || lpNewFileName == nullptr || dwFlags != MOVEFILE_REPLACE_EXISTING) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -9,6 +9,7 @@ constexpr DWORD MAX_PATH = 260;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
 constexpr DWORD GENERIC_READ = 0x80000000u;
@@ -41,6 +42,9 @@ BOOL CloseHandle(HANDLE hObject);
 // does.
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL DeleteFileA(LPCSTR lpFileName);
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
+// else there; INVALID_FILE_ATTRIBUTES, with the error, when nothing is.
+DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Renames a file in one step, within its file system. This host takes
 // MOVEFILE_REPLACE_EXISTING alone: a file of the new name is replaced, when
 // it is a plain file (a folder or a device fails with ERROR_ACCESS_DENIED)

@@ -106,6 +106,14 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 
   SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(GetFileAttributesA(folder.Path("missing.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetFileAttributesA(folder.Path("missing/frame.bmp").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesA(folder.path().c_str()), FILE_ATTRIBUTE_DIRECTORY);
+  folder.MakeFile("there.bmp");
+  EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()), FILE_ATTRIBUTE_NORMAL);
+
+  SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CloseHandle(INVALID_HANDLE_VALUE), FALSE);
   EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 

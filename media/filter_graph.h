@@ -31,7 +31,18 @@ struct IMediaSample : IUnknown {
   // gives the bytes of a frame that the decoder made from damaged data,
   // concealing what was missing.
   virtual HRESULT GetPointer(BYTE** ppBuffer) = 0;
+  // The frame's time: on this host its start is the time from the video's
+  // first frame that the grabber passes as SampleTime, rounded to 100 ns;
+  // VFW_S_NO_STOP_TIME when the end is not known (it is the start then).
+  // VFW_E_SAMPLE_TIME_NOT_SET for a frame without a time.
+  virtual HRESULT GetTime(REFERENCE_TIME* pTimeStart, REFERENCE_TIME* pTimeEnd) = 0;
+  // S_OK for a keyframe, which decodes on its own; S_FALSE otherwise.
+  virtual HRESULT IsSyncPoint() = 0;
   virtual LONG GetActualDataLength() = 0;
+  // On this host, the container's own timestamp of the frame, in 100 ns
+  // units (its presentation time, where it has one; both ends the same),
+  // or VFW_E_MEDIA_TIME_NOT_SET where the container gives none.
+  virtual HRESULT GetMediaTime(LONGLONG* pTimeStart, LONGLONG* pTimeEnd) = 0;
 };
 DECLARE_INTERFACE_ID(IMediaSample, IUnknown, IID_IMediaSample);
 
@@ -68,6 +79,13 @@ struct IMediaSeeking : IUnknown {
   virtual HRESULT SetTimeFormat(const GUID* pFormat) = 0;
   virtual HRESULT GetDuration(LONGLONG* pDuration) = 0;
   virtual HRESULT GetCurrentPosition(LONGLONG* pCurrent) = 0;
+  // Media time to frames, for a graph that counts frames, is a frame whose
+  // number a decode reaches from a keyframe: no frame before it is at the
+  // time or after it (on this host, the frame of the last keyframe at or
+  // before the time, found without decoding). A null target format is the
+  // current one. E_INVALIDARG for a conversion the graph can't make.
+  virtual HRESULT ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                    const GUID* pSourceFormat) = 0;
   virtual HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) = 0;
 };
 DECLARE_INTERFACE_ID(IMediaSeeking, IUnknown, IID_IMediaSeeking);
@@ -91,9 +109,10 @@ DECLARE_INTERFACE_ID(IMediaEvent, IUnknown, IID_IMediaEvent);
 // Events for the graph's waiters, from its filters or the application, on
 // any thread.
 struct IMediaEventSink : IUnknown {
-  // EC_USERABORT (the user ended the run) or EC_ERRORABORT (EventParam1:
-  // the failure) ends the waits at once with S_OK and that code; the graph
-  // runs on until it is stopped. The first event counts.
+  // EC_USERABORT (the user ended the run), EC_ERRORABORT (EventParam1:
+  // the failure) or EC_COMPLETE (the application has every sample it wants)
+  // ends the waits at once with S_OK and that code; the graph runs on
+  // until it is stopped or released. The first event counts.
   virtual HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) = 0;
 };
 DECLARE_INTERFACE_ID(IMediaEventSink, IUnknown, IID_IMediaEventSink);

@@ -37,13 +37,14 @@ std::string StdoutCapture::Finish() {
   return ReadFileBytes(path_);
 }
 
-std::string StdoutOfExit(int status, const std::string& file, const std::function<void()>& run) {
+std::string StdoutOfExit(int status, const std::string& file, const std::function<void()>& run,
+                         const std::string& stderrPattern) {
   EXPECT_EXIT(
       {
         StdoutCapture capture(file);
         run();
       },
-      ::testing::ExitedWithCode(status), "");
+      ::testing::ExitedWithCode(status), stderrPattern);
   return ReadFileBytes(file);
 }
 

@@ -24,8 +24,10 @@ class StdoutCapture {
 };
 
 // Runs `run` in a death-test child, expects it to end the process with
-// exit status `status` (255 for -1), and returns what it wrote to standard
-// output, captured through `file`.
-std::string StdoutOfExit(int status, const std::string& file, const std::function<void()>& run);
+// exit status `status` (255 for -1) and what it wrote to standard error to
+// match `stderrPattern` (a regular expression; empty matches anything), and
+// returns what it wrote to standard output, captured through `file`.
+std::string StdoutOfExit(int status, const std::string& file, const std::function<void()>& run,
+                         const std::string& stderrPattern = "");
 
 }  // namespace kadro_test

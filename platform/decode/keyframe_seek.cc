@@ -54,6 +54,66 @@ bool KeyframeSeek::CountsPackets(const AVFormatContext& input) {
   return (input.iformat->flags & AVFMT_NOTIMESTAMPS) != 0 || std::string_view(input.iformat->name).ends_with("_pipe");
 }
 
+int64_t KeyframeSeek::FramesBeforeKeyframeAt(AVFormatContext* input, int index, int64_t timestamp) {
+  // Keyframes whose packets are read for their times, the last first, at most.
+  constexpr size_t kMostKeyframesRead = 8;
+  if (CountsPackets(*input)) return 0;
+  AVStream& stream = *input->streams[index];
+  PacketPtr packet(av_packet_alloc());
+  if (packet == nullptr) return 0;
+  const auto next = [&] {
+    while (av_read_frame(input, packet.get()) >= 0) {
+      if (packet->stream_index == index) return true;
+      av_packet_unref(packet.get());
+    }
+    return false;
+  };
+  if (IndexedFrames(stream) >= 0) {
+    struct Key {
+      const AVIndexEntry* entry;
+      int64_t framesBefore;
+    };
+    std::vector<Key> keys;
+    int64_t frames = 0;
+    const int entries = avformat_index_get_entries_count(&stream);
+    for (int i = 0; i < entries; ++i) {
+      const AVIndexEntry* entry = avformat_index_get_entry(&stream, i);
+      // Decoded after the time, and so shown after it too.
+      if (entry->timestamp > timestamp) break;
+      if (IsKey(*entry)) keys.push_back({entry, frames});
+      if (!IsDiscarded(*entry)) ++frames;
+    }
+    for (size_t k = keys.size(); k-- > 0 && keys.size() - k <= kMostKeyframesRead;) {
+      const AVIndexEntry& entry = *keys[k].entry;
+      if (av_seek_frame(input, index, entry.timestamp, AVSEEK_FLAG_BACKWARD) < 0) return 0;
+      bool found = false;
+      while (!found && next()) {
+        found = packet->pos == entry.pos;
+        const bool past = packet->pos > entry.pos;
+        const int64_t pts = packet->pts;
+        av_packet_unref(packet.get());
+        if (found && pts != AV_NOPTS_VALUE && pts <= timestamp) return keys[k].framesBefore;
+        if (past) break;
+      }
+    }
+    return 0;
+  }
+  int64_t frames = 0;
+  int64_t chosen = 0;
+  while (next()) {
+    const Record record = RecordOf(*packet);
+    av_packet_unref(packet.get());
+    const PacketMark& mark = record.mark;
+    if (mark.dts != AV_NOPTS_VALUE ? mark.dts > timestamp
+                                   : record.key && mark.pts != AV_NOPTS_VALUE && mark.pts > timestamp) {
+      break;
+    }
+    if (record.key && mark.pts != AV_NOPTS_VALUE && mark.pts <= timestamp) chosen = frames;
+    if (!record.discard) ++frames;
+  }
+  return chosen;
+}
+
 HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   *point = SeekPoint{};
   // A pipe or a FIFO can't be read twice: it is decoded from where it is.

@@ -58,6 +58,14 @@ class KeyframeSeek {
   // pictures): a picture lost inside another packet is one the count
   // misses.
   static bool CountsPackets(const AVFormatContext& input);
+  // The number of the frames decoded before the last keyframe shown at
+  // `timestamp` (in the stream's time base) or before it: from the index
+  // where it lists every frame, reading only keyframes' packets for their
+  // presentation times, else from the packets up to the time; none is
+  // decoded. No frame numbered below it is shown at the time or after it.
+  // 0 where no keyframe is found so, or the stream's timestamps are only a
+  // count. Reads `input` from where it is, and leaves it anywhere.
+  static int64_t FramesBeforeKeyframeAt(AVFormatContext* input, int index, int64_t timestamp);
 
   // Leaves `input` where the decode of the frames from `first` (> 0) on
   // starts, with that point in *point; `packet` holds the first packet to

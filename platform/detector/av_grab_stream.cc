@@ -45,11 +45,34 @@ HRESULT AvGrabStream::Create(std::shared_ptr<AVFormatContext> input, int index, 
 AvGrabStream::AvGrabStream(std::shared_ptr<AVFormatContext> input, int index, const Orientation& orientation,
                            REFERENCE_TIME duration, SampleGrabber* grabber, std::unique_ptr<AvDecoder> decoder)
     : input_(std::move(input)),
+      index_(index),
       orientation_(orientation),
       duration_(duration),
       frameCount_(CountFrames(*input_->streams[index], duration)),
       decoder_(std::move(decoder)) {
   grabber_ = InterfaceHolder<SampleGrabber>(grabber);
+}
+
+HRESULT AvGrabStream::FrameAtOrBefore(REFERENCE_TIME time, LONGLONG* frame) {
+  *frame = 0;
+  if (time <= 0 || input_->url == nullptr || input_->pb == nullptr ||
+      (input_->pb->seekable & AVIO_SEEKABLE_NORMAL) == 0) {
+    return S_OK;
+  }
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, input_->url, input_->iformat, nullptr) < 0) return S_OK;
+  const InputFormatPtr again(opened);
+  if (again->nb_streams != input_->nb_streams) return S_OK;
+  for (unsigned i = 0; i < again->nb_streams; ++i) {
+    again->streams[i]->discard = static_cast<int>(i) == index_ ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+  }
+  const AVStream& stream = *input_->streams[index_];
+  const int64_t start = stream.start_time == AV_NOPTS_VALUE ? 0 : stream.start_time;
+  const int64_t offset = av_rescale_q(time, AVRational{1, 10000000}, stream.time_base);
+  // A time past every timestamp.
+  const int64_t timestamp = offset > INT64_MAX / 2 || start > INT64_MAX / 2 ? INT64_MAX : start + offset;
+  *frame = KeyframeSeek::FramesBeforeKeyframeAt(again.get(), index_, timestamp);
+  return S_OK;
 }
 
 HRESULT AvGrabStream::Stream(GraphRun& run) {
@@ -61,7 +84,7 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   ALLOCATOR_PROPERTIES actual;
   HRESULT hr = allocator->SetProperties(&request, &actual);
   if (FAILED(hr)) return hr;
-  SampleFeed feed(allocator.get(), input_->url != nullptr ? input_->url : "");
+  SampleFeed feed(allocator.get(), input_->url != nullptr ? input_->url : "", input_->streams[index_]->time_base);
   if (!feed.Queue().Valid()) return E_OUTOFMEMORY;
   const PlayRange range = run.Range();
   FrameRange frames;

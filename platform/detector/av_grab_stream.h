@@ -29,6 +29,9 @@ class AvGrabStream final : public GraphStream {
   REFERENCE_TIME Duration() override { return duration_; }
   bool CountsFrames() const override { return true; }
   LONGLONG FrameCount() override { return frameCount_; }
+  // Reads the file again, in an input of its own, where it can be read
+  // twice; 0 for a pipe.
+  HRESULT FrameAtOrBefore(REFERENCE_TIME time, LONGLONG* frame) override;
   // Runs once: the decoder and its threads are gone when it returns.
   HRESULT Stream(GraphRun& run) override;
 
@@ -42,6 +45,7 @@ class AvGrabStream final : public GraphStream {
   HRESULT Deliver(GraphRun& run, const PlayRange& range, SampleFeed& feed);
 
   const std::shared_ptr<AVFormatContext> input_;
+  const int index_;
   const Orientation orientation_;
   const REFERENCE_TIME duration_;
   const LONGLONG frameCount_;

@@ -28,8 +28,8 @@ std::string LostFrameReason(const std::string& name, double time) {
 
 }  // namespace
 
-SampleFeed::SampleFeed(SampleAllocator* allocator, std::string source)
-    : queue_(kSkippingDepth), allocator_(allocator), source_(std::move(source)) {
+SampleFeed::SampleFeed(SampleAllocator* allocator, std::string source, AVRational timeBase)
+    : queue_(kSkippingDepth), allocator_(allocator), source_(std::move(source)), timeBase_(timeBase) {
   failure_ = allocator_->Commit();
 }
 
@@ -47,7 +47,8 @@ SampleFeed::Next SampleFeed::Take(GraphRun& run, InterfaceHolder<IMediaSample>* 
   }
   failure_ = allocator_->GetBuffer(sample->put(), nullptr, nullptr, 0);
   if (SUCCEEDED(failure_)) {
-    SampleAllocator::SampleOf(sample->get())->Bind(frame, IsLostFrame(*frame) ? LostFrameReason(source_, *time) : "");
+    SampleAllocator::SampleOf(sample->get())
+        ->Bind(frame, IsLostFrame(*frame) ? LostFrameReason(source_, *time) : "", *time, timeBase_);
   }
   queue_.Recycle(frame);
   return SUCCEEDED(failure_) ? Next::kSample : Next::kEnded;

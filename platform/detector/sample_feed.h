@@ -18,7 +18,8 @@ class SampleFeed {
   // Frames of its queue, which the decoder fills, into samples of
   // `allocator`, committed here and decommitted when the feed goes (the
   // samples still held stay valid); a lost frame's reason names `source`.
-  SampleFeed(SampleAllocator* allocator, std::string source);
+  // The frames' timestamps count in `timeBase`.
+  SampleFeed(SampleAllocator* allocator, std::string source, AVRational timeBase);
   ~SampleFeed();
   SampleFeed(const SampleFeed&) = delete;
   SampleFeed& operator=(const SampleFeed&) = delete;
@@ -39,6 +40,7 @@ class SampleFeed {
   FrameQueue queue_;
   InterfaceHolder<SampleAllocator> allocator_;
   const std::string source_;
+  const AVRational timeBase_;
   HRESULT failure_ = S_OK;
   int wanted_ = 0;
 };

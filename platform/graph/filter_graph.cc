@@ -130,7 +130,7 @@ HRESULT FilterGraph::WaitForCompletion(LONG msTimeout, LONG* pEvCode) {
 }
 
 HRESULT FilterGraph::Notify(LONG EventCode, LONG_PTR, LONG_PTR) {
-  if (EventCode != EC_USERABORT && EventCode != EC_ERRORABORT) return E_INVALIDARG;
+  if (EventCode != EC_USERABORT && EventCode != EC_ERRORABORT && EventCode != EC_COMPLETE) return E_INVALIDARG;
   std::lock_guard<std::mutex> hold(lock_);
   // After the stream's own end the waits have their event already.
   if (notified_ == 0 && !finished_) notified_ = EventCode;
@@ -176,6 +176,24 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
   if (pCurrent == nullptr) return E_POINTER;
   *pCurrent = position_.load();
   return S_OK;
+}
+
+HRESULT FilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                       const GUID* pSourceFormat) {
+  if (pTarget == nullptr) return E_POINTER;
+  const GUID current = Range().frames ? TIME_FORMAT_FRAME : TIME_FORMAT_MEDIA_TIME;
+  const GUID& target = pTargetFormat != nullptr ? *pTargetFormat : current;
+  const GUID& source = pSourceFormat != nullptr ? *pSourceFormat : current;
+  if (target == source && (target == TIME_FORMAT_MEDIA_TIME || InFrames(target))) {
+    *pTarget = Source;
+    return S_OK;
+  }
+  if (source != TIME_FORMAT_MEDIA_TIME || !InFrames(target)) return E_INVALIDARG;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (running_) return VFW_E_NOT_STOPPED;
+  }
+  return Stream()->FrameAtOrBefore(Source, pTarget);
 }
 
 HRESULT FilterGraph::SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) {

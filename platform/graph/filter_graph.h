@@ -61,6 +61,11 @@ class GraphStream {
   // has (0 when that is not known before the end).
   virtual bool CountsFrames() const { return false; }
   virtual LONGLONG FrameCount() { return 0; }
+  // For a stream that counts frames: a frame whose number a decode reaches
+  // from a keyframe, no frame before it shown at `time` or after it
+  // (IMediaSeeking::ConvertTimeFormat). Called only while the stream isn't
+  // running.
+  virtual HRESULT FrameAtOrBefore(REFERENCE_TIME, LONGLONG*) { return E_INVALIDARG; }
   virtual HRESULT Stream(GraphRun& run) = 0;
 };
 
@@ -85,13 +90,15 @@ class FilterGraph final
   HRESULT Stop() override;
   // IMediaEvent
   HRESULT WaitForCompletion(LONG msTimeout, LONG* pEvCode) override;
-  // IMediaEventSink: EC_USERABORT and EC_ERRORABORT only.
+  // IMediaEventSink: EC_USERABORT, EC_ERRORABORT and EC_COMPLETE only.
   HRESULT Notify(LONG EventCode, LONG_PTR EventParam1, LONG_PTR EventParam2) override;
   // IMediaSeeking: media time, and frames for a stream that counts them.
   HRESULT IsFormatSupported(const GUID* pFormat) override;
   HRESULT SetTimeFormat(const GUID* pFormat) override;
   HRESULT GetDuration(LONGLONG* pDuration) override;
   HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
+  HRESULT ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                            const GUID* pSourceFormat) override;
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
 
  private:

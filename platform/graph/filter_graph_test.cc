@@ -142,10 +142,11 @@ class StoppableStream final : public platform::GraphStream {
   std::atomic<bool> keptOutput{false};
 };
 
-// An abort notified while the stream runs ends the wait at once; Stop ends
-// the stream, keeping its outputs, and a shutdown drops them.
+// An abort or completion notified while the stream runs ends the wait at
+// once (the first event counts); Stop ends the stream, keeping its outputs,
+// and a shutdown drops them.
 TEST(FilterGraphTest, ANotifiedAbortEndsTheWaitAndStopEndsTheStreamKeepingItsOutput) {
-  for (const LONG event : {EC_USERABORT, EC_ERRORABORT}) {
+  for (const LONG event : {EC_USERABORT, EC_ERRORABORT, EC_COMPLETE}) {
     auto stream = std::make_shared<StoppableStream>();
     InterfaceHolder<FilterGraph> graph;
     graph.Attach(FilterGraph::Create());
@@ -154,7 +155,8 @@ TEST(FilterGraphTest, ANotifiedAbortEndsTheWaitAndStopEndsTheStreamKeepingItsOut
     LONG code = 0;
     EXPECT_EQ(graph->WaitForCompletion(0, &code), E_ABORT);
     EXPECT_EQ(graph->Notify(event, E_FAIL, 0), S_OK);
-    EXPECT_EQ(graph->Notify(EC_COMPLETE, 0, 0), E_INVALIDARG);
+    EXPECT_EQ(graph->Notify(0x0B, 0, 0), E_INVALIDARG) << "EC_QUALITY_CHANGE";
+    EXPECT_EQ(graph->Notify(event == EC_COMPLETE ? EC_USERABORT : EC_COMPLETE, 0, 0), S_OK);
     EXPECT_EQ(graph->WaitForCompletion(static_cast<LONG>(0xFFFFFFFFu), &code), S_OK);
     EXPECT_EQ(code, event);
     EXPECT_EQ(graph->Stop(), S_OK);

@@ -20,9 +20,14 @@ MediaSample::MediaSample(SampleAllocator* allocator, const DibFormat& format, co
                          FramePtr frame)
     : allocator_(allocator), format_(format), orientation_(orientation), converter_(format), frame_(std::move(frame)) {}
 
-void MediaSample::Bind(AVFrame* frame, const std::string& reason) {
+void MediaSample::Bind(AVFrame* frame, const std::string& reason, double time, AVRational timeBase) {
   Unbind();
+  if (std::isfinite(time)) time_ = std::llround(time * 1e7);
+  if (frame->pts != AV_NOPTS_VALUE && timeBase.num > 0) {
+    streamTime_ = av_rescale_q(frame->pts, timeBase, AVRational{1, 10000000});
+  }
   lost_ = IsLostFrame(*frame);
+  key_ = !lost_ && frame->key_frame != 0;
   if (!lost_) {
     concealed_ = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
     const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
@@ -37,10 +42,29 @@ void MediaSample::Unbind() {
   lost_ = false;
   concealed_ = false;
   deep_ = false;
+  key_ = false;
+  time_.reset();
+  streamTime_.reset();
   reason_.clear();
   converted_ = false;
   asked_ = false;
   conversion_ = S_OK;
+}
+
+HRESULT MediaSample::GetTime(REFERENCE_TIME* pTimeStart, REFERENCE_TIME* pTimeEnd) {
+  if (pTimeStart == nullptr || pTimeEnd == nullptr) return E_POINTER;
+  if (!time_) return VFW_E_SAMPLE_TIME_NOT_SET;
+  *pTimeStart = *time_;
+  *pTimeEnd = *time_;
+  return VFW_S_NO_STOP_TIME;
+}
+
+HRESULT MediaSample::GetMediaTime(LONGLONG* pTimeStart, LONGLONG* pTimeEnd) {
+  if (pTimeStart == nullptr || pTimeEnd == nullptr) return E_POINTER;
+  if (!streamTime_) return VFW_E_MEDIA_TIME_NOT_SET;
+  *pTimeStart = *streamTime_;
+  *pTimeEnd = *streamTime_;
+  return S_OK;
 }
 
 ULONG MediaSample::Release() {

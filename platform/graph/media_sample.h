@@ -11,7 +11,9 @@
 #pragma once
 
 #include <atomic>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/com_object.h"
@@ -36,7 +38,10 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
 
   // Takes the decoded frame's data, leaving `frame` empty; a lost frame
   // (IsLostFrame) has no bytes: GetPointer fails for it, with `reason`.
-  void Bind(AVFrame* frame, const std::string& reason);
+  // `time` is the frame's from the video's first frame, in seconds, for
+  // GetTime (NaN: none); the frame's own timestamp counts in `timeBase`,
+  // for GetMediaTime (none without a time base).
+  void Bind(AVFrame* frame, const std::string& reason, double time = std::nan(""), AVRational timeBase = {0, 1});
   // Lets the frame go, as the sample goes back to its allocator.
   void Unbind();
   // Whether GetPointer was called since the last Bind.
@@ -49,7 +54,10 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   // S_FALSE for a frame decoded from damaged data; E_OUTOFMEMORY, with a
   // null buffer and a reason, when there is no memory for it.
   HRESULT GetPointer(BYTE** ppBuffer) override;
+  HRESULT GetTime(REFERENCE_TIME* pTimeStart, REFERENCE_TIME* pTimeEnd) override;
+  HRESULT IsSyncPoint() override { return key_ ? S_OK : S_FALSE; }
   LONG GetActualDataLength() override;
+  HRESULT GetMediaTime(LONGLONG* pTimeStart, LONGLONG* pTimeEnd) override;
 
   // IWICBitmapSource: the DIB's size; 48bppRGB for a frame of more than 8
   // bits, else 24bppBGR. CopyPixels gives only that format. GetPointer
@@ -83,6 +91,10 @@ class MediaSample final : public host::ComObject<MediaSample, IMediaSample, IWIC
   bool lost_ = false;
   bool concealed_ = false;
   bool deep_ = false;
+  bool key_ = false;
+  // In 100 ns units; none where not known.
+  std::optional<REFERENCE_TIME> time_;
+  std::optional<LONGLONG> streamTime_;
   std::string reason_;
   bool converted_ = false;
   bool asked_ = false;

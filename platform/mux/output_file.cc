@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "host/error_info.h"
+#include "host/folder_of.h"
 #include "host/host_error.h"
 #include "host/posix/write_all.h"
 #include "platform/ffmpeg/av_error.h"
@@ -70,6 +71,8 @@ HRESULT OutputFile::Create(const std::string& path, std::unique_ptr<OutputFile>*
     return host::FailWithDescription(hr, path + ": the output is a pipe, a socket or a device, not a file");
   }
   if (error == ELOOP || error == ENAMETOOLONG) return host::FailWithDescription(hr, host::NameRefusal(path, error));
+  if (error == ENOENT)
+    return host::FailWithDescription(hr, path + ": the folder " + FolderOf(path) + " does not exist");
   return hr;
 }
 

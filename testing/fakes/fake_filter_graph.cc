@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -108,7 +109,7 @@ HRESULT FakeFilterGraph::Stop() {
 }
 
 HRESULT FakeFilterGraph::Notify(LONG EventCode, LONG_PTR, LONG_PTR) {
-  if (EventCode != EC_USERABORT && EventCode != EC_ERRORABORT) return E_INVALIDARG;
+  if (EventCode != EC_USERABORT && EventCode != EC_ERRORABORT && EventCode != EC_COMPLETE) return E_INVALIDARG;
   std::lock_guard<std::mutex> hold(lock_);
   // After the stream's end the waits have their event already.
   if (notified_ == 0 && !delivered_) notified_ = EventCode;
@@ -191,6 +192,23 @@ HRESULT FakeFilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
   const HRESULT hr = Call("GetCurrentPosition");
   if (FAILED(hr)) return hr;
   *pCurrent = position_;
+  return S_OK;
+}
+
+HRESULT FakeFilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                                           const GUID* pSourceFormat) {
+  const HRESULT hr = Call("ConvertTimeFormat",
+                          FormatName(pTargetFormat) + "," + std::to_string(Source) + "," + FormatName(pSourceFormat));
+  if (FAILED(hr)) return hr;
+  if (pTargetFormat == nullptr || *pTargetFormat != TIME_FORMAT_FRAME || pSourceFormat == nullptr ||
+      *pSourceFormat != TIME_FORMAT_MEDIA_TIME || !platform_.framePositions) {
+    return E_INVALIDARG;
+  }
+  *pTarget = 0;
+  for (size_t i = 0; i < platform_.samples.size(); ++i) {
+    const Sample& sample = platform_.samples[i];
+    if (sample.key && std::llround(sample.time * 1e7) <= Source) *pTarget = static_cast<LONGLONG>(i);
+  }
   return S_OK;
 }
 

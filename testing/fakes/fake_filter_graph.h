@@ -22,12 +22,14 @@ class FakeSampleGrabber;
 // are left (GetCurrentPosition then gives the next one), and the stream
 // ends only after those; the wait after them, and a wait without a
 // timeout, waits for the stream's end and gives the platform's waitResult,
-// or for an event notified before the end (EC_USERABORT, EC_ERRORABORT),
-// which it gives with S_OK. Stop ends the delivery before its next sample
-// and waits for it; the position is the platform's stoppedAt then. The
-// console interrupts the run where the platform says (see
-// Platform::interruptAfter). Otherwise it answers as the platform's graph
-// does (graph_conformance_test).
+// or for an event notified before the end (EC_USERABORT, EC_ERRORABORT,
+// EC_COMPLETE), which it gives with S_OK. Media time converts to frames as
+// the number of the last keyframe sample at or before the time (0 without
+// one). Stop ends the delivery before its next sample and waits for it;
+// the position is the platform's stoppedAt then. The console interrupts
+// the run where the platform says (see Platform::interruptAfter).
+// Otherwise it answers as the platform's graph does
+// (graph_conformance_test).
 class FakeFilterGraph final
     : public FakeCom<FakeFilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking> {
  public:
@@ -50,6 +52,8 @@ class FakeFilterGraph final
   HRESULT SetTimeFormat(const GUID* pFormat) override;
   HRESULT GetDuration(LONGLONG* pDuration) override;
   HRESULT GetCurrentPosition(LONGLONG* pCurrent) override;
+  HRESULT ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
+                            const GUID* pSourceFormat) override;
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
 
  private:

@@ -1,10 +1,12 @@
 #include "testing/fakes/fake_media_sample.h"
 
+#include <cmath>
 #include <string>
 #include <utility>
 
 #include "host/error_info.h"
 #include "media/identifiers.h"
+#include "media/media_types.h"
 
 namespace fake {
 
@@ -51,6 +53,18 @@ HRESULT FakeMediaSample::GetPointer(BYTE** ppBuffer) {
   // The grabber's buffer is the platform's; SampleCB only reads it.
   *ppBuffer = sample_.nullBuffer ? nullptr : const_cast<BYTE*>(sample_.bytes.data());
   return sample_.pointer;
+}
+
+HRESULT FakeMediaSample::GetTime(REFERENCE_TIME* pTimeStart, REFERENCE_TIME* pTimeEnd) {
+  if (std::isnan(sample_.time)) return VFW_E_SAMPLE_TIME_NOT_SET;
+  *pTimeStart = *pTimeEnd = std::llround(sample_.time * 1e7);
+  return VFW_S_NO_STOP_TIME;
+}
+
+HRESULT FakeMediaSample::GetMediaTime(LONGLONG* pTimeStart, LONGLONG* pTimeEnd) {
+  if (!sample_.streamTime) return VFW_E_MEDIA_TIME_NOT_SET;
+  *pTimeStart = *pTimeEnd = *sample_.streamTime;
+  return S_OK;
 }
 
 LONG FakeMediaSample::GetActualDataLength() {

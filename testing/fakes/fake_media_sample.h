@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ struct Sample {
   // decoded from damaged data.
   HRESULT pointer = S_OK;
   std::string reason;
+  // For GetTime (from `time`, none when it is NaN), IsSyncPoint and
+  // GetMediaTime (the container's timestamp, in 100 ns; none when unset).
+  bool key = false;
+  std::optional<LONGLONG> streamTime;
 };
 
 Sample Frame(double time, std::vector<BYTE> bytes = {1, 2, 3});
@@ -42,7 +47,10 @@ class FakeMediaSample final : public IMediaSample {
   ULONG AddRef() override { return ++references_; }
   ULONG Release() override;
   HRESULT GetPointer(BYTE** ppBuffer) override;
+  HRESULT GetTime(REFERENCE_TIME* pTimeStart, REFERENCE_TIME* pTimeEnd) override;
+  HRESULT IsSyncPoint() override { return sample_.key ? S_OK : S_FALSE; }
   LONG GetActualDataLength() override;
+  HRESULT GetMediaTime(LONGLONG* pTimeStart, LONGLONG* pTimeEnd) override;
 
   ULONG References() const { return references_; }
 

@@ -191,12 +191,14 @@ TYPED_TEST(GraphConformanceTest, ATimedWaitTimesOutWhileTheStreamRuns) {
   EXPECT_EQ(this->callback_.samples, 3);
 }
 
-// Only the two aborts; one notified while the stream runs ends the waits,
-// which give it until the graph is stopped.
+// Only the two aborts and the end an application may call early (a range
+// of times that is over); one notified while the stream runs ends the
+// waits, which give it until the graph is stopped.
 TYPED_TEST(GraphConformanceTest, AnAbortNotifiedWhileTheStreamRunsEndsTheWaits) {
   ASSERT_NO_FATAL_FAILURE(this->Build());
   ASSERT_NO_FATAL_FAILURE(this->RunHeld());
-  EXPECT_EQ(this->sink_->Notify(EC_COMPLETE, 0, 0), E_INVALIDARG);
+  const LONG kOtherEvent = EC_ERRORABORT + 1;
+  EXPECT_EQ(this->sink_->Notify(kOtherEvent, 0, 0), E_INVALIDARG);
   EXPECT_EQ(this->sink_->Notify(EC_USERABORT, 0, 0), S_OK);
   LONG code;
   EXPECT_EQ(this->Wait(this->kInfinite, &code), S_OK);

@@ -1,4 +1,4 @@
-#include "common/folder_of.h"
+#include "host/folder_of.h"
 
 std::string FolderOf(const std::string& name) {
   const size_t separator = name.find_last_of("/\\");

@@ -1,4 +1,4 @@
-#include "common/folder_of.h"
+#include "host/folder_of.h"
 
 #include <gtest/gtest.h>
 
