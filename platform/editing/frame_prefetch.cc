@@ -81,6 +81,8 @@ FramePrefetch::FramePrefetch(const GroupPlan& plan, size_t frames, Load load)
 }
 
 FramePrefetch::~FramePrefetch() {
+  // Past the lock the last call may delete the loads at any time.
+  PTP_WORK const work = loads_->work;
   bool last;
   {
     std::lock_guard<std::mutex> hold(loads_->lock);
@@ -89,7 +91,7 @@ FramePrefetch::~FramePrefetch() {
     last = loads_->calls == 0;
   }
   // The pool deletes it once the calls submitted are over.
-  CloseThreadpoolWork(loads_->work);
+  CloseThreadpoolWork(work);
   if (last) delete loads_;
 }
 

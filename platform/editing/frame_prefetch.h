@@ -64,7 +64,7 @@ class FramePrefetch {
   Slot* shown_ = nullptr;    // the picture handed out last
   int64_t next_ = 0;         // the next frame to look at for its image
   double stop_ = 0;
-  bool anyQueued_ = false;   // whether `lastImage_` is set
+  bool anyQueued_ = false;  // whether `lastImage_` is set
   const std::string* lastImage_ = nullptr;
 };
 
