@@ -25,16 +25,6 @@ for size in 1280x720 1920x1080; do
       -c:v libx264 -pix_fmt yuv420p "$CLIPS/$size.mp4"
 done
 
-# median_of NAME OUTPUT: the median that compare printed for NAME
-median_of() { awk -v name="$1" '$1 == name {print $3}' <<<"$2"; }
-
-# goal OUTPUT NAME LIMIT: whether Kadro's median is at most LIMIT times
-# NAME's, in compare's OUTPUT.
-goal() {
-  awk -v k="$(median_of kadro "$1")" -v o="$(median_of "$2" "$1")" -v limit="$3" -v name="$2" \
-    'BEGIN {r = (o > 0) ? k / o : 0; printf "  goal kadro/%s <= %s: %.2f, %s\n", name, limit, r, (r <= limit) ? "met" : "NOT met"}'
-}
-
 # Runs compare and repeats its lines, adding the ratio to the floor when
 # the run timed the floor.
 compare_and_report() {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/dib/bitmap_loader.h"
+#include "platform/editing/frame_prefetch.h"
 
 namespace platform {
 namespace {
@@ -17,9 +17,8 @@ struct Rendering {
   double stop;    // where its frames end, in 100 ns units
   int pass = 0;
   int passes = 1;
-  std::vector<uint8_t> frame;
-  bool loaded = false;
-  const std::string* shown = nullptr;  // the image in `frame`; null for black
+  // The pictures of its frames, loaded ahead of them.
+  std::unique_ptr<FramePrefetch> pictures;
   bool ended = false;
 
   bool HasNext() const { return plan->HasFrame(next) && plan->FrameTime(next) < stop; }
@@ -68,21 +67,11 @@ class Renderings {
   }
 };
 
-// Puts frame `next`'s picture into the rendering's frame, unless it is there.
-HRESULT Prepare(Rendering& rendering, BitmapLoader& loader) {
-  Fitting fitting = Fitting::kStretch;
-  const std::string* image = rendering.plan->ImageAt(rendering.next, &fitting);
-  if (rendering.loaded && image == rendering.shown) return S_OK;
-  rendering.loaded = false;
-  if (image == nullptr) {
-    std::fill(rendering.frame.begin(), rendering.frame.end(), uint8_t{0});
-  } else {
-    const HRESULT hr = loader.Load(*image, rendering.plan->format, fitting, rendering.frame.data());
-    if (FAILED(hr)) return hr;
-  }
-  rendering.loaded = true;
-  rendering.shown = image;
-  return S_OK;
+// How a picture of the group's sources becomes one of its frames.
+FramePrefetch::Load LoadFor(const GroupPlan& plan) {
+  return [format = plan.format](BitmapLoader& loader, const std::string& image, Fitting fitting, uint8_t* frame) {
+    return loader.Load(image, format, fitting, frame);
+  };
 }
 
 }  // namespace
@@ -104,12 +93,14 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
     // The first frame at or after the start of the play range.
     const auto first = static_cast<int64_t>(std::ceil(static_cast<double>(rangeStart) * group.plan.fps / 1e7));
     const int passes = sink->Passes();
-    renderings.all.push_back({&group.plan, std::move(sink), first, first, rangeStop, 0, passes, {}});
+    renderings.all.push_back({&group.plan, std::move(sink), first, first, rangeStop, 0, passes, nullptr});
   }
   for (Rendering& rendering : renderings.all) {
     const HRESULT hr = rendering.sink->Begin();
     if (FAILED(hr)) return renderings.Fail(hr);
-    rendering.frame.assign(rendering.plan->format.ImageSize(), 0);
+    const GroupPlan& plan = *rendering.plan;
+    rendering.pictures = std::make_unique<FramePrefetch>(plan, FramePrefetch::FramesFor(plan.format), LoadFor(plan));
+    rendering.pictures->Restart(rendering.first, rendering.stop);
   }
 
   // Where the frames delivered so far end, in the pass they belong to.
@@ -141,7 +132,6 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
     return finishing;
   };
   const auto stopRequested = [&] { return !finishing && run.StopRequested(); };
-  BitmapLoader loader;
   for (;;) {
     Rendering* due = renderings.Due();
     if (due == nullptr) {
@@ -151,20 +141,21 @@ HRESULT TimelineStream::Stream(GraphRun& run) {
       if (FAILED(hr)) return renderings.Fail(hr);
       ++again->pass;
       again->next = again->first;
-      again->loaded = false;
+      again->pictures->Restart(again->first, again->stop);
       reached = static_cast<double>(rangeStart);
       continue;
     }
     if (stopRequested() && !finish()) return stopped();
     if (!due->HasNext()) continue;
-    HRESULT hr = Prepare(*due, loader);
+    const uint8_t* frame = nullptr;
+    HRESULT hr = due->pictures->Take(due->next, &frame);
     // A stop that came while the picture loaded ends the run before it,
     // whether it could be read or not.
     if (stopRequested() && !finish()) return stopped();
     if (!due->HasNext()) continue;
     if (FAILED(hr)) return renderings.Fail(hr);
     const auto time = static_cast<REFERENCE_TIME>(due->plan->FrameTime(due->next));
-    hr = due->sink->Deliver(due->frame.data(), time - rangeStart);
+    hr = due->sink->Deliver(frame, time - rangeStart);
     if (FAILED(hr)) return renderings.Fail(hr);
     delivered = true;
     reached = std::max(reached, due->plan->FrameTime(due->next + 1));

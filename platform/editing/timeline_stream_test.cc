@@ -53,11 +53,13 @@ TEST_F(TimelineStreamTest, DeliversEachFrameAtItsTimeWithItsImage) {
   EXPECT_EQ(sink->calls, (std::vector<std::string>{"Begin", "End 8000000"}));
 }
 
+// Whatever the images after it, which may be loading meanwhile.
 TEST_F(TimelineStreamTest, AnImageThatCantBeReadAbortsTheOutput) {
-  const std::vector<std::string> images = {Image("b0.bmp", 1), folder_.Path("missing.bmp")};
+  const std::vector<std::string> images = {Image("b0.bmp", 1), folder_.Path("missing.bmp"), Image("b2.bmp", 3),
+                                           Image("b3.bmp", 4)};
   auto sink = std::make_shared<RecordingRenderer>();
   LONG code = 0;
-  EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 3000000, {{SourcePlan{0, 3000000, 10, images}}}}, sink, &code),
+  EXPECT_EQ(Run(GroupPlan{{2, 2, 24}, 10, 4000000, {{SourcePlan{0, 4000000, 10, images}}}}, sink, &code),
             HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND));
   // The loader's reason, naming the image.
   EXPECT_EQ(kadro_test::TakeReason().rfind(folder_.Path("missing.bmp") + ": ", 0), 0u);
