@@ -149,8 +149,9 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
                         pSeeking->SetTimeFormat(&TIME_FORMAT_FRAME));
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
   *frameCount = Duration;
-  // The graph's position is the number of the frame being delivered.
-  callback.pSeeking = pSeeking;
+  // A graph that decodes only keyframes passes over the frames between:
+  // its position is the number of the frame being delivered.
+  if (options.keyframes) callback.pSeeking = pSeeking;
   // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
   if (options.byTime) {

@@ -73,9 +73,9 @@ class GrabberCallback : public ISampleGrabberCB {
   // The number of the frame being delivered: one extraction per object,
   // so each starts from 0.
   LONG frameNumber = 0;
-  // The graph's, in frames: the current position is the number of the
-  // frame being delivered, where the graph passes over frames it doesn't
-  // decode; null: the frames are counted as they come.
+  // The graph's, in frames, with keyframesOnly: the current position is the
+  // number of the frame being delivered, where the graph passes over
+  // frames it doesn't decode; null: the frames are counted as they come.
   IMediaSeeking* pSeeking = nullptr;
 
   // Waits until every frame handed to the writers is written or failed.

@@ -35,8 +35,7 @@ SampleFeed::SampleFeed(SampleAllocator* allocator, std::string source, AVRationa
 
 SampleFeed::~SampleFeed() { allocator_->Decommit(); }
 
-SampleFeed::Next SampleFeed::Take(GraphRun& run, InterfaceHolder<IMediaSample>* sample, double* time,
-                                  int64_t* number) {
+SampleFeed::Next SampleFeed::Take(GraphRun& run, InterfaceHolder<IMediaSample>* sample, double* time, int64_t* number) {
   sample->reset();
   if (FAILED(failure_)) return Next::kEnded;
   AVFrame* frame = nullptr;

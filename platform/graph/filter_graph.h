@@ -73,10 +73,9 @@ class GraphStream {
   virtual HRESULT Stream(GraphRun& run) = 0;
 };
 
-class FilterGraph final
-    : public host::ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking,
-                             ICodecAPI>,
-      private GraphRun {
+class FilterGraph final : public host::ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent,
+                                                 IMediaEventSink, IMediaSeeking, ICodecAPI>,
+                          private GraphRun {
  public:
   // A new graph with one reference.
   static FilterGraph* Create();
