@@ -15,7 +15,7 @@ struct Packet {
 struct NumbersCase {
   const char* name;
   int64_t first;
-  std::vector<Packet> packets;  // in decoding order
+  std::vector<Packet> packets;   // in decoding order
   std::vector<int64_t> numbers;  // of the keyframes, in the order shown
 };
 
