@@ -149,6 +149,9 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
                         pSeeking->SetTimeFormat(&TIME_FORMAT_FRAME));
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
   *frameCount = Duration;
+  // A graph that decodes only keyframes passes over the frames between:
+  // its position is the number of the frame being delivered.
+  if (options.keyframes) callback.pSeeking = pSeeking;
   // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
   if (options.byTime) {
@@ -173,6 +176,21 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
         pSeeking->SetPositions(Start, AM_SEEKING_AbsolutePositioning, nullptr, AM_SEEKING_NoPositioning));
   }
   callback.frameNumber = static_cast<LONG>(*Start);
+  return S_OK;
+}
+
+// Asks the graph's decoder for keyframes only; one without the setting
+// decodes every frame, and the callback writes the keyframes among them.
+HRESULT AskForKeyframes(IFilterGraph* pGraph) {
+  InterfaceHolder<ICodecAPI> pCodec;
+  QueryTo(pGraph, &pCodec);
+  if (!pCodec) return S_OK;
+  VARIANT var{};
+  var.vt = VT_UI4;
+  var.ulVal = 1;
+  const HRESULT hr = pCodec->SetValue(&CODECAPI_AVDecVideoThumbnailGenerationMode, &var);
+  if (hr == E_NOTIMPL) return S_OK;
+  RETURN_IF_FAILED_TEXT("FAILED in pCodec->SetValue( &CODECAPI_AVDecVideoThumbnailGenerationMode, &var )", hr);
   return S_OK;
 }
 
@@ -261,6 +279,8 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   QueryTo(pGraph, &pSink);
   callback.pSink = pSink.get();
 
+  if (options.keyframes) RETURN_IF_FAILED_REPORTED(AskForKeyframes(pGraph));
+
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
   if (pSeeking) {
@@ -324,6 +344,7 @@ HRESULT ExtractFrames(LPCSTR pVideoName, LPCSTR outPattern, LONG start, LONG end
   callback.timeStart = options.timeStart;
   callback.timeEnd = options.timeEnd;
   callback.listFiles = options.manifest != nullptr;
+  callback.keyframesOnly = options.keyframes;
   const HRESULT hr = RunExtraction(callback, pVideoName, outPattern, start, end, dFrameRate, options);
   // Read only now: every platform object, the graph's threads with them, is gone.
   HRESULT result = hr;

@@ -16,6 +16,9 @@ struct ExtractionOptions {
   LPCSTR manifest = nullptr;
   // -size and -quality.
   PictureOptions picture;
+  // -keyframes: only keyframes are written, the graph decoding only those
+  // where it can (ICodecAPI's thumbnail mode).
+  bool keyframes = false;
 };
 
 // Writes the frames of a video as picture files named by outPattern; the

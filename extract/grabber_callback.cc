@@ -28,7 +28,11 @@ GrabberCallback::~GrabberCallback() {
 
 HRESULT GrabberCallback::SampleCB(double SampleTime, IMediaSample* pSample) {
   if (gaveUp) return S_OK;
-  if (IsWanted(SampleTime)) Choose(pSample);
+  LONGLONG current = 0;
+  if (pSeeking != nullptr && SUCCEEDED(pSeeking->GetCurrentPosition(&current))) {
+    frameNumber = static_cast<LONG>(current);
+  }
+  if (IsWanted(SampleTime, pSample)) Choose(pSample);
   ++frameNumber;
   return S_OK;
 }
@@ -94,11 +98,12 @@ void GrabberCallback::WriteQueued(PTP_CALLBACK_INSTANCE, PVOID Context, PTP_WORK
   self->WriteFrame(std::move(sample), next.number, next.facts);
 }
 
-bool GrabberCallback::IsWanted(double SampleTime) {
+bool GrabberCallback::IsWanted(double SampleTime, IMediaSample* pSample) {
   if (outPattern[0] == '\0') return false;
   if (frameNumber < start) return false;
   if (end != 0 && frameNumber >= end) return false;
   if (byTime && !InTimeRange(SampleTime)) return false;
+  if (keyframesOnly && pSample->IsSyncPoint() != S_OK) return false;
   if (!slots_) slots_.emplace(dFrameRate);
   return slots_->Take(SampleTime);
 }

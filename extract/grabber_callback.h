@@ -52,6 +52,9 @@ class GrabberCallback : public ISampleGrabberCB {
   bool byTime = false;
   double timeStart = 0.0;
   double timeEnd = 0.0;
+  // -keyframes: only keyframes (IsSyncPoint) take slots and are written;
+  // the others are passed over.
+  bool keyframesOnly = false;
   // Whether each frame file written is listed in `manifest`.
   bool listFiles = false;
   char outPattern[256] = {};  // checked by the driver: one int conversion
@@ -70,6 +73,10 @@ class GrabberCallback : public ISampleGrabberCB {
   // The number of the frame being delivered: one extraction per object,
   // so each starts from 0.
   LONG frameNumber = 0;
+  // The graph's, in frames, with keyframesOnly: the current position is the
+  // number of the frame being delivered, where the graph passes over
+  // frames it doesn't decode; null: the frames are counted as they come.
+  IMediaSeeking* pSeeking = nullptr;
 
   // Waits until every frame handed to the writers is written or failed.
   void Drain();
@@ -111,8 +118,9 @@ class GrabberCallback : public ISampleGrabberCB {
     FrameFacts facts;
   };
 
-  // In the range and in a new slot: the slot is taken.
-  bool IsWanted(double SampleTime);
+  // In the range, a keyframe where only those are, and in a new slot: the
+  // slot is taken.
+  bool IsWanted(double SampleTime, IMediaSample* pSample);
   // In -time's range; past its end, the graph is told it is complete.
   bool InTimeRange(double SampleTime);
   FrameFacts FactsOf(IMediaSample* pSample) const;

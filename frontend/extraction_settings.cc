@@ -56,6 +56,7 @@ HRESULT ReadExtractionSettings(const RunSettings& settings, ExtractionOptions* o
     }
     options->manifest = settings.manifest;
   }
+  options->keyframes = settings.keyframes;
   return S_OK;
 }
 
@@ -63,6 +64,7 @@ HRESULT RefuseExtractionSettings(const RunSettings& settings) {
   if (settings.timeStart != nullptr) return Refuse("-time chooses the frames of a video: it takes no bitmap sequence.");
   if (settings.manifest != nullptr)
     return Refuse("-manifest lists the frame files of an extraction: it takes no bitmap sequence.");
+  if (settings.keyframes) return Refuse("-keyframes chooses the frames of a video: it takes no bitmap sequence.");
   return S_OK;
 }
 

@@ -86,6 +86,7 @@ constexpr Option kOptions[] = {
        line->settings.timeEnd = v[1];
      }},
     {"-manifest", "FILE", 1, [](char** v, CommandLine* line) { line->settings.manifest = v[0]; }},
+    {"-keyframes", "", 0, [](char**, CommandLine* line) { line->settings.keyframes = true; }},
     {"-size", "WxH", 1,
      [](char** v, CommandLine* line) { line->sizeRefusal = ReadSize(v[0], &line->settings.picture); }},
     {"-quality", "Q", 1,

@@ -1,6 +1,6 @@
 // The options at the front of the command line, in any order, repeatable,
 // the later one winning: "-range start end", "-framerate rate", "-time start
-// end", "-manifest FILE", "-size WxH", "-quality Q", and "--help" and
+// end", "-manifest FILE", "-keyframes", "-size WxH", "-quality Q", and "--help" and
 // "--version", which ask for no job.
 #pragma once
 
@@ -22,6 +22,7 @@ struct RunSettings {
   LPCSTR timeStart = nullptr;
   LPCSTR timeEnd = nullptr;
   LPCSTR manifest = nullptr;
+  bool keyframes = false;
 };
 
 // What the command line asks for besides a job.

@@ -46,6 +46,7 @@ static_assert(std::size(kLines) == 23);
 constexpr std::string_view kOptionLines[] = {
     "     -time start end  the frames from start to end seconds of the video (decimals; end 0: to its end)",
     "     -manifest FILE   also writes FILE, .csv or .json: each frame file's name, number, time, key and damage",
+    "     -keyframes       writes only the keyframes among the frames chosen, decoding no others",
     "     -size WxH        the size of the frames written or of the video made; 0 for one side follows the aspect",
     "     -quality Q       the quality of JPEG and WebP frames, 1 to 100 (JPEG on libjpeg's scale)",
     "     --help           this screen",

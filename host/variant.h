@@ -9,6 +9,7 @@ typedef WORD VARTYPE;
 constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_I4 = 3;
 constexpr VARTYPE VT_R4 = 4;
+constexpr VARTYPE VT_UI4 = 19;
 
 struct VARIANT {
   VARTYPE vt;
@@ -17,6 +18,7 @@ struct VARIANT {
   WORD wReserved3;
   union {
     LONG lVal;
+    ULONG ulVal;
     FLOAT fltVal;
   };
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "host/com_base.h"
+#include "host/variant.h"
 #include "media/identifiers.h"
 #include "media/media_types.h"
 
@@ -89,6 +90,17 @@ struct IMediaSeeking : IUnknown {
   virtual HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) = 0;
 };
 DECLARE_INTERFACE_ID(IMediaSeeking, IUnknown, IID_IMediaSeeking);
+
+// A decoder's settings. On this host the graph answers for its decoder,
+// before it runs: CODECAPI_AVDecVideoThumbnailGenerationMode (VT_UI4, 1 on)
+// decodes only keyframes, each delivered with its own number as the
+// graph's current position in frames while the grabber's callback has it.
+// E_NOTIMPL for a graph whose stream decodes no video, E_INVALIDARG for
+// any other setting or value.
+struct ICodecAPI : IUnknown {
+  virtual HRESULT SetValue(const GUID* Api, VARIANT* Value) = 0;
+};
+DECLARE_INTERFACE_ID(ICodecAPI, IUnknown, IID_ICodecAPI);
 
 struct IMediaControl : IUnknown {
   virtual HRESULT Run() = 0;

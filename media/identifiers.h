@@ -12,9 +12,11 @@ extern const GUID FORMAT_VideoInfo;
 extern const GUID FORMAT_VideoInfo2;
 extern const GUID TIME_FORMAT_FRAME;
 extern const GUID TIME_FORMAT_MEDIA_TIME;
+extern const GUID CODECAPI_AVDecVideoThumbnailGenerationMode;
 
 extern const IID IID_IBaseFilter;
 extern const IID IID_IMediaSeeking;
+extern const IID IID_ICodecAPI;
 extern const IID IID_IMediaControl;
 extern const IID IID_IMediaEvent;
 extern const IID IID_IMediaEventSink;

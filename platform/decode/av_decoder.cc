@@ -229,8 +229,14 @@ bool AvDecoder::Unchecked(int64_t number) const {
 
 AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* frame) {
   const auto drop = [&] { queue.Recycle(frame); };
-  const int64_t number = pass_.next++;
-  if (Unchecked(number) &&
+  const int64_t number = pass_.keyframes ? KeyframeNumber(*frame) : pass_.next++;
+  if (number < 0) {
+    drop();
+    return DecodeStatus::kOk;
+  }
+  // A keyframe-only decode numbers its frames from their packets, not as
+  // they come: what the seek's window lists is not checked.
+  if (!pass_.keyframes && Unchecked(number) &&
       (IsLostFrame(*frame) || frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
     drop();
     return DecodeStatus::kRestart;
@@ -240,7 +246,11 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
     drop();
     return DecodeStatus::kOk;
   }
-  queue.Push(frame, time);
+  if (number >= range_.stop) {
+    drop();
+    return DecodeStatus::kEnough;
+  }
+  queue.Push(frame, time, number);
   return number + 1 < range_.stop ? DecodeStatus::kOk : DecodeStatus::kEnough;
 }
 
@@ -276,6 +286,8 @@ void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
       queue.Finish(end.result);
       return;
     }
+    // The keyframes queued so far stay; every frame after them is decoded.
+    if (pass_.keyframes) range_.first = std::max(range_.first, pass_.next);
     hr = RewindToStart();
   }
   queue.Finish(hr);
@@ -291,12 +303,21 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
   int read = 0;
   bool held = pending;
   // The place of packet_ among the packets read.
+  if (held && PassedOver(*packet_)) {
+    av_packet_unref(packet_.get());
+    held = false;
+  }
   int64_t heldAt = held ? Account(*packet_) : kUnknown;
   for (;;) {
     // The demuxer reads one packet ahead of the decoder, so that what it
     // reports as it reads on (damage, a premature end) is known before the
     // frames of the packet before come out.
     read = ReadAhead(log, &reports);
+    if (pass_.keyframes && keyframesUntold_) {
+      av_packet_unref(packet_.get());
+      av_packet_unref(ahead_.get());
+      return {DecodeStatus::kRestart, S_OK};
+    }
     const int64_t aheadAt = read >= 0 ? Account(*ahead_) : kUnknown;
     // The last packet: what its frame number says of pictures lost is
     // known now, before its frame comes out.
@@ -336,7 +357,7 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
     if (read < 0) return read;
     if (ahead_->stream_index == index_) {
       reports->atTheEnd = false;
-      return read;
+      if (!PassedOver(*ahead_)) return read;
     }
     av_packet_unref(ahead_.get());
   }
@@ -347,14 +368,45 @@ AvDecoder::DecodeStatus AvDecoder::Drain(FrameQueue& queue) {
   if (status != DecodeStatus::kOk) return status;
   // A pass from a keyframe that ended before its frames were all there
   // was not the decode from the start.
-  if (Unchecked(pass_.next)) return DecodeStatus::kRestart;
+  if (!pass_.keyframes && Unchecked(pass_.next)) return DecodeStatus::kRestart;
   std::vector<FrameLedger::Slot> lost;
   pass_.ledger.Ended(&lost);
   for (const FrameLedger::Slot& slot : lost) {
     status = HandLost(queue, slot);
     if (status != DecodeStatus::kOk) return status;
   }
-  return Release(queue, 0);
+  status = Release(queue, 0);
+  // Every frame read counts, decoded or not, against what the index lists.
+  if (pass_.keyframes) pass_.next = std::max(pass_.next, pass_.keyframes->Frames());
+  return status;
+}
+
+bool AvDecoder::PassedOver(const AVPacket& packet) {
+  if (!keyframesOnly_ || keyframesUntold_) return false;
+  if (!pass_.firstRead) {
+    pass_.firstRead = true;
+    if (pass_.point.keyframe.pos < 0) seek_.RememberStart(packet);
+    if (!KeyframeNumbers::Tells(*input_, packet)) {
+      keyframesUntold_ = true;
+      return false;
+    }
+    pass_.keyframes.emplace(pass_.point.number);
+  }
+  if (!KeyframeNumbers::Places(packet)) {
+    // DecodePass starts again, decoding every frame.
+    keyframesUntold_ = true;
+    return false;
+  }
+  return !pass_.keyframes->Read(packet);
+}
+
+int64_t AvDecoder::KeyframeNumber(const AVFrame& frame) {
+  const int64_t pts = frame.pts != AV_NOPTS_VALUE ? frame.pts : frame.best_effort_timestamp;
+  if (pts == AV_NOPTS_VALUE) return IsLostFrame(frame) ? -1 : pass_.next++;
+  if (IsLostFrame(frame) && !pass_.keyframes->IsKeyframe(pts)) return -1;
+  const int64_t number = pass_.keyframes->NumberOf(pts);
+  pass_.next = number + 1;
+  return number;
 }
 
 int64_t AvDecoder::Account(AVPacket& packet) {

@@ -5,11 +5,13 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 
 #include "platform/decode/container_timestamps.h"
 #include "platform/decode/frame_clock.h"
 #include "platform/decode/frame_ledger.h"
 #include "platform/decode/frame_queue.h"
+#include "platform/decode/keyframe_numbers.h"
 #include "platform/decode/keyframe_seek.h"
 #include "platform/decode/picture_order.h"
 #include "platform/ffmpeg/av_log_capture.h"
@@ -39,6 +41,12 @@ class AvDecoder {
   // rejects is skipped. A frame lost to damaged data takes its number all
   // the same, and is queued as an empty frame (IsLostFrame).
   void Decode(FrameQueue& queue, const FrameRange& range);
+  // From now on, where `only`, only keyframes are decoded and queued, each
+  // with its true number, where the packets tell them (KeyframeNumbers):
+  // the packets of the others are read for their places only. Elsewhere,
+  // and from the first packet without a presentation timestamp on, every
+  // frame is decoded and queued as before, keyframes and others.
+  void DecodeKeyframesOnly(bool only) { keyframesOnly_ = only; }
 
  private:
   // What a step of the decode loop ends with.
@@ -46,7 +54,8 @@ class AvDecoder {
     kOk,           // go on
     kOutOfMemory,  // the decoder had no memory to take a packet or to give a frame
     kEnough,       // no frame is wanted any more: the range is complete, or the queue was closed
-    kRestart,      // the frames after a seek were not those expected: decode again from the start
+    kRestart,      // the frames after a seek were not those expected, or the packets can't tell the
+                   // keyframes: decode again from the start
   };
   // How one pass from a start point ended: kRestart, or `result` is how
   // the whole decode ended.
@@ -110,6 +119,13 @@ class AvDecoder {
   DecodeStatus NumberAndQueue(FrameQueue& queue, AVFrame* frame);
   // Whether frame `number` is one the seek's window still has to check.
   bool Unchecked(int64_t number) const;
+  // Whether the packet, read, is one of those that a keyframe-only
+  // decode passes over: its frame only takes its number.
+  bool PassedOver(const AVPacket& packet);
+  // The number of `frame`, out of the decoder or lost, in a keyframe-only
+  // decode; -1 for a lost frame that was not a keyframe's, which was never
+  // decoded.
+  int64_t KeyframeNumber(const AVFrame& frame);
   // A packet of the stream, read: its timestamps repaired, the ledger
   // takes it; its place among the packets read.
   int64_t Account(AVPacket& packet);
@@ -145,13 +161,21 @@ class AvDecoder {
     std::unique_ptr<PictureOrder> order;
     // Whether the last packet read was cut short.
     bool lastCorrupt = false;
+    // In a keyframe-only decode, from the pass's first packet on where the
+    // packets tell the keyframes: the places of the frames read.
+    bool firstRead = false;
+    std::optional<KeyframeNumbers> keyframes;
   };
 
   AVFormatContext* const input_;
   const int index_;
   const FrameSeeking seeking_;
+  bool keyframesOnly_ = false;
   // Raw MPEG video of any part, whose timestamps are only a count.
   const bool countedTimestamps_;
+  // A packet without a presentation timestamp was met: keyframes can't be
+  // told from the packets.
+  bool keyframesUntold_ = false;
   // Outlives the decoder, whose threads log to it until they end.
   DecoderErrors errors_;
   CodecContextPtr codec_;

@@ -39,9 +39,9 @@ void FrameQueue::SetHeld(size_t frames) {
 
 bool FrameQueue::Free() const { return !empty_.empty() && frames_.size() - empty_.size() < depth_ + held_; }
 
-void FrameQueue::Push(AVFrame* frame, double time) {
+void FrameQueue::Push(AVFrame* frame, double time, int64_t number) {
   std::lock_guard<std::mutex> hold(lock_);
-  ready_[(head_ + count_) % ready_.size()] = {frame, time};
+  ready_[(head_ + count_) % ready_.size()] = {frame, time, number};
   ++count_;
   changed_.notify_all();
 }
@@ -56,12 +56,13 @@ void FrameQueue::Finish(HRESULT result) {
   changed_.notify_all();
 }
 
-FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time) {
+FrameQueue::Popped FrameQueue::Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time, int64_t* number) {
   std::unique_lock<std::mutex> hold(lock_);
   if (!changed_.wait_for(hold, wait, [this] { return count_ > 0 || finished_; })) return Popped::kTimedOut;
   if (count_ == 0) return Popped::kEnded;
   *frame = ready_[head_].frame;
   *time = ready_[head_].time;
+  if (number != nullptr) *number = ready_[head_].number;
   head_ = (head_ + 1) % ready_.size();
   --count_;
   return Popped::kFrame;

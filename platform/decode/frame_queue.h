@@ -34,17 +34,19 @@ class FrameQueue {
   // depth.
   void SetHeld(size_t frames);
   size_t Capacity() const { return frames_.size(); }
-  // Producer: hands a decoded frame on, with its time in seconds.
-  void Push(AVFrame* frame, double time);
+  // Producer: hands a decoded frame on, with its time in seconds and its
+  // number (-1: not told).
+  void Push(AVFrame* frame, double time, int64_t number = -1);
   // Producer: no more frames; `result` tells how the decoding ended, and
   // the reason of a failure that the producer's thread was left with goes
   // with it.
   void Finish(HRESULT result);
 
   enum class Popped { kFrame, kTimedOut, kEnded };
-  // Consumer: the next decoded frame and its time, in order, waiting at
-  // most `wait`. After kEnded, Result() holds the producer's result.
-  Popped Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time);
+  // Consumer: the next decoded frame, its time and, where `number` isn't
+  // null, its number, in order, waiting at most `wait`. After kEnded,
+  // Result() holds the producer's result.
+  Popped Pop(std::chrono::milliseconds wait, AVFrame** frame, double* time, int64_t* number = nullptr);
   // Consumer: returns a delivered frame for reuse.
   void Recycle(AVFrame* frame);
   // Consumer: stops the producer, whose TakeEmpty gives null from now on.
@@ -66,6 +68,7 @@ class FrameQueue {
   struct Ready {
     AVFrame* frame;
     double time;
+    int64_t number;
   };
   // Decoded frames in a ring: `count_` of them from `head_` on.
   std::vector<Ready> ready_;

@@ -144,6 +144,10 @@ HRESULT KeyframeSeek::Rewind(AVPacket* packet) {
   return SeekToPacket(origin_, packet) ? S_OK : VFW_E_INVALID_FILE_FORMAT;
 }
 
+void KeyframeSeek::RememberStart(const AVPacket& packet) {
+  if (origin_.pos < 0 && origin_.seekTo == AV_NOPTS_VALUE) origin_ = RecordOf(packet).mark;
+}
+
 KeyframeSeek::Found KeyframeSeek::FromIndex(int64_t first, const Record& start, Window* window) {
   if (IndexedFrames(*stream_) < 0 || !start.key) return Found::kUnproven;
   const int entries = avformat_index_get_entries_count(stream_);

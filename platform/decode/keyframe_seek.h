@@ -74,6 +74,8 @@ class KeyframeSeek {
   HRESULT Seek(int64_t first, AVPacket* packet, SeekPoint* point);
   // Back to the stream's first packet, which `packet` then holds.
   HRESULT Rewind(AVPacket* packet);
+  // `packet` is the stream's first, read without a Seek: Rewind finds it.
+  void RememberStart(const AVPacket& packet);
 
  private:
   struct Record {

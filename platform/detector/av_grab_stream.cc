@@ -75,6 +75,12 @@ HRESULT AvGrabStream::FrameAtOrBefore(REFERENCE_TIME time, LONGLONG* frame) {
   return S_OK;
 }
 
+HRESULT AvGrabStream::DecodeKeyframesOnly(bool only) {
+  if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
+  decoder_->DecodeKeyframesOnly(only);
+  return S_OK;
+}
+
 HRESULT AvGrabStream::Stream(GraphRun& run) {
   if (decoder_ == nullptr) return VFW_E_WRONG_STATE;
   const DibFormat format = Rgb24Dib(grabber_->StreamFormat().bmiHeader);
@@ -124,11 +130,15 @@ HRESULT AvGrabStream::Deliver(GraphRun& run, const PlayRange& range, SampleFeed&
   for (;;) {
     InterfaceHolder<IMediaSample> sample;
     double time = 0;
-    const SampleFeed::Next next = feed.Take(run, &sample, &time);
+    int64_t numbered = -1;
+    const SampleFeed::Next next = feed.Take(run, &sample, &time, &numbered);
     if (next != SampleFeed::Next::kSample) return next == SampleFeed::Next::kEnded ? feed.Result() : S_FALSE;
     const REFERENCE_TIME at = std::llround(time * 1e7);
     bool more = !stops || at < range.stop;
     if (more && (range.frames || range.start <= 0 || at >= range.start)) {
+      // A keyframe-only decode passes over the frames between.
+      if (range.frames && numbered >= 0) number = numbered;
+      if (range.frames) run.ReportPosition(number);
       more = grabber_->Deliver(time, sample.get());
       feed.Delivered(sample.get());
       run.ReportPosition(range.frames ? ++number : std::max<REFERENCE_TIME>(at, 0));

@@ -32,6 +32,7 @@ class AvGrabStream final : public GraphStream {
   // Reads the file again, in an input of its own, where it can be read
   // twice; 0 for a pipe.
   HRESULT FrameAtOrBefore(REFERENCE_TIME time, LONGLONG* frame) override;
+  HRESULT DecodeKeyframesOnly(bool only) override;
   // Runs once: the decoder and its threads are gone when it returns.
   HRESULT Stream(GraphRun& run) override;
 
@@ -41,6 +42,7 @@ class AvGrabStream final : public GraphStream {
 
   // Hands the feed's samples to the grabber until the stream ends: in frame
   // positions all of them (the decoder queues only those of the range),
+  // each frame's number the graph's position while the grabber has it;
   // else those of the range's times.
   HRESULT Deliver(GraphRun& run, const PlayRange& range, SampleFeed& feed);
 

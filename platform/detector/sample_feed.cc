@@ -35,12 +35,12 @@ SampleFeed::SampleFeed(SampleAllocator* allocator, std::string source, AVRationa
 
 SampleFeed::~SampleFeed() { allocator_->Decommit(); }
 
-SampleFeed::Next SampleFeed::Take(GraphRun& run, InterfaceHolder<IMediaSample>* sample, double* time) {
+SampleFeed::Next SampleFeed::Take(GraphRun& run, InterfaceHolder<IMediaSample>* sample, double* time, int64_t* number) {
   sample->reset();
   if (FAILED(failure_)) return Next::kEnded;
   AVFrame* frame = nullptr;
   for (;;) {
-    const FrameQueue::Popped popped = queue_.Pop(kStopPoll, &frame, time);
+    const FrameQueue::Popped popped = queue_.Pop(kStopPoll, &frame, time, number);
     if (popped == FrameQueue::Popped::kEnded) return Next::kEnded;
     if (popped == FrameQueue::Popped::kFrame) break;
     if (run.StopRequested()) return Next::kStopped;

@@ -25,9 +25,10 @@ class SampleFeed {
   SampleFeed& operator=(const SampleFeed&) = delete;
 
   enum class Next { kSample, kEnded, kStopped };
-  // Waits for the next frame and a sample for it, or for the end of the
-  // stream (Result() then says how it ended) or a shutdown of the graph.
-  Next Take(GraphRun& run, InterfaceHolder<IMediaSample>* sample, double* time);
+  // Waits for the next frame and a sample for it, with its time and number
+  // (-1 when the decoder didn't tell it), or for the end of the stream
+  // (Result() then says how it ended) or a shutdown of the graph.
+  Next Take(GraphRun& run, InterfaceHolder<IMediaSample>* sample, double* time, int64_t* number);
   // After a sample's delivery: while the callback wants every frame (asks
   // for its bytes or keeps it), fewer frames are decoded ahead, the writes
   // setting the pace; while frames are skipped, more ride out a write.

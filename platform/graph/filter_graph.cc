@@ -178,6 +178,20 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
   return S_OK;
 }
 
+HRESULT FilterGraph::SetValue(const GUID* Api, VARIANT* Value) {
+  if (Api == nullptr || Value == nullptr) return E_POINTER;
+  if (*Api != CODECAPI_AVDecVideoThumbnailGenerationMode || Value->vt != VT_UI4 || Value->ulVal > 1) {
+    return E_INVALIDARG;
+  }
+  const std::shared_ptr<GraphStream> stream = Stream();
+  if (stream == nullptr) return VFW_E_NOT_CONNECTED;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (running_) return VFW_E_NOT_STOPPED;
+  }
+  return stream->DecodeKeyframesOnly(Value->ulVal == 1);
+}
+
 HRESULT FilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
                                        const GUID* pSourceFormat) {
   if (pTarget == nullptr) return E_POINTER;

@@ -39,8 +39,8 @@ class GraphRun {
   // given; a shutdown drops every one not complete.
   virtual bool KeepsOutput() const = 0;
   // Where the stream is, in the play range's units, for GetCurrentPosition:
-  // the time of the latest delivered sample, or the number of the frame
-  // after it.
+  // the time of the latest delivered sample, or in frames the number of the
+  // one being delivered, then of the frame after it.
   virtual void ReportPosition(LONGLONG position) = 0;
   virtual PlayRange Range() const = 0;
 };
@@ -66,12 +66,16 @@ class GraphStream {
   // (IMediaSeeking::ConvertTimeFormat). Called only while the stream isn't
   // running.
   virtual HRESULT FrameAtOrBefore(REFERENCE_TIME, LONGLONG*) { return E_INVALIDARG; }
+  // Whether only keyframes are decoded from now on (ICodecAPI's thumbnail
+  // mode); E_NOTIMPL for a stream that decodes no video. Called only while
+  // the stream isn't running.
+  virtual HRESULT DecodeKeyframesOnly(bool) { return E_NOTIMPL; }
   virtual HRESULT Stream(GraphRun& run) = 0;
 };
 
-class FilterGraph final
-    : public host::ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent, IMediaEventSink, IMediaSeeking>,
-      private GraphRun {
+class FilterGraph final : public host::ComObject<FilterGraph, IGraphBuilder, IMediaControl, IMediaEvent,
+                                                 IMediaEventSink, IMediaSeeking, ICodecAPI>,
+                          private GraphRun {
  public:
   // A new graph with one reference.
   static FilterGraph* Create();
@@ -100,6 +104,8 @@ class FilterGraph final
   HRESULT ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
                             const GUID* pSourceFormat) override;
   HRESULT SetPositions(LONGLONG* pCurrent, DWORD dwCurrentFlags, LONGLONG* pStop, DWORD dwStopFlags) override;
+  // ICodecAPI: the stream's decoder, before the graph runs.
+  HRESULT SetValue(const GUID* Api, VARIANT* Value) override;
 
  private:
   // Starts the streaming thread; throws what std::jthread throws.
