@@ -186,8 +186,8 @@ HRESULT AskForKeyframes(IFilterGraph* pGraph) {
   QueryTo(pGraph, &pCodec);
   if (!pCodec) return S_OK;
   VARIANT var{};
-  var.vt = VT_UI4;
-  var.ulVal = 1;
+  var.vt = VT_BOOL;
+  var.boolVal = VARIANT_TRUE;
   const HRESULT hr = pCodec->SetValue(&CODECAPI_AVDecVideoThumbnailGenerationMode, &var);
   if (hr == E_NOTIMPL) return S_OK;
   RETURN_IF_FAILED_TEXT("FAILED in pCodec->SetValue( &CODECAPI_AVDecVideoThumbnailGenerationMode, &var )", hr);

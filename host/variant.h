@@ -5,11 +5,15 @@
 #include "host/com_base.h"
 
 typedef WORD VARTYPE;
+typedef short VARIANT_BOOL;
+
+constexpr VARIANT_BOOL VARIANT_TRUE = -1;
+constexpr VARIANT_BOOL VARIANT_FALSE = 0;
 
 constexpr VARTYPE VT_EMPTY = 0;
 constexpr VARTYPE VT_I4 = 3;
 constexpr VARTYPE VT_R4 = 4;
-constexpr VARTYPE VT_UI4 = 19;
+constexpr VARTYPE VT_BOOL = 11;
 
 struct VARIANT {
   VARTYPE vt;
@@ -18,7 +22,7 @@ struct VARIANT {
   WORD wReserved3;
   union {
     LONG lVal;
-    ULONG ulVal;
+    VARIANT_BOOL boolVal;
     FLOAT fltVal;
   };
 };

@@ -92,7 +92,7 @@ struct IMediaSeeking : IUnknown {
 DECLARE_INTERFACE_ID(IMediaSeeking, IUnknown, IID_IMediaSeeking);
 
 // A decoder's settings. On this host the graph answers for its decoder,
-// before it runs: CODECAPI_AVDecVideoThumbnailGenerationMode (VT_UI4, 1 on)
+// before it runs: CODECAPI_AVDecVideoThumbnailGenerationMode (VT_BOOL, VARIANT_TRUE on)
 // decodes only keyframes, each delivered with its own number as the
 // graph's current position in frames while the grabber's callback has it.
 // E_NOTIMPL for a graph whose stream decodes no video, E_INVALIDARG for

@@ -180,7 +180,8 @@ HRESULT FilterGraph::GetCurrentPosition(LONGLONG* pCurrent) {
 
 HRESULT FilterGraph::SetValue(const GUID* Api, VARIANT* Value) {
   if (Api == nullptr || Value == nullptr) return E_POINTER;
-  if (*Api != CODECAPI_AVDecVideoThumbnailGenerationMode || Value->vt != VT_UI4 || Value->ulVal > 1) {
+  if (*Api != CODECAPI_AVDecVideoThumbnailGenerationMode || Value->vt != VT_BOOL ||
+      (Value->boolVal != VARIANT_TRUE && Value->boolVal != VARIANT_FALSE)) {
     return E_INVALIDARG;
   }
   const std::shared_ptr<GraphStream> stream = Stream();
@@ -189,7 +190,7 @@ HRESULT FilterGraph::SetValue(const GUID* Api, VARIANT* Value) {
     std::lock_guard<std::mutex> hold(lock_);
     if (running_) return VFW_E_NOT_STOPPED;
   }
-  return stream->DecodeKeyframesOnly(Value->ulVal == 1);
+  return stream->DecodeKeyframesOnly(Value->boolVal == VARIANT_TRUE);
 }
 
 HRESULT FilterGraph::ConvertTimeFormat(LONGLONG* pTarget, const GUID* pTargetFormat, LONGLONG Source,
