@@ -16,20 +16,6 @@ make_clip index_at_end.mp4 "${clip[@]}"
 ffmpeg -nostdin -loglevel error -f lavfi -i "nullsrc=s=256x256,geq=random(1)*255:128:128" -frames:v 1 \
   -f rawvideo -pix_fmt gray noise.raw
 
-# The md5 of each frame's pixels as a BMP holds them (rows bottom-up, BGR;
-# 320 pixels need no padding), by frame number.
-reference_md5s() {
-  ffmpeg -nostdin -loglevel error -i "$1" -vf vflip -pix_fmt bgr24 -f framemd5 - | grep -v '^#' |
-    awk -F', *' '{print NR - 1, $6}'
-}
-written_md5s() {
-  local bmp
-  for bmp in "$1"/f*.bmp; do
-    local name=${bmp##*/f}
-    echo "$((10#${name%.bmp})) $(tail -c +55 "$bmp" | md5sum | cut -d' ' -f1)"
-  done
-}
-
 # The frame numbers of a clip whose packets lie before byte $2, or whose
 # place comes at or after that of the first keyframe found from byte $3 on:
 # the frames that damage between the two leaves whole.
@@ -116,7 +102,12 @@ done
 # damaged one up to the next keyframe predict from it (what the decoder's
 # threads patch over the damage may differ from run to run). An AVI damaged
 # in the middle: the chunks after the damage keep the numbers its index
-# gives. Raw H.264 and HEVC, which have no timestamps: damage in a frame,
+# gives; in one with B-frames, damage in a B-frame leaves the frames
+# around it in their places, however the decoder's threads hand them on
+# (the index numbers its chunks in decoding order, not as they are shown);
+# and MPEG-2 copied into AVI, whose chunks have only decoding times: the
+# temporal references place its frames.
+# Raw H.264 and HEVC, which have no timestamps: damage in a frame,
 # and a P-frame whose start code is gone, which libavformat's parser joins
 # to the picture before it without a word: the frames after it keep their
 # numbers, and the B-frames shown before it that predict from it are
@@ -135,12 +126,16 @@ done
 # IDR picture without a word, and they are lost in their places.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
-# JPEG picture, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES
+# JPEG picture, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES|
+# COPIED FROM (a clip of that extension, then copied into the clip's
+# container)
 damage_cases=(
   "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 44 10|60|25 75|no"
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
+  "b_frame.avi|-c:v mpeg4 -bf 2|packet 13|5|5 40|no"
+  "mpeg2_copy.avi|-c:v mpeg2video -bf 2 -g 15|packet 20 0|8|10 40|no|ts"
   "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "concealed.h264|-c:v libx264 -bf 2|packet 32 40|16|25 75|no"
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"
@@ -155,9 +150,15 @@ damage_cases=(
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
-  IFS='|' read -r name encoder where bytes range same <<<"$row"
-  # shellcheck disable=SC2086
-  make_clip "clean_$name" "${damage_clip[@]}" $encoder
+  IFS='|' read -r name encoder where bytes range same copied <<<"$row"
+  if [ -n "$copied" ]; then
+    # shellcheck disable=SC2086
+    make_clip "source_$name.$copied" "${damage_clip[@]}" $encoder
+    make_clip "clean_$name" -i "source_$name.$copied" -c copy
+  else
+    # shellcheck disable=SC2086
+    make_clip "clean_$name" "${damage_clip[@]}" $encoder
+  fi
   if [ "$where" == middle ]; then
     at=$(($(stat -c %s "clean_$name") / 2))
   elif [[ "$where" == picture* ]]; then

@@ -19,6 +19,34 @@ for ext in mp4 mkv ts; do
     "$(printed)"
 done
 
+# AVI files with B-frames as ffmpeg writes them, encoded into AVI or copied
+# from MP4 or MPEG-TS: the index numbers chunks in decoding order (and
+# counts the empty ones between frames in a copy, at twice the rate), the
+# frames the decoder hands on last have no timestamp. Every frame is
+# written, the clean one of its number, at the default rate and at any
+# higher one.
+# NAME|FIRST ENCODING|COPIED FROM
+avi_clips=(
+  "mpeg4.avi|-c:v mpeg4 -bf 2 -q:v 4|"
+  "h264.avi|-c:v libx264 -bf 2 -g 15|mp4"
+  "mpeg2.avi|-c:v mpeg2video -bf 2 -g 15 -q:v 4|ts"
+)
+for row in "${avi_clips[@]}"; do
+  IFS='|' read -r name encoding copied <<<"$row"
+  source=$name
+  [ -z "$copied" ] || source=${name%.avi}.$copied
+  # shellcheck disable=SC2086
+  make_clip "$source" -f lavfi -i testsrc2=size=160x120:rate=30 -frames:v 90 $encoding
+  [ -z "$copied" ] || make_clip "$name" -i "$source" -c copy
+  for rate in 30 1000; do
+    mkdir "$name.$rate"
+    run_kadro -framerate $rate "$name" "$name.$rate/f%04d.bmp"
+    check_eq "$name at $rate status" 0 "$STATUS"
+    check_eq "$name at $rate files" "$(names "$name.$rate/f" 0 1 89)" "$(ls "$name.$rate"/*.bmp)"
+    check_eq "$name at $rate pixels" "$(reference_md5s "$name")" "$(written_md5s "$name.$rate")"
+  done
+done
+
 make_clip long.mp4 -f lavfi -i testsrc2=size=160x120:rate=30:duration=6 "${small[@]}"
 mkdir range
 run_kadro -range 50 150 long.mp4 'range/test%3.3d.bmp'

@@ -78,6 +78,20 @@ kept_frames() {
     NR == 1 || slot > last { print NR - 1; last = slot }'
 }
 
+# The md5 of each frame's pixels as a BMP holds them (rows bottom-up, BGR;
+# a width of a multiple of 4 needs no padding), by frame number.
+reference_md5s() {
+  ffmpeg -nostdin -loglevel error -i "$1" -vf vflip -pix_fmt bgr24 -f framemd5 - | grep -v '^#' |
+    awk -F', *' '{print NR - 1, $6}'
+}
+written_md5s() {
+  local bmp
+  for bmp in "$1"/f*.bmp; do
+    local name=${bmp##*/f}
+    echo "$((10#${name%.bmp})) $(tail -c +55 "$bmp" | md5sum | cut -d' ' -f1)"
+  done
+}
+
 # Starts kadro in the background with its standard output in LOG:
 # start_kadro LOG ARGS... sets $PID. A script's background job inherits
 # SIGINT ignored; kadro gets it back at its default, so that a test can

@@ -421,8 +421,7 @@ int64_t AvDecoder::Account(AVPacket& packet) {
 }
 
 bool AvDecoder::Ordered(const AVPacket& packet) const {
-  return pass_.order != nullptr &&
-         (countedTimestamps_ || (packet.pts == AV_NOPTS_VALUE && packet.dts == AV_NOPTS_VALUE));
+  return pass_.order != nullptr && (countedTimestamps_ || packet.pts == AV_NOPTS_VALUE || !pass_.ledger.Timed());
 }
 
 int64_t AvDecoder::OrderOf(const AVPacket& packet) {

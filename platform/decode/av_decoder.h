@@ -130,7 +130,9 @@ class AvDecoder {
   // takes it; its place among the packets read.
   int64_t Account(AVPacket& packet);
   // Whether the stream's own order places the packet's picture: a stream
-  // without timestamps, or whose timestamps only count its packets.
+  // without presentation times on every packet (an AVI file with
+  // B-frames holds only decoding times), or whose timestamps only count
+  // its packets.
   bool Ordered(const AVPacket& packet) const;
   // The order count of the packet's picture; from the first, the frames
   // the decoder may reorder are held back.

@@ -20,13 +20,16 @@ ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
   // data.
   if (numberedByIndex_ && packet.pos >= 8) {
     const int64_t indexed = KeyframeSeek::IndexedTimestamp(*stream_, packet.pos - 8);
-    if (indexed != AV_NOPTS_VALUE && indexed != packet.pts) {
-      // Where the count slips, chunks were skipped; a chunk without a time
-      // of its own takes the index's and says nothing of the count.
-      if (packet.pts != AV_NOPTS_VALUE) {
-        repair.skipped = indexed - packet.pts != countSlip_;
-        countSlip_ = indexed - packet.pts;
-      }
+    if (indexed != AV_NOPTS_VALUE && packet.pts == AV_NOPTS_VALUE) {
+      // A chunk without a time of its own (a picture that B-frames follow
+      // in decoding order) is shown later than its place in the index,
+      // which is a place in decoding order: it takes that as its decoding
+      // time only, and says nothing of the count.
+      packet.dts = indexed;
+    } else if (indexed != AV_NOPTS_VALUE && indexed != packet.pts) {
+      // Where the count slips, chunks were skipped.
+      repair.skipped = indexed - packet.pts != countSlip_;
+      countSlip_ = indexed - packet.pts;
       packet.pts = indexed;
       packet.dts = indexed;
     }

@@ -2,7 +2,9 @@
 // apart from decoding as ffmpeg's tool keeps its own in its demuxer. After
 // damage, the AVI demuxer numbers the chunks it finds again by their
 // count: the index, which lists each chunk by its header, says which frame
-// a chunk is. A raw Motion JPEG stream is numbered by libavformat's count
+// a chunk is, in decoding order (a chunk that B-frames follow, which the
+// demuxer gives no time, is shown later: its place is only its decoding
+// time). A raw Motion JPEG stream is numbered by libavformat's count
 // of packets: the pictures that ride in a packet with another one (their
 // start damaged) were lost, and the count falls behind by as many.
 #pragma once

@@ -21,13 +21,17 @@ FrameClock::FrameClock(const AVStream& stream)
       origin_(std::numeric_limits<double>::quiet_NaN()) {}
 
 double FrameClock::Next(const AVFrame& frame) {
-  if (frame.best_effort_timestamp == AV_NOPTS_VALUE) {
-    previous_ = std::isnan(previous_) ? 0.0 : previous_ + step_;
+  const bool stamped = frame.best_effort_timestamp != AV_NOPTS_VALUE;
+  if (!stamped) {
+    previous_ = std::isnan(previous_) ? 0.0 : previous_ + Step();
   } else {
     const double time = static_cast<double>(frame.best_effort_timestamp - startTime_) * av_q2d(timeBase_);
-    if (restarting_ && !std::isnan(previous_)) offset_ = previous_ + step_ - time;
+    if (restarting_ && !std::isnan(previous_)) offset_ = previous_ + Step() - time;
+    // Two frames with timestamps, one after the other, of one segment.
+    if (lastStamped_ && !restarting_ && time + offset_ > previous_) seen_ = time + offset_ - previous_;
     previous_ = time + offset_;
   }
+  lastStamped_ = stamped;
   restarting_ = false;
   return previous_;
 }

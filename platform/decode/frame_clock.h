@@ -1,6 +1,11 @@
 // The times of a stream's frames, in seconds from the stream's start, in
 // the order the decoder gives them: a frame's own timestamp, or for a frame
-// without one, the time of the frame before it plus one frame. Where the
+// without one, the time of the frame before it plus one frame. One frame
+// is the last step seen between two frames with timestamps, one after the
+// other, else one at the stream's rate: a rate the container gives may
+// count the empty chunks an AVI file holds between frames, or fields, and
+// the frames a decoder hands on last, without a timestamp, would come
+// closer than the others. Where the
 // timestamps start again (files joined end to end), the times go on: the
 // first frame of the new segment comes one frame after the last of the old.
 #pragma once
@@ -24,9 +29,17 @@ class FrameClock {
  private:
   AVRational timeBase_;
   int64_t startTime_;
+  // One frame: the last step seen, else the stream's rate's.
+  double Step() const { return seen_ > 0.0 ? seen_ : step_; }
+
   // One frame at the stream's rate; 0 when it has none.
   double step_;
+  // The last step between two frames with timestamps, one after the
+  // other; 0 before there were two.
+  double seen_ = 0.0;
   double previous_;
+  // The frame before had a timestamp.
+  bool lastStamped_ = false;
   // Added to the times of the current segment of timestamps.
   double offset_ = 0.0;
   // Counted(): the time of frame 0.

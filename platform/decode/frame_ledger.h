@@ -87,6 +87,10 @@ class FrameLedger {
   // After the decoder's drain: the frames lost at the end, in *lost.
   void Ended(std::vector<Slot>* lost);
 
+  // Every packet and frame so far had a timestamp: the frames are placed
+  // by them.
+  bool Timed() const { return timed_; }
+
  private:
   // The timestamp of the last frame handed on, before damage that begins
   // now; kUnknown without timestamps.
