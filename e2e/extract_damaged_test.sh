@@ -13,8 +13,7 @@ make_clip whole.mp4 "${clip[@]}" -movflags +faststart
 make_clip whole.mkv "${clip[@]}"
 make_clip index_at_end.mp4 "${clip[@]}"
 # 64 KiB of noise, the same on every run.
-ffmpeg -nostdin -loglevel error -f lavfi -i "nullsrc=s=256x256,geq=random(1)*255:128:128" -frames:v 1 \
-  -f rawvideo -pix_fmt gray noise.raw
+make_noise noise.raw 65536
 
 # The md5 of each frame's pixels as a BMP holds them (rows bottom-up, BGR;
 # 320 pixels need no padding), by frame number.
@@ -114,7 +113,11 @@ done
 # counts the same frames. Motion JPEG: a frame with undecoded blocks, which
 # hold the same in both runs. H.264 and HEVC: the frames decoded after a
 # damaged one up to the next keyframe predict from it (what the decoder's
-# threads patch over the damage may differ from run to run). An AVI damaged
+# threads patch over the damage may differ from run to run); HEVC's damage
+# is in a P-frame, whose B-frames shown before it are read after it, so
+# that the frames from damaged data follow one another from the first one
+# the run names (a whole frame among them, read before the damage, would
+# take a place in the count's files). An AVI damaged
 # in the middle: the chunks after the damage keep the numbers its index
 # gives. Raw H.264 and HEVC, which have no timestamps: damage in a frame,
 # and a P-frame whose start code is gone, which libavformat's parser joins
@@ -139,7 +142,7 @@ done
 damage_cases=(
   "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
-  "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 44 10|60|25 75|no"
+  "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 43 10|60|25 75|no"
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
   "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "concealed.h264|-c:v libx264 -bf 2|packet 32 40|16|25 75|no"

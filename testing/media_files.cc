@@ -16,6 +16,16 @@ std::string MakeMedia(const std::string& name, const std::string& arguments) {
   return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
+std::string MakeTurnedMedia(const std::string& name, const std::string& source, int degrees) {
+  // ffmpeg 6 and later say it with an input option, and ignore the rotate
+  // tag that earlier ones take.
+  static const bool inputOption =
+      std::system("ffmpeg -hide_banner -h long 2>/dev/null | grep -e -display_rotation >/dev/null") == 0;
+  const std::string turn = std::to_string(degrees);
+  return MakeMedia(name, inputOption ? "-display_rotation " + turn + " -i '" + source + "' -c copy"
+                                     : "-i '" + source + "' -c copy -metadata:s:v:0 rotate=" + turn);
+}
+
 int CountFrames(const std::string& path) {
   const std::string command =
       "ffprobe -v quiet -select_streams v:0 -count_frames -show_entries "

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "platform/ffmpeg/packet_place.h"
+
 namespace platform {
 namespace {
 
@@ -199,7 +201,7 @@ FrameLedger::Arrival FrameLedger::Received(const AVFrame& frame, std::vector<Slo
     // Its packet's place among those read, which the decoder keeps with
     // the frame: the frames decoded after damage are those read after it,
     // as late as the decoder's threads hand them on.
-    const int64_t read = frame.reordered_opaque;
+    const int64_t read = PacketPlace(frame);
     const auto seen = unseen_.find(read);
     const int64_t order = seen != unseen_.end() ? seen->second : AV_NOPTS_VALUE;
     // Its packet was read and its picture's header could not be: where

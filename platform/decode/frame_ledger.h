@@ -18,8 +18,8 @@
 // start code goes without a word), and in H.264 those that its frame
 // numbers show lost where the count starts again or ends, which the count
 // can't show; its frames are placed by their packets' places
-// among those read, which the decoder keeps with each frame in its
-// reordered_opaque. A frame from damaged data whose picture's order count
+// among those read, which the decoder keeps with each frame
+// (platform/ffmpeg/packet_place.h). A frame from damaged data whose picture's order count
 // could not be read, where others' can, is not written: wherever the
 // decoder hands it on, the gap its place leaves counts it lost.
 //

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ffmpeg/packet_place.h"
+
 namespace platform {
 namespace {
 
@@ -83,7 +85,7 @@ std::string Play(const std::vector<std::string>& events, double step = 1.0, bool
       std::string rest = event.substr(1 + used);
       if (event[1] == '?') {
         size_t readUsed = 0;
-        frame->reordered_opaque = std::stoll(rest, &readUsed);
+        SetPacketPlace(frame.get(), std::stoll(rest, &readUsed));
         rest = rest.substr(readUsed);
       }
 #ifdef AV_FRAME_FLAG_KEY
