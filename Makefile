@@ -1,6 +1,7 @@
 # The one entry for people: `make` builds the program, `make test` sets up,
 # builds with the sanitizers and runs every test, `make install` installs the
-# program and its manual page.
+# program and its manual page. `make test-debian13` runs `make test` in a
+# Debian 13 root (FFmpeg 7), made with debootstrap and kept for later runs.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BINDIR = $(DESTDIR)$(PREFIX)/bin
@@ -8,7 +9,7 @@ MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup test fuzz bench demo format format-check install uninstall clean
+.PHONY: all setup test test-debian13 fuzz bench demo format format-check install uninstall clean
 
 all:
 	./scripts/setup.sh
@@ -24,6 +25,9 @@ test:
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+test-debian13:
+	JOBS=$(JOBS) ./scripts/debian13.sh
 
 # The fuzz targets under clang's libFuzzer, each run for FUZZ_SECONDS.
 fuzz:

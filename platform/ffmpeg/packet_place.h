@@ -20,8 +20,7 @@ inline void CarryPacketPlaces([[maybe_unused]] AVCodecContext* context) {
 
 // Before `packet` is sent to `context`. Places count packets, which fit in
 // a pointer.
-inline void SetPacketPlace([[maybe_unused]] AVCodecContext* context, [[maybe_unused]] AVPacket* packet,
-                           int64_t place) {
+inline void SetPacketPlace([[maybe_unused]] AVCodecContext* context, [[maybe_unused]] AVPacket* packet, int64_t place) {
 #ifdef AV_CODEC_FLAG_COPY_OPAQUE
   packet->opaque = reinterpret_cast<void*>(static_cast<intptr_t>(place));
 #else
