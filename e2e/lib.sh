@@ -31,11 +31,14 @@ torn_bmps() {
 }
 
 # Makes a test clip with the ffmpeg command line: make_clip OUT [ffmpeg options...]
-# The default source is testsrc2 at 320x240, 30 fps, 2 s.
+# The encoders run 16 threads whatever the machine: their bytes change with
+# their threads, which would follow the machine's cores, and the damage
+# that tests place in a clip (placed with 16) must hit the same bytes on
+# every machine.
 make_clip() {
   local out=$1
   shift
-  ffmpeg -nostdin -loglevel error -y "$@" "$out" || fail "ffmpeg could not make $out"
+  ffmpeg -nostdin -loglevel error -y "$@" -threads 16 "$out" || fail "ffmpeg could not make $out"
 }
 
 # Writes BYTES bytes of noise to FILE, the same on every machine (ffmpeg's

@@ -12,7 +12,9 @@ const kadro_test::TempFolder& Scratch() {
 
 std::string MakeMedia(const std::string& name, const std::string& arguments) {
   const std::string path = Scratch().Path(name);
-  const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " '" + path + "'";
+  // As many encoding threads on every machine, as e2e/lib.sh's make_clip
+  // runs: the bytes don't follow the machine's cores.
+  const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " -threads 16 '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
