@@ -101,9 +101,12 @@ finish() {
   for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
     umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}"
   done
-  [ -z "$scratch" ] || rm -rf "$scratch"
+  # Never into a mount left behind (the machine's /dev).
+  [ -z "$scratch" ] || rm -rf --one-file-system "$scratch"
 }
 trap finish EXIT
+# A signal ends the script through its exit, and so through finish.
+trap 'exit 1' INT TERM HUP
 if $keep; then
   root=$cache/$suite-kept
   if [ ! -e "$root/.kadro-complete" ]; then
