@@ -29,11 +29,19 @@ run_kadro cut.ts 'cut/f%03d.bmp'
 check_eq "cut file status" 0 "$STATUS"
 check_eq "cut file frames" "$(seq -f 'cut/f%03g.bmp' 0 $((expected - 1)))" "$(ls cut/*.bmp)"
 
-# Two minutes of small frames, about two written a second: a run of about a
-# second, mostly decoding.
-make_clip long.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=120 -c:v libx264 -preset ultrafast
+# A run that lasts past the half second between progress lines however
+# fast the machine: the clip comes through a pipe that stalls for a second
+# and a half halfway.
+make_clip long.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=10 -c:v libx264 -preset ultrafast \
+  -movflags +faststart
+mkfifo stalling.mp4
+half=$(($(stat -c %s long.mp4) / 2))
+{ head -c "$half" long.mp4; sleep 1.5; tail -c +$((half + 1)) long.mp4; } >stalling.mp4 &
+writer=$!
 mkdir long
-run_kadro -framerate 1 long.mp4 'long/f%04d.bmp'
+run_kadro -framerate 1 stalling.mp4 'long/f%04d.bmp'
+# A writer still waiting for its reader would hold up the end of the test.
+kill "$writer" 2>/dev/null || true
 check_eq "long clip status" 0 "$STATUS"
 progress=$(printf '%s\n' "$OUT" | grep -c '^[0-9]\{1,3\}% finished$' || true)
 [ "$progress" -ge 1 ] || fail "no progress line in: $OUT"
