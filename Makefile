@@ -1,6 +1,7 @@
 # The one entry for people: `make` builds the program, `make test` sets up,
 # builds with the sanitizers and runs every test, `make install` installs the
-# program and its manual page.
+# program and its manual page. `make test-debian13` runs `make test` in a
+# Debian 13 root (FFmpeg 7), made with debootstrap and kept for later runs.
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 BINDIR = $(DESTDIR)$(PREFIX)/bin
@@ -8,7 +9,7 @@ MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup test fuzz bench demo format format-check install uninstall clean
+.PHONY: all setup test test-debian13 deb test-deb fuzz bench demo format format-check install uninstall clean
 
 all:
 	./scripts/setup.sh
@@ -24,6 +25,23 @@ test:
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
+
+test-debian13:
+	JOBS=$(JOBS) ./scripts/debian13.sh
+
+# The Debian package, build/kadro_<version>_<architecture>.deb, of a
+# Release build with Debian's build flags; test-deb checks it with lintian
+# and installs, runs and removes it in a clean Debian 12 root.
+deb:
+	./scripts/setup.sh deb
+	CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" \
+	  cmake -S . -B build/deb -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
+	cmake --build build/deb -j $(JOBS) --target kadro
+	./scripts/deb.sh build/deb
+
+test-deb: deb
+	./scripts/deb_check.sh build/kadro_*.deb
 
 # The fuzz targets under clang's libFuzzer, each run for FUZZ_SECONDS.
 fuzz:
@@ -46,15 +64,15 @@ bench: all
 demo: all
 	./scripts/demo.sh
 
-# The Release build, made first; KADRO=path installs that program as it is.
+# cmake --install of the Release build, made first; KADRO=path installs
+# the program of the build that path is in, as it is.
 ifeq ($(origin KADRO),undefined)
 KADRO = build/kadro
 install: all
 endif
 
 install:
-	install -D -m 755 "$(KADRO)" "$(BINDIR)/kadro"
-	install -D -m 644 doc/kadro.1 "$(MAN1DIR)/kadro.1"
+	DESTDIR="$(DESTDIR)" cmake --install "$(dir $(KADRO))" --prefix "$(PREFIX)"
 
 uninstall:
 	rm -f "$(BINDIR)/kadro" "$(MAN1DIR)/kadro.1"

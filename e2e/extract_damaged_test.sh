@@ -13,8 +13,7 @@ make_clip whole.mp4 "${clip[@]}" -movflags +faststart
 make_clip whole.mkv "${clip[@]}"
 make_clip index_at_end.mp4 "${clip[@]}"
 # 64 KiB of noise, the same on every run.
-ffmpeg -nostdin -loglevel error -f lavfi -i "nullsrc=s=256x256,geq=random(1)*255:128:128" -frames:v 1 \
-  -f rawvideo -pix_fmt gray noise.raw
+make_noise noise.raw 65536
 
 # The frame numbers of a clip whose packets lie before byte $2, or whose
 # place comes at or after that of the first keyframe found from byte $3 on:
@@ -100,7 +99,11 @@ done
 # counts the same frames. Motion JPEG: a frame with undecoded blocks, which
 # hold the same in both runs. H.264 and HEVC: the frames decoded after a
 # damaged one up to the next keyframe predict from it (what the decoder's
-# threads patch over the damage may differ from run to run). An AVI damaged
+# threads patch over the damage may differ from run to run); HEVC's damage
+# is in a P-frame, whose B-frames shown before it are read after it, so
+# that the frames from damaged data follow one another from the first one
+# the run names (a whole frame among them, read before the damage, would
+# take a place in the count's files). An AVI damaged
 # in the middle: the chunks after the damage keep the numbers its index
 # gives; in one with B-frames, damage in a B-frame leaves the frames
 # around it in their places, however the decoder's threads hand them on
@@ -132,7 +135,7 @@ done
 damage_cases=(
   "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
-  "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 44 10|60|25 75|no"
+  "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 43 10|60|25 75|no"
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
   "b_frame.avi|-c:v mpeg4 -bf 2|packet 13|5|5 40|no"
   "mpeg2_copy.avi|-c:v mpeg2video -bf 2 -g 15|packet 20 0|8|10 40|no|ts"

@@ -10,7 +10,7 @@ source "$(dirname "$0")/lib.sh"
 PYTHON=/usr/bin/python3
 make_clip clip.mp4 -f lavfi -i testsrc2=size=642x362:rate=30:duration=0.3 -c:v libx264 -pix_fmt yuv420p
 # Stored turned, as phones write it: every format is written upright.
-ffmpeg -nostdin -loglevel error -i clip.mp4 -c copy -metadata:s:v:0 rotate=90 turned.mp4
+turn_clip turned.mp4 clip.mp4 90
 make_clip clip10.mp4 -f lavfi -i testsrc2=size=130x74:rate=30:duration=0.1 -c:v libx264 -pix_fmt yuv420p10le
 
 # lines CLIP PATTERN: the run's lines but the progress ones, with the
@@ -116,8 +116,7 @@ for path in sys.stdin.read().split():
 # format, with the same lines and status as for BMP.
 make_clip whole.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -c:v libx264 -g 50 -pix_fmt yuv420p \
   -movflags +faststart
-ffmpeg -nostdin -loglevel error -f lavfi -i "nullsrc=s=128x128,geq=random(1)*255:128:128" -frames:v 1 \
-  -f rawvideo -pix_fmt gray noise.raw
+make_noise noise.raw 16384
 cp whole.mp4 damaged.mp4
 dd if=noise.raw of=damaged.mp4 bs=1 seek=$(($(stat -c %s damaged.mp4) / 2)) conv=notrunc status=none
 for extension in bmp png jpg; do

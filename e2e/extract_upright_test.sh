@@ -23,24 +23,24 @@ set_matrix() {
 make_clip base.mp4 -f lavfi -i testsrc2=size=642x360:rate=30:duration=0.1 -c:v libx264 -pix_fmt yuv420p
 make_clip base422.mp4 -f lavfi -i testsrc2=size=98x54:rate=30:duration=0.1 -c:v libx264 -pix_fmt yuv422p
 
-# name source rotate|matrix expected-rotation expected-size
+# name source rotateDEGREES|matrix expected-rotation expected-size
 cases=(
   "none base.mp4 - - 642,360"
-  "r90 base.mp4 rotate=90 90 360,642"
-  "r180 base.mp4 rotate=180 -180 642,360"
-  "r270 base.mp4 rotate=270 -90 360,642"
+  "r90 base.mp4 rotate90 90 360,642"
+  "r180 base.mp4 rotate180 -180 642,360"
+  "r270 base.mp4 rotate270 -90 360,642"
   "hflip base.mp4 -65536:0:0:65536 -180 642,360"
   "vflip base.mp4 65536:0:0:-65536 0 642,360"
   "transposed base.mp4 0:65536:65536:0 -90 360,642"
   "antitransposed base.mp4 0:-65536:-65536:0 90 360,642"
-  "r90_422 base422.mp4 rotate=90 90 54,98"
+  "r90_422 base422.mp4 rotate90 90 54,98"
 )
 for line in "${cases[@]}"; do
   read -r name source turn rotation size <<<"$line"
   clip="$name.mp4"
   case $turn in
     -) cp "$source" "$clip" ;;
-    rotate=*) make_clip "$clip" -i "$source" -c copy -metadata:s:v:0 "$turn" ;;
+    rotate*) turn_clip "$clip" "$source" "${turn#rotate}" ;;
     *) cp "$source" "$clip" && set_matrix "$clip" ${turn//:/ } ;;
   esac
   shown=$(ffprobe -v error -select_streams v:0 -show_entries stream_side_data=rotation -of csv=p=0 "$clip" | awk NF)

@@ -31,11 +31,40 @@ torn_bmps() {
 }
 
 # Makes a test clip with the ffmpeg command line: make_clip OUT [ffmpeg options...]
-# The default source is testsrc2 at 320x240, 30 fps, 2 s.
+# The encoders run 16 threads whatever the machine: their bytes change with
+# their threads, which would follow the machine's cores, and the damage
+# that tests place in a clip (placed with 16) must hit the same bytes on
+# every machine.
 make_clip() {
   local out=$1
   shift
-  ffmpeg -nostdin -loglevel error -y "$@" "$out" || fail "ffmpeg could not make $out"
+  ffmpeg -nostdin -loglevel error -y "$@" -threads 16 "$out" || fail "ffmpeg could not make $out"
+}
+
+# Writes BYTES bytes of noise to FILE, the same on every machine (ffmpeg's
+# own random sources change between its versions), a hash chain from a
+# fixed seed; the damage that tests make with it was placed with these
+# bytes: make_noise FILE BYTES
+make_noise() {
+  /usr/bin/python3 -c 'import hashlib, sys
+size = int(sys.argv[2])
+blocks = (hashlib.sha256(b"a" + i.to_bytes(4, "little")).digest() for i in range((size + 31) // 32))
+with open(sys.argv[1], "wb") as out:
+    out.write(b"".join(blocks)[:size])
+' "$1" "$2" || fail "could not write $1"
+}
+
+# Copies the video SOURCE to OUT as phones store a turned one, with a
+# display rotation of DEGREES in its stream (ffprobe's sign): ffmpeg 6 and
+# later say it with an input option, and ignore the rotate tag that
+# earlier ones take. turn_clip OUT SOURCE DEGREES
+turn_clip() {
+  # grep reads all of the help: ffmpeg must not meet a closed pipe.
+  if ffmpeg -hide_banner -h long 2>/dev/null | grep -e -display_rotation >/dev/null; then
+    make_clip "$1" -display_rotation "$3" -i "$2" -c copy
+  else
+    make_clip "$1" -i "$2" -c copy -metadata:s:v:0 rotate="$3"
+  fi
 }
 
 # Runs kadro with a time limit, keeping its standard output in $OUT and its

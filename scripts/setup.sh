@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Kadro needs and is missing: `setup.sh` for the build, and
-# `setup.sh test`, `setup.sh bench`, `setup.sh fuzz`, `setup.sh format` for
-# what the tests, the benchmark, the fuzzers and the formatter need on top. A library that pkg-config finds
+# `setup.sh test`, `setup.sh bench`, `setup.sh deb`, `setup.sh fuzz`,
+# `setup.sh format` for what the tests, the benchmark, the Debian package,
+# the fuzzers and the formatter need on top. A library that pkg-config finds
 # and a command on PATH count as present whoever installed them, so a
 # machine with FFmpeg and SDL2 from elsewhere needs no apt-get; only what is
 # really missing is installed, as Debian packages.
@@ -42,6 +43,11 @@ for job in "$@"; do
       checks+=("test -x /usr/bin/time")
       packages+=(time)
       ;;
+    deb)
+      need_command dpkg-shlibdeps dpkg-dev
+      need_command dpkg-buildflags dpkg-dev
+      need_command lintian lintian
+      ;;
     fuzz)
       # Debian's clang comes with libFuzzer.
       need_command clang++ clang
@@ -50,7 +56,7 @@ for job in "$@"; do
       need_command clang-format clang-format
       ;;
     *)
-      echo "setup: unknown need '$job' (test, bench, fuzz or format)" >&2
+      echo "setup: unknown need '$job' (test, bench, deb, fuzz or format)" >&2
       exit 2
       ;;
   esac

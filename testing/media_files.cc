@@ -12,8 +12,20 @@ const kadro_test::TempFolder& Scratch() {
 
 std::string MakeMedia(const std::string& name, const std::string& arguments) {
   const std::string path = Scratch().Path(name);
-  const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " '" + path + "'";
+  // As many encoding threads on every machine, as e2e/lib.sh's make_clip
+  // runs: the bytes don't follow the machine's cores.
+  const std::string command = "ffmpeg -nostdin -loglevel error -y " + arguments + " -threads 16 '" + path + "'";
   return std::system(command.c_str()) == 0 ? path : std::string();
+}
+
+std::string MakeTurnedMedia(const std::string& name, const std::string& source, int degrees) {
+  // ffmpeg 6 and later say it with an input option, and ignore the rotate
+  // tag that earlier ones take.
+  static const bool inputOption =
+      std::system("ffmpeg -hide_banner -h long 2>/dev/null | grep -e -display_rotation >/dev/null") == 0;
+  const std::string turn = std::to_string(degrees);
+  return MakeMedia(name, inputOption ? "-display_rotation " + turn + " -i '" + source + "' -c copy"
+                                     : "-i '" + source + "' -c copy -metadata:s:v:0 rotate=" + turn);
 }
 
 int CountFrames(const std::string& path) {

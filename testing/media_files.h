@@ -15,6 +15,11 @@ const kadro_test::TempFolder& Scratch();
 // file's path; empty when ffmpeg failed.
 std::string MakeMedia(const std::string& name, const std::string& arguments);
 
+// A copy of the video `source` as phones store a turned one, with a
+// display rotation of `degrees` in its stream (ffprobe's sign); empty when
+// ffmpeg failed.
+std::string MakeTurnedMedia(const std::string& name, const std::string& source, int degrees);
+
 // The number of frames that ffprobe decodes from the file's first video
 // stream; -1 when ffprobe failed.
 int CountFrames(const std::string& path);

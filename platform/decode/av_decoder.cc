@@ -74,6 +74,7 @@ HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr
   // the graph's threads want cores too.
   context->thread_count = std::min(av_cpu_count() + 1, kMostDecoderThreads);
   if (IntraOnly(*codec)) context->get_buffer2 = ClearedBuffer;
+  CarryPacketPlaces(context.get());
   errors->Listen(context.get());
   error = avcodec_open2(context.get(), codec, nullptr);
   // EAGAIN: a decoding thread could not start.
@@ -128,9 +129,12 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       seek_(input, index),
       pass_(*input, index) {}
 
-AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read) {
+AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* packet, int64_t read) {
   // What the decoder logs while it decodes the packet is told against it.
-  if (packet != nullptr) SetPacketPlace(*codec_, read);
+  if (packet != nullptr) {
+    SetPacketPlace(codec_.get(), packet, read);
+    errors_.Decoding(codec_.get(), read);
+  }
   for (;;) {
     const int sent = avcodec_send_packet(codec_.get(), packet);
     // A decoder that ran short of memory on any of its threads decodes no

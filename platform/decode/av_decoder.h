@@ -96,7 +96,7 @@ class AvDecoder {
   // The one decode loop of avcodec.h: sends `packet`, the one read
   // `read`th (null drains the decoder), and hands on every frame the
   // decoder has ready, all that are left after a drain.
-  DecodeStatus DecodePacket(FrameQueue& queue, const AVPacket* packet, int64_t read);
+  DecodeStatus DecodePacket(FrameQueue& queue, AVPacket* packet, int64_t read);
   // The frame just decoded into spare_: the ledger places it, after the
   // frames lost before it.
   DecodeStatus HandDecoded(FrameQueue& queue);

@@ -87,7 +87,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       std::string rest = event.substr(1 + used);
       if (event[1] == '?') {
         size_t readUsed = 0;
-        SetPacketPlace(*frame, std::stoll(rest, &readUsed));
+        SetPacketPlace(frame.get(), std::stoll(rest, &readUsed));
         rest = rest.substr(readUsed);
       }
 #ifdef AV_FRAME_FLAG_KEY

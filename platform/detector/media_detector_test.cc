@@ -229,9 +229,7 @@ TEST_F(MediaDetectorTest, GivesTheSidesOfTurnedVideosAsShown) {
       fake::MakeMedia("stored.mp4", "-f lavfi -i testsrc2=size=322x240:rate=25:duration=0.2 -c:v libx264");
   ASSERT_FALSE(stored.empty());
   for (const auto& c : cases) {
-    const std::string path =
-        fake::MakeMedia("turned" + std::to_string(c.rotate) + ".mp4",
-                        "-i " + stored + " -c copy -metadata:s:v:0 rotate=" + std::to_string(c.rotate));
+    const std::string path = fake::MakeTurnedMedia("turned" + std::to_string(c.rotate) + ".mp4", stored, c.rotate);
     ASSERT_FALSE(path.empty());
     Recorder recorder;
     recorder.fetchBytes = true;

@@ -1,6 +1,8 @@
 #include "platform/ffmpeg/av_log_capture.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <set>
@@ -30,12 +32,12 @@ void InstallCallback() {
   std::call_once(installed, [] { av_log_set_callback(OnLog); });
 }
 
-// The DecoderErrors alive: a codec context's opaque is taken for one only
-// when it is one of them. Never destroyed: a decoder's thread may log while
+// The DecoderErrors alive: a codec context's opaque is taken for one's
+// place only when it is in one of their rings. Never destroyed: a decoder's thread may log while
 // the process ends.
 struct Listeners {
   std::mutex lock;
-  std::set<const DecoderErrors*> alive;
+  std::set<DecoderErrors*> alive;
 };
 Listeners& TheListeners() {
   static Listeners* const listeners = new Listeners;
@@ -74,6 +76,7 @@ void AvLogCapture::Take(const void* source, int level, const char* format, va_li
 }
 
 DecoderErrors::DecoderErrors() {
+  for (Place& place : places_) place.owner = this;
   InstallCallback();
   Listeners& listeners = TheListeners();
   const std::lock_guard hold(listeners.lock);
@@ -87,7 +90,9 @@ DecoderErrors::~DecoderErrors() {
 }
 
 void DecoderErrors::Listen(AVCodecContext* context) {
-  context->opaque = this;
+  // One place for the context itself, one for each of its frame threads.
+  context->thread_count = std::min(context->thread_count, kPlaces - 1);
+  Decoding(context, -1);
   if (context->get_buffer2 != Allocate) allocate_ = context->get_buffer2;
   context->get_buffer2 = Allocate;
 #if FF_API_THREAD_SAFE_CALLBACKS
@@ -101,10 +106,26 @@ void DecoderErrors::Listen(AVCodecContext* context) {
 #endif
 }
 
+void DecoderErrors::Decoding(AVCodecContext* context, int64_t place) {
+  places_[next_].read = place;
+  context->opaque = &places_[next_];
+  next_ = (next_ + 1) % kPlaces;
+}
+
+DecoderErrors* DecoderErrors::Holding(const void* opaque) {
+  const auto at = reinterpret_cast<uintptr_t>(opaque);
+  // Compared as numbers: `opaque` may point anywhere.
+  for (DecoderErrors* listener : TheListeners().alive) {
+    const auto first = reinterpret_cast<uintptr_t>(listener->places_.data());
+    if (at >= first && at < first + sizeof listener->places_) return listener;
+  }
+  return nullptr;
+}
+
 int DecoderErrors::Allocate(AVCodecContext* context, AVFrame* frame, int flags) {
   // Only a context this listens to has this get_buffer2, and it is freed
   // before this is.
-  auto* const self = static_cast<DecoderErrors*>(context->opaque);
+  DecoderErrors* const self = static_cast<const Place*>(context->opaque)->owner;
   const int error = self->allocate_.load()(context, frame, flags);
   if (error == AVERROR(ENOMEM)) self->outOfMemory_ = true;
   return error;
@@ -126,13 +147,13 @@ void DecoderErrors::Logged(const void* source, int level, const char* format) {
   if (context->opaque == nullptr || !av_codec_is_decoder(context->codec)) return;
   Listeners& listeners = TheListeners();
   const std::lock_guard hold(listeners.lock);
-  if (listeners.alive.count(static_cast<const DecoderErrors*>(context->opaque)) == 0) return;
-  auto* listener = static_cast<DecoderErrors*>(context->opaque);
+  DecoderErrors* const listener = Holding(context->opaque);
+  if (listener == nullptr) return;
   if (!listener->outOfMemory_ && !MemoryToSpare()) listener->outOfMemory_ = true;
   const std::lock_guard holdListener(listener->lock_);
   // Nothing may be thrown back into the decoder's thread.
   try {
-    listener->packets_.push_back(PacketPlace(*context));
+    listener->packets_.push_back(static_cast<const Place*>(context->opaque)->read);
   } catch (const std::bad_alloc&) {
     listener->outOfMemory_ = true;
   }

@@ -4,6 +4,7 @@
 // every other message is dropped, so that nothing reaches standard error.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdarg>
 #include <cstdint>
@@ -43,11 +44,13 @@ class AvLogCapture {
 
 // The packets a decoder logged errors on, whichever of its threads decoded
 // them: a decoder made to tell them here logs them against the packet it
-// was decoding, whose place the caller put in the context before sending
-// it (SetPacketPlace; frame threads keep it with the packet). The decoder
-// logs what it could not decode and conceals, even where the frame it
-// gives says nothing of it: as an error, or only in the line of what it
-// concealed.
+// was decoding, whose place the caller tells before sending it. The place
+// rides in the context's opaque, which the library copies into a frame
+// thread's context with each packet it hands that thread: one of a ring of
+// places, each kept until the threads have all moved on. The decoder logs
+// what it could not decode and conceals, even
+// where the frame it gives says nothing of it: as an error, or only in the
+// line of what it concealed.
 //
 // Its threads' failed allocations are not all told as such: FFmpeg's
 // H.264 decoder says a packet it had no memory to split into units is
@@ -62,8 +65,12 @@ class DecoderErrors {
   DecoderErrors& operator=(const DecoderErrors&) = delete;
 
   // The decoder `context`, before it is opened and after its get_buffer2
-  // is set, tells its errors and its failed buffers here.
+  // and thread count are set, tells its errors and its failed buffers
+  // here. It decodes on fewer threads than the ring has places.
   void Listen(AVCodecContext* context);
+  // What `context` logs from here until the next call is told against the
+  // packet at `place`.
+  void Decoding(AVCodecContext* context, int64_t place);
   // The packets logged since the last call, in the order logged.
   std::vector<int64_t> Take();
   // Whether the decoder ran short of memory.
@@ -76,7 +83,19 @@ class DecoderErrors {
   using GetBuffer = int (*)(AVCodecContext*, AVFrame*, int);
   // The context's get_buffer2, which tells when it had no memory.
   static int Allocate(AVCodecContext* context, AVFrame* frame, int flags);
+  // The listener alive whose ring holds `opaque`, a context's, or null;
+  // under the listeners' lock.
+  static DecoderErrors* Holding(const void* opaque);
 
+  // A place is written again only after as many packets as the ring has
+  // places were sent since, each to the next frame thread in turn.
+  struct Place {
+    DecoderErrors* owner = nullptr;
+    std::atomic<int64_t> read{-1};
+  };
+  static constexpr int kPlaces = 64;
+  std::array<Place, kPlaces> places_;
+  int next_ = 0;
   std::mutex lock_;
   std::vector<int64_t> packets_;
   std::atomic<GetBuffer> allocate_{nullptr};

@@ -35,6 +35,14 @@ struct OutputFormatDeleter {
     avformat_free_context(context);
   }
 };
+// The bytes that avio_alloc_context's write callback takes: const since
+// FFmpeg 7.
+#if LIBAVFORMAT_VERSION_MAJOR >= 61
+using AvioBytes = const uint8_t;
+#else
+using AvioBytes = uint8_t;
+#endif
+
 // I/O made with avio_alloc_context, with the buffer it holds by then
 // (libavformat may have replaced the one it was given).
 struct IoContextDeleter {

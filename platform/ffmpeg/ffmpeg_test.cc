@@ -6,7 +6,7 @@
 
 namespace {
 
-int Append(void* opaque, uint8_t* bytes, int size) {
+int Append(void* opaque, platform::AvioBytes* bytes, int size) {
   static_cast<std::string*>(opaque)->append(reinterpret_cast<const char*>(bytes), static_cast<size_t>(size));
   return size;
 }

@@ -112,7 +112,7 @@ void OutputFile::Drop() {
   file_->Drop();
 }
 
-int OutputFile::WriteOut(void* opaque, uint8_t* bytes, int size) {
+int OutputFile::WriteOut(void* opaque, AvioBytes* bytes, int size) {
   auto* self = static_cast<OutputFile*>(opaque);
   const int error = host::WriteAll(self->file_->Descriptor(), bytes, static_cast<size_t>(size));
   if (error == 0) return size;

@@ -45,7 +45,7 @@ class OutputFile {
  private:
   explicit OutputFile(std::unique_ptr<host::PendingFile> file) : file_(std::move(file)) {}
 
-  static int WriteOut(void* opaque, uint8_t* bytes, int size);
+  static int WriteOut(void* opaque, AvioBytes* bytes, int size);
   static int64_t SeekOut(void* opaque, int64_t offset, int whence);
   static int OpenAgain(AVFormatContext* muxer, AVIOContext** io, const char* url, int flags, AVDictionary** options);
   static int CloseAgain(AVFormatContext* muxer, AVIOContext* io);

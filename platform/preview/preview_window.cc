@@ -12,10 +12,14 @@
 namespace platform {
 namespace {
 
-// Lets go of SDL's video, and of all SDL's state once nothing uses it.
+// Lets go of SDL's video, of all SDL's state once nothing uses it, and of
+// what SDL keeps for this thread: the graph's threads are not SDL's, whose
+// own it frees when they end, and SDL 2.32's video start leaves its last
+// error there.
 void QuitVideo() {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(0) == 0) SDL_Quit();
+  SDL_TLSCleanup();
 }
 
 bool IsSet(const char* name) {
