@@ -27,7 +27,7 @@ void MediaSample::Bind(AVFrame* frame, const std::string& reason, double time, A
     streamTime_ = av_rescale_q(frame->pts, timeBase, AVRational{1, 10000000});
   }
   lost_ = IsLostFrame(*frame);
-  key_ = !lost_ && frame->key_frame != 0;
+  key_ = !lost_ && IsKeyFrame(*frame);
   if (!lost_) {
     concealed_ = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
     const AVPixFmtDescriptor* pixels = av_pix_fmt_desc_get(AVPixelFormat(frame->format));
