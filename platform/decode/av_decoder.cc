@@ -285,8 +285,10 @@ bool AvDecoder::SkipsAhead(int64_t number, double time, int64_t pts) {
 HRESULT AvDecoder::SkipAhead() {
   const int64_t next = pass_.next;
   const int64_t readTo = pass_.lastDts;
-  HRESULT hr = Renew();
-  if (FAILED(hr)) return hr;
+  // A seek empties the decoder, as starting a new one would.
+  pass_ = Pass(*input_, index_);
+  avcodec_flush_buffers(codec_.get());
+  errors_.Take();
   SeekPoint point;
   // The index gives decoding times only: a keyframe that a frame shown
   // past the limit comes before gives way to the one before it.
@@ -308,7 +310,7 @@ HRESULT AvDecoder::SkipAhead() {
   if (seek_.SeekAhead(next, packet_.get(), &point) != S_OK) {
     av_packet_unref(packet_.get());
     point = SeekPoint{};
-    hr = seek_.Rewind(packet_.get());
+    const HRESULT hr = seek_.Rewind(packet_.get());
     if (FAILED(hr)) return hr;
   }
   pass_.point = std::move(point);
