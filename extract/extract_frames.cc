@@ -28,6 +28,10 @@
 
 namespace {
 
+// The highest rate told to the grabber: slots of half a second and more,
+// which a keyframe may lie inside.
+constexpr double kMostSparseRate = 2.0;
+
 const GraphWaitTexts kExtractionWait = {
     "FAILED in pEvent->WaitForCompletion( 500, &EventCode )",
     "FAILED in pEvent->WaitForCompletion( INFINITE, &EventCode )",
@@ -100,6 +104,33 @@ HRESULT AskForSize(ISampleGrabber* pGrabber, const PictureOptions& picture, LONG
   return S_OK;
 }
 
+// Whether the grabber is told the rate (ThinToRate): a rate whose slots
+// are long enough to span keyframes, where frames take slots from the first
+// one on, not only inside what -time or -keyframes chooses.
+bool StatesRate(const ExtractionOptions& options, double dFrameRate) {
+  return dFrameRate <= kMostSparseRate && !options.byTime && !options.keyframes;
+}
+
+// Asks the grabber for the frames of the rate, as a VIDEOINFOHEADER's
+// AvgTimePerFrame: a graph that can seeks past frames that no slot takes.
+// The callback still chooses by the slots' rule among the frames it gets.
+HRESULT ThinToRate(ISampleGrabber* pGrabber, double dFrameRate) {
+  MediaTypeHolder connected;
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )",
+                        pGrabber->GetConnectedMediaType(connected.get()));
+  if (connected->pbFormat == nullptr || connected->cbFormat < sizeof(VIDEOINFOHEADER)) return S_OK;
+  VIDEOINFOHEADER format;
+  std::memcpy(&format, connected->pbFormat, sizeof format);
+  const double units = 1e7 / dFrameRate;
+  // A rate past one frame every 100 ns asks for every frame.
+  format.AvgTimePerFrame = units < 9.2e18 ? std::llround(units) : 0;
+  AM_MEDIA_TYPE mt = *connected.get();
+  mt.cbFormat = sizeof format;
+  mt.pbFormat = reinterpret_cast<BYTE*>(&format);
+  RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetMediaType( &mt )", pGrabber->SetMediaType(&mt));
+  return S_OK;
+}
+
 // Fills the callback from the grabber's connected format and the run's
 // settings. The format block must hold a VIDEOINFOHEADER.
 HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR outPattern, LONG start, LONG end,
@@ -130,7 +161,7 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
 // and *Stop are the range in the graph's time format, for the progress
 // lines; *frameCount is the stream's frame count where the graph counts
 // frames.
-HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end,
+HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end, double dFrameRate,
                      const ExtractionOptions& options, REFERENCE_TIME* Start, REFERENCE_TIME* Stop,
                      LONGLONG* frameCount) {
   const HRESULT frames = pSeeking->IsFormatSupported(&TIME_FORMAT_FRAME);
@@ -149,9 +180,10 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
                         pSeeking->SetTimeFormat(&TIME_FORMAT_FRAME));
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
   *frameCount = Duration;
-  // A graph that decodes only keyframes passes over the frames between:
-  // its position is the number of the frame being delivered.
-  if (options.keyframes) callback.pSeeking = pSeeking;
+  // A graph that decodes only keyframes, or seeks past frames the rate
+  // doesn't take, passes over the frames between: its position is the
+  // number of the frame being delivered.
+  if (options.keyframes || StatesRate(options, dFrameRate)) callback.pSeeking = pSeeking;
   // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
   if (options.byTime) {
@@ -264,6 +296,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
   if (options.picture.Sized()) RETURN_IF_FAILED_REPORTED(AskForSize(pGrabber.get(), options.picture, aspectX, aspectY));
   RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate));
+  if (StatesRate(options, dFrameRate)) RETURN_IF_FAILED_REPORTED(ThinToRate(pGrabber.get(), dFrameRate));
 
   FILTER_INFO fi;
   std::memset(&fi, 0, sizeof fi);
@@ -284,7 +317,8 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   REFERENCE_TIME Start = 0;
   REFERENCE_TIME Stop = 0;
   if (pSeeking) {
-    RETURN_IF_FAILED_REPORTED(SetPlayRange(pSeeking.get(), callback, start, end, options, &Start, &Stop, &frames));
+    RETURN_IF_FAILED_REPORTED(
+        SetPlayRange(pSeeking.get(), callback, start, end, dFrameRate, options, &Start, &Stop, &frames));
   }
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",

@@ -504,6 +504,42 @@ TEST_F(ExtractFramesTest, ARateThatIsNoFiniteNumberAboveZeroIsRefusedBeforeAnyth
   EXPECT_TRUE(folder_.Names().empty());
 }
 
+// A rate of 2 or less goes to the grabber as its type's AvgTimePerFrame,
+// the size it has left alone; a higher rate, or one that -time or
+// -keyframes chooses inside of, is not told. (The graph, which plays no
+// frame positions here, numbers no frame: the e2e tests show a real
+// graph's positions numbering the frames it seeks to.)
+TEST_F(ExtractFramesTest, TellsTheGrabberALowRate) {
+  const struct {
+    double rate;
+    bool byTime;
+    bool keyframes;
+    REFERENCE_TIME asked;  // 0: no SetMediaType
+  } cases[] = {
+      {0.1, false, false, 100000000}, {2.0, false, false, 5000000}, {2.5, false, false, 0},
+      {30.0, false, false, 0},        {0.1, true, false, 0},        {0.1, false, true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.rate << (c.byTime ? " -time" : "") << (c.keyframes ? " -keyframes" : ""));
+    fake::Platform platform;
+    platform.framePositions = false;
+    DeliverFrames(platform, 1);
+    ExtractionOptions options;
+    options.byTime = c.byTime;
+    options.keyframes = c.keyframes;
+    testing::internal::CaptureStdout();
+    const HRESULT hr = ExtractFrames("in.avi", pattern_.c_str(), 0, 0, c.rate, options);
+    testing::internal::GetCapturedStdout();
+    // The fake's frame is no keyframe, nor does -time find it.
+    if (!c.byTime && !c.keyframes) {
+      EXPECT_EQ(hr, S_OK);
+    }
+    EXPECT_EQ(platform.frameTimeAsked, c.asked);
+    EXPECT_EQ(platform.calls.CallsOf("SampleGrabber.SetMediaType"), c.asked != 0 ? Strings{"video 4x2x24"} : Strings{});
+    EXPECT_EQ(platform.width, 4);
+  }
+}
+
 // The size goes to the grabber as the VIDEOINFOHEADER of its media type,
 // before the callback learns the connected format; a side of 0 follows
 // the stream's aspect. Without a size the grabber's type is left alone.

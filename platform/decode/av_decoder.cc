@@ -21,6 +21,7 @@
 #include "platform/decode/av_decoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -40,6 +41,9 @@ constexpr int kMostDecoderThreads = 12;
 // The most frames held back while a stream without timestamps is placed by
 // its pictures' order counts (H.264 reorders at most 16).
 constexpr size_t kMostHeld = 16;
+// The least time to the next slot for which a thinned decode looks for a
+// keyframe to seek to: shorter gaps hold no keyframe worth a seek.
+constexpr double kLeastSkip = 0.5;
 
 // A buffer from the library's pool, cleared as a fresh one is: where the
 // decoder leaves a damaged picture undecoded, it shows the same every time
@@ -124,6 +128,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       index_(index),
       seeking_(seeking),
       countedTimestamps_(CountedTimestamps(*input)),
+      indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -254,15 +259,79 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
     drop();
     return DecodeStatus::kEnough;
   }
+  const int64_t pts = IsLostFrame(*frame) ? AV_NOPTS_VALUE : frame->best_effort_timestamp;
   queue.Push(frame, time, number);
-  return number + 1 < range_.stop ? DecodeStatus::kOk : DecodeStatus::kEnough;
+  if (number + 1 >= range_.stop) return DecodeStatus::kEnough;
+  return SkipsAhead(number, time, pts) ? DecodeStatus::kSkip : DecodeStatus::kOk;
 }
 
-HRESULT AvDecoder::RewindToStart() {
+bool AvDecoder::SkipsAhead(int64_t number, double time, int64_t pts) {
+  if (keepRate_ <= 0.0 || seeking_ != FrameSeeking::kKeyframe || keyframesOnly_ || !indexed_ || countedTimestamps_ ||
+      holding_ > 0 || pts == AV_NOPTS_VALUE || !std::isfinite(time)) {
+    return false;
+  }
+  // The slots' rule: a frame at `time` is in slot floor((time + margin) *
+  // rate), and the next slot's first frame is at `start` or after it.
+  const double margin = std::min(0.005, 0.25 / keepRate_);
+  const double start = (std::floor((time + margin) * keepRate_) + 1.0) / keepRate_ - margin;
+  const double ahead = start - time;
+  if (!(ahead >= kLeastSkip)) return false;
+  // Short of it by more than a rate stated in 100 ns units can be off.
+  const double before = ahead - (1e-6 * std::fabs(start) + 1e-6);
+  const AVStream& stream = *input_->streams[index_];
+  const double ticks = std::floor(before / av_q2d(stream.time_base));
+  if (!(ticks < 1e15)) return false;
+  skipLimit_ = pts + static_cast<int64_t>(ticks);
+  skipTo_ = KeyframeSeek::IndexedKeyframeBefore(*input_->streams[index_], skipLimit_, pass_.lastDts);
+  return skipTo_ > number + 1;
+}
+
+HRESULT AvDecoder::SkipAhead() {
+  const int64_t next = pass_.next;
+  const int64_t readTo = pass_.lastDts;
+  // A seek empties the decoder, as starting a new one would.
+  pass_ = Pass(*input_, index_);
+  avcodec_flush_buffers(codec_.get());
+  errors_.Take();
+  SeekPoint point;
+  // The index gives decoding times only: a keyframe that a frame shown
+  // past the limit comes before gives way to the one before it.
+  for (int tries = 0; tries < 2 && skipTo_ > next; ++tries) {
+    if (seek_.SeekAhead(skipTo_, packet_.get(), &point) != S_OK) break;
+    if (point.shownBefore <= skipLimit_) {
+      range_.first = std::max(range_.first, skipTo_);
+      pass_.point = std::move(point);
+      pass_.next = pass_.point.number;
+      return S_OK;
+    }
+    av_packet_unref(packet_.get());
+    skipTo_ = KeyframeSeek::IndexedKeyframeBefore(*input_->streams[index_], point.keyframe.dts - 1, readTo);
+  }
+  // Back to the first frame not queued yet, decoding every frame on.
+  av_packet_unref(packet_.get());
+  keepRate_ = 0.0;
+  range_.first = std::max(range_.first, next);
+  if (seek_.SeekAhead(next, packet_.get(), &point) != S_OK) {
+    av_packet_unref(packet_.get());
+    point = SeekPoint{};
+    const HRESULT hr = seek_.Rewind(packet_.get());
+    if (FAILED(hr)) return hr;
+  }
+  pass_.point = std::move(point);
+  pass_.next = pass_.point.number;
+  return S_OK;
+}
+
+HRESULT AvDecoder::Renew() {
   pass_ = Pass(*input_, index_);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
   // What the decoder before logged was of the pass before.
   errors_.Take();
+  return hr;
+}
+
+HRESULT AvDecoder::RewindToStart() {
+  const HRESULT hr = Renew();
   if (FAILED(hr)) return hr;
   return seek_.Rewind(packet_.get());
 }
@@ -286,12 +355,18 @@ void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
     // What a pass that ended early held back goes no further.
     for (AVFrame* frame : held_) queue.Recycle(frame);
     held_.clear();
+    if (end.status == DecodeStatus::kSkip) {
+      hr = SkipAhead();
+      continue;
+    }
     if (end.status != DecodeStatus::kRestart) {
       queue.Finish(end.result);
       return;
     }
     // The keyframes queued so far stay; every frame after them is decoded.
     if (pass_.keyframes) range_.first = std::max(range_.first, pass_.next);
+    // From the start, every frame is decoded.
+    keepRate_ = 0.0;
     hr = RewindToStart();
   }
   queue.Finish(hr);
@@ -414,6 +489,11 @@ int64_t AvDecoder::KeyframeNumber(const AVFrame& frame) {
 }
 
 int64_t AvDecoder::Account(AVPacket& packet) {
+  // A pass from no keyframe starts at the stream's first packet, which a
+  // skip ahead finds the index from.
+  if (!pass_.started && pass_.point.keyframe.pos < 0 && keepRate_ > 0.0) seek_.RememberStart(packet);
+  pass_.started = true;
+  pass_.lastDts = packet.dts == AV_NOPTS_VALUE ? INT64_MAX : std::max(pass_.lastDts, packet.dts);
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
   if (repair.skipped) pass_.ledger.RecordDemuxerDamage();

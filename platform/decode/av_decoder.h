@@ -47,6 +47,15 @@ class AvDecoder {
   // and from the first packet without a presentation timestamp on, every
   // frame is decoded and queued as before, keyframes and others.
   void DecodeKeyframesOnly(bool only) { keyframesOnly_ = only; }
+  // From now on, where `rate` > 0, frames are wanted only as a thinning to
+  // `rate` takes them (the first reaching each slot of 1 / rate seconds
+  // from the first frame, up to the smaller of 5 ms and a quarter slot
+  // early): where the next slot starts past a keyframe that the index
+  // shows exact to decode from, the decode seeks to it, and the frames
+  // between are neither decoded nor queued. The frames queued are still
+  // all those from there on; the rate only says which are certainly not
+  // wanted.
+  void KeepRate(double rate) { keepRate_ = rate; }
 
  private:
   // What a step of the decode loop ends with.
@@ -56,6 +65,7 @@ class AvDecoder {
     kEnough,       // no frame is wanted any more: the range is complete, or the queue was closed
     kRestart,      // the frames after a seek were not those expected, or the packets can't tell the
                    // keyframes: decode again from the start
+    kSkip,         // the next frame wanted lies past a keyframe: seek to it (SkipAhead)
   };
   // How one pass from a start point ended: kRestart, or `result` is how
   // the whole decode ended.
@@ -72,6 +82,15 @@ class AvDecoder {
   // After frames that didn't come as the seek expected: a new decoder, from
   // the stream's first packet.
   HRESULT RewindToStart();
+  // A new pass and decoder, the input not yet moved.
+  HRESULT Renew();
+  // Whether the frame just queued, numbered `number`, at `time` seconds
+  // and `pts`, leaves the next frame that the rate wants past a keyframe
+  // not read yet: skipTo_ and skipLimit_ say where.
+  bool SkipsAhead(int64_t number, double time, int64_t pts);
+  // Seeks to keyframe skipTo_; where that is not exact, back to the first
+  // frame not queued yet, and the rate is no longer kept.
+  HRESULT SkipAhead();
   // Reads and decodes until the range is complete, the file ends, the
   // decode fails or must start again; `pending`: the first packet is in
   // packet_ already.
@@ -167,14 +186,25 @@ class AvDecoder {
     // packets tell the keyframes: the places of the frames read.
     bool firstRead = false;
     std::optional<KeyframeNumbers> keyframes;
+    // Whether a packet was read, and the decoding time of the last
+    // (INT64_MAX when one had none).
+    bool started = false;
+    int64_t lastDts = INT64_MIN;
   };
 
   AVFormatContext* const input_;
   const int index_;
   const FrameSeeking seeking_;
   bool keyframesOnly_ = false;
+  double keepRate_ = 0.0;
+  // Where a skip goes: a keyframe's number, and the latest timestamp a
+  // frame before it may be shown at.
+  int64_t skipTo_ = -1;
+  int64_t skipLimit_ = INT64_MIN;
   // Raw MPEG video of any part, whose timestamps are only a count.
   const bool countedTimestamps_;
+  // The container's index lists every frame.
+  const bool indexed_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;

@@ -114,6 +114,19 @@ int64_t KeyframeSeek::FramesBeforeKeyframeAt(AVFormatContext* input, int index, 
   return chosen;
 }
 
+int64_t KeyframeSeek::IndexedKeyframeBefore(AVStream& stream, int64_t timestamp, int64_t readTo) {
+  int64_t frames = 0;
+  int64_t chosen = -1;
+  const int entries = avformat_index_get_entries_count(&stream);
+  for (int i = 0; i < entries; ++i) {
+    const AVIndexEntry& entry = *avformat_index_get_entry(&stream, i);
+    if (entry.timestamp > timestamp) break;
+    if (IsKey(entry) && entry.timestamp > readTo) chosen = frames;
+    if (!IsDiscarded(entry)) ++frames;
+  }
+  return chosen;
+}
+
 HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   *point = SeekPoint{};
   // A pipe or a FIFO can't be read twice: it is decoded from where it is.
@@ -121,6 +134,7 @@ HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   if (!ReadPacket(packet)) return S_FALSE;
   const Record start = RecordOf(*packet);
   origin_ = start.mark;
+  originKey_ = start.key;
   moved_ = false;
   // A stream without timestamps (raw H.264), or with those libavformat
   // makes up by counting packets, shows no seek to be exact: it is decoded
@@ -140,12 +154,28 @@ HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   return Rewind(packet);
 }
 
+HRESULT KeyframeSeek::SeekAhead(int64_t first, AVPacket* packet, SeekPoint* point) {
+  *point = SeekPoint{};
+  if (origin_.pos < 0 && origin_.seekTo == AV_NOPTS_VALUE) return S_FALSE;
+  const Record start{origin_, originKey_, false};
+  Window window;
+  if (FromIndex(first, start, &window) == Found::kKeyframe && Check(window, first, point) &&
+      SeekToPacket(point->keyframe, packet)) {
+    return S_OK;
+  }
+  *point = SeekPoint{};
+  return S_FALSE;
+}
+
 HRESULT KeyframeSeek::Rewind(AVPacket* packet) {
   return SeekToPacket(origin_, packet) ? S_OK : VFW_E_INVALID_FILE_FORMAT;
 }
 
 void KeyframeSeek::RememberStart(const AVPacket& packet) {
-  if (origin_.pos < 0 && origin_.seekTo == AV_NOPTS_VALUE) origin_ = RecordOf(packet).mark;
+  if (origin_.pos >= 0 || origin_.seekTo != AV_NOPTS_VALUE) return;
+  const Record record = RecordOf(packet);
+  origin_ = record.mark;
+  originKey_ = record.key;
 }
 
 KeyframeSeek::Found KeyframeSeek::FromIndex(int64_t first, const Record& start, Window* window) {
@@ -242,6 +272,7 @@ bool KeyframeSeek::Check(const Window& window, int64_t first, SeekPoint* point) 
   point->keyframe = key.mark;
   point->number = window.number;
   point->times = std::move(times);
+  point->shownBefore = shownBefore;
   return true;
 }
 

@@ -41,6 +41,9 @@ struct SeekPoint {
   // The timestamps the frames from `number` up to `first` are to have, in
   // order: the decode checks them before it hands any frame on.
   std::vector<int64_t> times;
+  // The latest timestamp of a frame numbered below `number`, as the
+  // packets around the keyframe show it; INT64_MIN for none.
+  int64_t shownBefore = INT64_MIN;
 };
 
 class KeyframeSeek {
@@ -67,11 +70,21 @@ class KeyframeSeek {
   // count. Reads `input` from where it is, and leaves it anywhere.
   static int64_t FramesBeforeKeyframeAt(AVFormatContext* input, int index, int64_t timestamp);
 
+  // For a stream whose index lists every frame: the number of the last
+  // keyframe decoded at or before `timestamp` and after `readTo` (the
+  // decoding time of the last packet read), -1 where there is none. Reads
+  // nothing; its presentation time is known only once it is sought.
+  static int64_t IndexedKeyframeBefore(AVStream& stream, int64_t timestamp, int64_t readTo);
+
   // Leaves `input` where the decode of the frames from `first` (> 0) on
   // starts, with that point in *point; `packet` holds the first packet to
   // decode, or nothing when decoding goes on with the next packet read.
   // Fails only when the stream's start can't be found again.
   HRESULT Seek(int64_t first, AVPacket* packet, SeekPoint* point);
+  // As Seek, from anywhere in a stream whose index lists every frame and
+  // whose first packet is known (read by Seek, or RememberStart): S_FALSE
+  // where the index shows no exact keyframe, leaving `input` anywhere.
+  HRESULT SeekAhead(int64_t first, AVPacket* packet, SeekPoint* point);
   // Back to the stream's first packet, which `packet` then holds.
   HRESULT Rewind(AVPacket* packet);
   // `packet` is the stream's first, read without a Seek: Rewind finds it.
@@ -113,6 +126,7 @@ class KeyframeSeek {
   AVStream* const stream_;
   // The stream's first packet, and whether the input has been read past it.
   PacketMark origin_;
+  bool originKey_ = false;
   bool moved_ = false;
 };
 

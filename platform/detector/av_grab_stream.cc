@@ -90,6 +90,8 @@ HRESULT AvGrabStream::Stream(GraphRun& run) {
   ALLOCATOR_PROPERTIES actual;
   HRESULT hr = allocator->SetProperties(&request, &actual);
   if (FAILED(hr)) return hr;
+  const REFERENCE_TIME frameTime = grabber_->FrameTimeWanted();
+  decoder_->KeepRate(frameTime > 0 ? 1e7 / static_cast<double>(frameTime) : 0.0);
   SampleFeed feed(allocator.get(), input_->url != nullptr ? input_->url : "", input_->streams[index_]->time_base);
   if (!feed.Queue().Valid()) return E_OUTOFMEMORY;
   const PlayRange range = run.Range();

@@ -1,6 +1,7 @@
 #include "platform/graph/sample_grabber.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 #include "host/error_info.h"
@@ -30,6 +31,11 @@ VIDEOINFOHEADER SampleGrabber::StreamFormat() {
   std::lock_guard<std::mutex> hold(lock_);
   streaming_ = true;
   return format_;
+}
+
+REFERENCE_TIME SampleGrabber::FrameTimeWanted() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return frameTimeWanted_;
 }
 
 bool SampleGrabber::Deliver(double sampleTime, IMediaSample* sample) {
@@ -69,6 +75,10 @@ HRESULT SampleGrabber::SetMediaType(const AM_MEDIA_TYPE* pType) {
   std::lock_guard<std::mutex> hold(lock_);
   if (streaming_) return VFW_E_WRONG_STATE;
   format_ = Rgb24Format(dib.width, dib.height, format_.AvgTimePerFrame);
+  VIDEOINFOHEADER asked;
+  // DibFromMediaType took only a VIDEOINFOHEADER's block, whole.
+  std::memcpy(&asked, pType->pbFormat, sizeof asked);
+  frameTimeWanted_ = std::max<REFERENCE_TIME>(asked.AvgTimePerFrame, 0);
   return S_OK;
 }
 

@@ -23,6 +23,10 @@ class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber
   // The format the grabber is connected with as its stream starts, which
   // SetMediaType can't change from then on.
   VIDEOINFOHEADER StreamFormat();
+  // The time between the frames that the last SetMediaType asked for, in
+  // 100 ns units (its VIDEOINFOHEADER's AvgTimePerFrame): a stream thinned
+  // to that rate from its first frame; 0 for every frame.
+  REFERENCE_TIME FrameTimeWanted();
 
   // Hands a sample to the callback. False once a one-shot grabber has had
   // its sample: the stream is to end.
@@ -34,6 +38,7 @@ class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber
   // connects the grabber again with it: the pictures are scaled to that
   // size, in the same conversion that makes their RGB. Another type is
   // VFW_E_TYPE_NOT_ACCEPTED; once the stream has started, VFW_E_WRONG_STATE.
+  // Its AvgTimePerFrame is the frame time wanted (FrameTimeWanted).
   HRESULT SetMediaType(const AM_MEDIA_TYPE* pType) override;
   HRESULT GetConnectedMediaType(AM_MEDIA_TYPE* pType) override;
   // Only FALSE: no operation reads a kept copy back.
@@ -51,6 +56,7 @@ class SampleGrabber final : public host::ComObject<SampleGrabber, ISampleGrabber
   std::mutex lock_;
   VIDEOINFOHEADER format_;
   bool streaming_ = false;
+  REFERENCE_TIME frameTimeWanted_ = 0;
   FilterGraph* graph_;
   InterfaceHolder<ISampleGrabberCB> callback_;
   LONG method_ = 0;

@@ -45,6 +45,8 @@ class Platform {
   LONG height = 2;
   WORD bitCount = 24;
   bool connectedFormat = true;  // false: the connected type has no format block
+  // The AvgTimePerFrame of the last type the grabber was set to.
+  REFERENCE_TIME frameTimeAsked = 0;
 
   // Frames that the graph delivers to the grabber's callback after Run,
   // lending at most `buffers` samples at once: the next waits for one that

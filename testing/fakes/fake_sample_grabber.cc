@@ -27,6 +27,7 @@ HRESULT FakeSampleGrabber::SetMediaType(const AM_MEDIA_TYPE* pType) {
   const auto* format = reinterpret_cast<const VIDEOINFOHEADER*>(pType->pbFormat);
   platform_.width = format->bmiHeader.biWidth;
   platform_.height = format->bmiHeader.biHeight;
+  platform_.frameTimeAsked = format->AvgTimePerFrame;
   return S_OK;
 }
 

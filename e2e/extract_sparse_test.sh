@@ -1,0 +1,50 @@
+# A run thinned to a low rate seeks from keyframe to keyframe past the
+# frames no slot takes: its files and manifest are, name for name and byte
+# for byte, those of the same run decoding every frame from the start.
+# Minute-long clips with a keyframe every 2 s: H.264 with B-frames, HEVC,
+# VP9 and MPEG-2 with closed GOPs in mp4 (whose index lists every frame);
+# HEVC with open GOPs (no keyframe shown exact to start from) and VP9 in
+# WebM (no index of every frame), which are decoded on; a variable-rate
+# clip.
+source "$(dirname "$0")/lib.sh"
+
+clip=(-f lavfi -i testsrc2=size=64x48:rate=30:duration=60)
+keys=(-g 60 -keyint_min 60)
+make_clip h264.mp4 "${clip[@]}" -c:v libx264 "${keys[@]}" -sc_threshold 0 -bf 3 -pix_fmt yuv420p
+make_clip hevc.mp4 "${clip[@]}" -c:v libx265 -x265-params keyint=60:min-keyint=60:scenecut=0:open-gop=0:log-level=error \
+  -pix_fmt yuv420p
+make_clip hevc_open.mp4 "${clip[@]}" -c:v libx265 -x265-params keyint=60:min-keyint=60:scenecut=0:log-level=error \
+  -pix_fmt yuv420p
+make_clip vp9.mp4 "${clip[@]}" -c:v libvpx-vp9 "${keys[@]}" -deadline realtime -cpu-used 8
+make_clip vp9.webm -i vp9.mp4 -c copy
+make_clip mpeg2.mp4 "${clip[@]}" -c:v mpeg2video "${keys[@]}" -bf 2 -flags +cgop -sc_threshold 1000000000
+make_clip vfr.mp4 "${clip[@]}" -vf "setpts='if(lt(N,400),N,N*1.37)/30/TB'" -fps_mode vfr -c:v libx264 \
+  "${keys[@]}" -bf 2
+
+for file in h264.mp4 hevc.mp4 hevc_open.mp4 vp9.mp4 vp9.webm mpeg2.mp4 vfr.mp4; do
+  while read -r options; do
+    what="$file $options"
+    for run in sparse full; do
+      rm -rf out && mkdir out
+      if [ $run = sparse ]; then
+        run_kadro $options -manifest out.csv "$file" 'out/f%05d.bmp'
+      else
+        STATUS=0
+        timeout 120 "$KADRO_FROM_START" $options -manifest out.csv "$file" 'out/f%05d.bmp' >/dev/null || STATUS=$?
+      fi
+      check_eq "$what: $run status" 0 "$STATUS"
+      rm -rf $run && mv out $run && mv out.csv $run.csv
+    done
+    [ "$(ls sparse | wc -l)" -gt 1 ] || fail "$what: no frames"
+    check_eq "$what: frames" "$(ls full)" "$(ls sparse)"
+    check_eq "$what: manifest" "$(cat full.csv)" "$(cat sparse.csv)"
+    for name in sparse/*; do
+      cmp -s "$name" "full/${name#sparse/}" || fail "$what: $name differs from the frame a decode from the start gives"
+    done
+  done <<'CASES'
+-framerate 0.1
+-framerate 0.5
+-framerate 0.3
+-range 200 1500 -framerate 0.1
+CASES
+done
