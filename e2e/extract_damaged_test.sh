@@ -123,10 +123,13 @@ done
 # its start code: the order counts show nothing, the frame numbers of the
 # B-frames decoded after it do. A P-frame lost whose frame number is 0
 # (where the numbers wrap): the decoder drops the frames after it up to the
-# IDR picture without a word, and they are lost in their places.
+# IDR picture without a word, and they are lost in their places. HEVC in
+# MPEG-TS cut inside a packet: its last picture, which the decoder takes
+# as whole without a word, is counted.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
-# JPEG picture, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES|
+# JPEG picture, or the middle of the file)|BYTES (of noise there, or "cut":
+# the file ends there)|RANGE|SAME DAMAGED FILES|
 # COPIED FROM (a clip of that extension, then copied into the clip's
 # container)
 damage_cases=(
@@ -147,6 +150,7 @@ damage_cases=(
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
+  "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -171,14 +175,19 @@ for row in "${damage_cases[@]}"; do
       read -r pos size < <(ffprobe -v error -select_streams v:0 -show_entries frame=pkt_pos,pkt_size -of \
         default=nw=1 "clean_$name" | grep '^pkt_' | paste -d' ' - - | sed -n "${packet}p" | sed 's/[^0-9 ]//g')
     else
-      # ffprobe writes the fields in its own order: size, pos.
+      # ffprobe writes the fields in its own order: size, pos (and an empty
+      # line after a packet with side data, in MPEG-TS).
       IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
-        "clean_$name" | sed -n "${packet}p")
+        "clean_$name" | grep . | sed -n "${packet}p")
     fi
     at=$((pos + ${from:-size / 2}))
   fi
-  cp "clean_$name" "$name"
-  dd if=noise.raw of="$name" bs=1 seek="$at" count="$bytes" conv=notrunc status=none
+  if [ "$bytes" == cut ]; then
+    head -c "$at" "clean_$name" >"$name"
+  else
+    cp "clean_$name" "$name"
+    dd if=noise.raw of="$name" bs=1 seek="$at" count="$bytes" conv=notrunc status=none
+  fi
   mkdir "$name.clean" "$name.full" "$name.range"
   run_kadro "clean_$name" "$name.clean/f%03d.bmp"
   check_eq "$name: undamaged status" 0 "$STATUS"
@@ -210,8 +219,8 @@ for row in "${damage_cases[@]}"; do
     [ -z "$wrong" ] || fail "$name, $run run: frames other than the clean ones, not counted: $wrong"
   done
   # Every frame of the clean decode is written or counted as not written
-  # (one lost at the end too).
-  check_eq "$name: frames written or counted" "$(ls "$name.clean" | wc -l)" $(($(ls "$name.full" | wc -l) + ${lost:-0}))
+  # (one lost at the end too), but those a cut took.
+  [ "$bytes" == cut ] || check_eq "$name: frames written or counted" "$(ls "$name.clean" | wc -l)" $(($(ls "$name.full" | wc -l) + ${lost:-0}))
   read -r first stop <<<"$range"
   check_eq "$name: frames counted in the range" "$(awk -v a="$first" -v b="$stop" \
     '{ n = substr($0, 2, 3) + 0 } n >= a && n < b' "$name.full.counted")" "$(cat "$name.range.counted")"

@@ -28,6 +28,7 @@
 
 #include "host/error_info.h"
 #include "media/media_types.h"
+#include "platform/decode/transport_stream_tail.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/lost_frame.h"
@@ -123,6 +124,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       index_(index),
       seeking_(seeking),
       countedTimestamps_(CountedTimestamps(*input)),
+      cutInsidePacket_(TransportStreamCut(*input, index)),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -410,6 +412,9 @@ int64_t AvDecoder::KeyframeNumber(const AVFrame& frame) {
 }
 
 int64_t AvDecoder::Account(AVPacket& packet) {
+  // What the demuxer gives once it met the end of a file cut inside a
+  // packet of the stream lacks what the cut took.
+  if (cutInsidePacket_ && avio_feof(input_->pb)) packet.flags |= AV_PKT_FLAG_CORRUPT;
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
   if (repair.skipped) pass_.ledger.RecordDemuxerDamage();

@@ -175,6 +175,8 @@ class AvDecoder {
   bool keyframesOnly_ = false;
   // Raw MPEG video of any part, whose timestamps are only a count.
   const bool countedTimestamps_;
+  // An MPEG-TS file cut short inside a packet of the stream.
+  const bool cutInsidePacket_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;
