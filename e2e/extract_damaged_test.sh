@@ -125,11 +125,14 @@ done
 # (where the numbers wrap): the decoder drops the frames after it up to the
 # IDR picture without a word, and they are lost in their places. HEVC in
 # MPEG-TS cut inside a packet: its last picture, which the decoder takes
-# as whole without a word, is counted.
+# as whole without a word, is counted. A hole of zeros in MPEG-TS longer
+# than its demuxer searches for a sync byte before it gives up: the run
+# reads on past it, the frames it took are counted as not written, and
+# those after it keep their numbers.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
-# JPEG picture, or the middle of the file)|BYTES (of noise there, or "cut":
-# the file ends there)|RANGE|SAME DAMAGED FILES|
+# JPEG picture, or the middle of the file)|BYTES (of noise there, "zeros N"
+# zero bytes there, or "cut": the file ends there)|RANGE|SAME DAMAGED FILES|
 # COPIED FROM (a clip of that extension, then copied into the clip's
 # container)
 damage_cases=(
@@ -151,6 +154,7 @@ damage_cases=(
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
   "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
+  "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -184,6 +188,10 @@ for row in "${damage_cases[@]}"; do
   fi
   if [ "$bytes" == cut ]; then
     head -c "$at" "clean_$name" >"$name"
+  elif [[ "$bytes" == zeros* ]]; then
+    cp "clean_$name" "$name"
+    dd if=/dev/zero of="$name" bs=64K count="${bytes#zeros }" iflag=count_bytes seek="$at" oflag=seek_bytes \
+      conv=notrunc status=none
   else
     cp "clean_$name" "$name"
     dd if=noise.raw of="$name" bs=1 seek="$at" count="$bytes" conv=notrunc status=none

@@ -350,11 +350,16 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
 
 int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
   for (;;) {
+    const int64_t from = input_->pb != nullptr ? avio_tell(input_->pb) : -1;
     const int read = av_read_frame(input_, ahead_.get());
     if (log.Errors() != reports->seen) {
       reports->seen = log.Errors();
       reports->atTheEnd = true;
       pass_.ledger.RecordDemuxerDamage();
+    }
+    if (read < 0 && ReadsOn(read, from)) {
+      pass_.ledger.RecordDemuxerDamage();
+      continue;
     }
     if (read < 0) return read;
     if (ahead_->stream_index == index_) {
@@ -363,6 +368,16 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
     }
     av_packet_unref(ahead_.get());
   }
+}
+
+bool AvDecoder::ReadsOn(int error, int64_t from) const {
+  // A demuxer that lost its way in damage (MPEG-TS's search for its next
+  // sync byte gives up after a while) finds it again from where it
+  // stopped, as long as it moves on through the file; the frames after
+  // the damage keep their times.
+  AVIOContext* pb = input_->pb;
+  return (error == AVERROR(EAGAIN) || error == AVERROR_INVALIDDATA) && pb != nullptr && !avio_feof(pb) &&
+         avio_tell(pb) > from;
 }
 
 AvDecoder::DecodeStatus AvDecoder::Drain(FrameQueue& queue) {
