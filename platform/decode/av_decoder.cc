@@ -326,6 +326,13 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     if (read < 0 && held && pass_.order != nullptr) {
       pass_.ledger.ReferencesLost(heldAt + 1, pass_.order->Ended().lost, false);
     }
+    // The last packet of a file cut inside it lacks what the cut took (the
+    // packets before it, which a parser may give after the demuxer met the
+    // end, are whole).
+    if (read == AVERROR_EOF && held && cutInsidePacket_) {
+      pass_.ledger.DecoderLogged(heldAt);
+      pass_.lastCorrupt = true;
+    }
     if (held) {
       const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());
@@ -427,9 +434,6 @@ int64_t AvDecoder::KeyframeNumber(const AVFrame& frame) {
 }
 
 int64_t AvDecoder::Account(AVPacket& packet) {
-  // What the demuxer gives once it met the end of a file cut inside a
-  // packet of the stream lacks what the cut took.
-  if (cutInsidePacket_ && avio_feof(input_->pb)) packet.flags |= AV_PKT_FLAG_CORRUPT;
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
   if (repair.skipped) pass_.ledger.RecordDemuxerDamage();
