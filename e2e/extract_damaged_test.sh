@@ -239,6 +239,20 @@ for row in "${damage_cases[@]}"; do
   fi
 done
 
+# A hole at the end of an MPEG-TS file, after which its demuxer finds no
+# packet again: the run fails with the demuxer's reason, not as want of
+# memory.
+cp clean_hole.ts hole_at_end.ts
+dd if=/dev/zero of=hole_at_end.ts bs=64K count=200000 iflag=count_bytes oflag=seek_bytes conv=notrunc status=none \
+  seek=$(($(stat -c %s clean_hole.ts) - 200000))
+mkdir hole_at_end
+run_kadro hole_at_end.ts 'hole_at_end/f%03d.bmp'
+check_eq "hole at the end: status" 1 "$STATUS"
+grep -qxF $'FAILED in pEvent->WaitForCompletion( 500, &EventCode )! hr=0x8004022f\r' <<<"$OUT" ||
+  fail "hole at the end: not a damaged file in: $OUT"
+grep -qxF $'hole_at_end.ts: max resync size reached, could not find sync byte\r' <<<"$OUT" ||
+  fail "hole at the end: no reason in: $OUT"
+
 # Whole raw MPEG-2 video, placed by its temporal references, gives
 # ffmpeg's frames: open and closed groups of pictures, and no B-frames.
 for options in "-bf 2" "-bf 2 -flags +cgop -sc_threshold 1000000000" "-bf 0"; do

@@ -368,6 +368,9 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
       pass_.ledger.RecordDemuxerDamage();
       continue;
     }
+    // A demuxer that lost its way at the end tells EAGAIN: damage, not a
+    // thread that could not start.
+    if (read == AVERROR(EAGAIN)) return AVERROR_INVALIDDATA;
     if (read < 0) return read;
     if (ahead_->stream_index == index_) {
       reports->atTheEnd = false;
