@@ -126,10 +126,16 @@ done
 # its start code: the order counts show nothing, the frame numbers of the
 # B-frames decoded after it do. A P-frame lost whose frame number is 0
 # (where the numbers wrap): the decoder drops the frames after it up to the
-# IDR picture without a word, and they are lost in their places.
+# IDR picture without a word, and they are lost in their places. HEVC in
+# MPEG-TS cut inside a packet: its last picture, which the decoder takes
+# as whole without a word, is counted. A hole of zeros in MPEG-TS longer
+# than its demuxer searches for a sync byte before it gives up: the run
+# reads on past it, the frames it took are counted as not written, and
+# those after it keep their numbers.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
-# JPEG picture, or the middle of the file)|BYTES|RANGE|SAME DAMAGED FILES|
+# JPEG picture, or the middle of the file)|BYTES (of noise there, "zeros N"
+# zero bytes there, or "cut": the file ends there)|RANGE|SAME DAMAGED FILES|
 # COPIED FROM (a clip of that extension, then copied into the clip's
 # container)
 damage_cases=(
@@ -150,6 +156,8 @@ damage_cases=(
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
+  "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
+  "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -174,14 +182,23 @@ for row in "${damage_cases[@]}"; do
       read -r pos size < <(ffprobe -v error -select_streams v:0 -show_entries frame=pkt_pos,pkt_size -of \
         default=nw=1 "clean_$name" | grep '^pkt_' | paste -d' ' - - | sed -n "${packet}p" | sed 's/[^0-9 ]//g')
     else
-      # ffprobe writes the fields in its own order: size, pos.
+      # ffprobe writes the fields in its own order: size, pos (and an empty
+      # line after a packet with side data, in MPEG-TS).
       IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
-        "clean_$name" | sed -n "${packet}p")
+        "clean_$name" | grep . | sed -n "${packet}p")
     fi
     at=$((pos + ${from:-size / 2}))
   fi
-  cp "clean_$name" "$name"
-  dd if=noise.raw of="$name" bs=1 seek="$at" count="$bytes" conv=notrunc status=none
+  if [ "$bytes" == cut ]; then
+    head -c "$at" "clean_$name" >"$name"
+  elif [[ "$bytes" == zeros* ]]; then
+    cp "clean_$name" "$name"
+    dd if=/dev/zero of="$name" bs=64K count="${bytes#zeros }" iflag=count_bytes seek="$at" oflag=seek_bytes \
+      conv=notrunc status=none
+  else
+    cp "clean_$name" "$name"
+    dd if=noise.raw of="$name" bs=1 seek="$at" count="$bytes" conv=notrunc status=none
+  fi
   mkdir "$name.clean" "$name.full" "$name.range"
   run_kadro "clean_$name" "$name.clean/f%03d.bmp"
   check_eq "$name: undamaged status" 0 "$STATUS"
@@ -213,8 +230,8 @@ for row in "${damage_cases[@]}"; do
     [ -z "$wrong" ] || fail "$name, $run run: frames other than the clean ones, not counted: $wrong"
   done
   # Every frame of the clean decode is written or counted as not written
-  # (one lost at the end too).
-  check_eq "$name: frames written or counted" "$(ls "$name.clean" | wc -l)" $(($(ls "$name.full" | wc -l) + ${lost:-0}))
+  # (one lost at the end too), but those a cut took.
+  [ "$bytes" == cut ] || check_eq "$name: frames written or counted" "$(ls "$name.clean" | wc -l)" $(($(ls "$name.full" | wc -l) + ${lost:-0}))
   read -r first stop <<<"$range"
   check_eq "$name: frames counted in the range" "$(awk -v a="$first" -v b="$stop" \
     '{ n = substr($0, 2, 3) + 0 } n >= a && n < b' "$name.full.counted")" "$(cat "$name.range.counted")"
@@ -224,6 +241,20 @@ for row in "${damage_cases[@]}"; do
     done
   fi
 done
+
+# A hole at the end of an MPEG-TS file, after which its demuxer finds no
+# packet again: the run fails with the demuxer's reason, not as want of
+# memory.
+cp clean_hole.ts hole_at_end.ts
+dd if=/dev/zero of=hole_at_end.ts bs=64K count=200000 iflag=count_bytes oflag=seek_bytes conv=notrunc status=none \
+  seek=$(($(stat -c %s clean_hole.ts) - 200000))
+mkdir hole_at_end
+run_kadro hole_at_end.ts 'hole_at_end/f%03d.bmp'
+check_eq "hole at the end: status" 1 "$STATUS"
+grep -qxF $'FAILED in pEvent->WaitForCompletion( 500, &EventCode )! hr=0x8004022f\r' <<<"$OUT" ||
+  fail "hole at the end: not a damaged file in: $OUT"
+grep -qxF $'hole_at_end.ts: max resync size reached, could not find sync byte\r' <<<"$OUT" ||
+  fail "hole at the end: no reason in: $OUT"
 
 # Whole raw MPEG-2 video, placed by its temporal references, gives
 # ffmpeg's frames: open and closed groups of pictures, and no B-frames.

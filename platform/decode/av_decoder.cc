@@ -29,6 +29,7 @@
 
 #include "host/error_info.h"
 #include "media/media_types.h"
+#include "platform/decode/transport_stream_tail.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/lost_frame.h"
@@ -129,6 +130,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       seeking_(seeking),
       countedTimestamps_(CountedTimestamps(*input)),
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
+      cutInsidePacket_(TransportStreamCut(*input, index)),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -403,6 +405,13 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     if (read < 0 && held && pass_.order != nullptr) {
       pass_.ledger.ReferencesLost(heldAt + 1, pass_.order->Ended().lost, false);
     }
+    // The last packet of a file cut inside it lacks what the cut took (the
+    // packets before it, which a parser may give after the demuxer met the
+    // end, are whole).
+    if (read == AVERROR_EOF && held && cutInsidePacket_) {
+      pass_.ledger.DecoderLogged(heldAt);
+      pass_.lastCorrupt = true;
+    }
     if (held) {
       const DecodeStatus status = DecodePacket(queue, packet_.get(), heldAt);
       av_packet_unref(packet_.get());
@@ -427,12 +436,20 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
 
 int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
   for (;;) {
+    const int64_t from = input_->pb != nullptr ? avio_tell(input_->pb) : -1;
     const int read = av_read_frame(input_, ahead_.get());
     if (log.Errors() != reports->seen) {
       reports->seen = log.Errors();
       reports->atTheEnd = true;
       pass_.ledger.RecordDemuxerDamage();
     }
+    if (read < 0 && ReadsOn(read, from)) {
+      pass_.ledger.RecordDemuxerDamage();
+      continue;
+    }
+    // A demuxer that lost its way at the end tells EAGAIN: damage, not a
+    // thread that could not start.
+    if (read == AVERROR(EAGAIN)) return AVERROR_INVALIDDATA;
     if (read < 0) return read;
     if (ahead_->stream_index == index_) {
       reports->atTheEnd = false;
@@ -440,6 +457,16 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
     }
     av_packet_unref(ahead_.get());
   }
+}
+
+bool AvDecoder::ReadsOn(int error, int64_t from) const {
+  // A demuxer that lost its way in damage (MPEG-TS's search for its next
+  // sync byte gives up after a while) finds it again from where it
+  // stopped, as long as it moves on through the file; the frames after
+  // the damage keep their times.
+  AVIOContext* pb = input_->pb;
+  return (error == AVERROR(EAGAIN) || error == AVERROR_INVALIDDATA) && pb != nullptr && !avio_feof(pb) &&
+         avio_tell(pb) > from;
 }
 
 AvDecoder::DecodeStatus AvDecoder::Drain(FrameQueue& queue) {

@@ -108,6 +108,9 @@ class AvDecoder {
   // Reads the stream's next packet into ahead_: av_read_frame's result.
   // Damage the demuxer reports as it reads goes to the ledger.
   int ReadAhead(const AvLogCapture& log, DemuxerReports* reports);
+  // Whether av_read_frame's `error`, after reading from byte `from`, is
+  // damage the demuxer reads on past.
+  bool ReadsOn(int error, int64_t from) const;
   // After the last packet: drains the decoder, then hands on the frames
   // lost at the end and those held back.
   DecodeStatus Drain(FrameQueue& queue);
@@ -205,6 +208,8 @@ class AvDecoder {
   const bool countedTimestamps_;
   // The container's index lists every frame.
   const bool indexed_;
+  // An MPEG-TS file cut short inside a packet of the stream.
+  const bool cutInsidePacket_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;

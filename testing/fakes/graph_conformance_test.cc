@@ -55,7 +55,7 @@ class FakeGraph {
 
   static std::string File() { return "three.mp4"; }
   // Its clock is its script.
-  void TimeOutOnce() { platform_.positions = {0}; }
+  void TimeOutOnce() { platform_.positions.assign(1, 0); }
 
  private:
   fake::Platform platform_;
