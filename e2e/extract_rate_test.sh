@@ -16,8 +16,12 @@ make_clip c60.mp4 -f lavfi -i testsrc2=size=64x48:rate=60:duration=2 "${small[@]
 make_clip long.mp4 -f lavfi -i testsrc2=size=32x32:rate=30:duration=21 "${small[@]}"
 make_clip ntsc.mp4 -f lavfi -i testsrc2=size=64x48:rate=30000/1001:duration=4 "${small[@]}"
 # A phone's clock: 0, +3 ms, -3 ms, ... on 29.97 fps, in 1/30000 s.
-make_clip jitter.mp4 -f lavfi -i testsrc2=size=64x48:rate=30000/1001:duration=10 "${small[@]}" -bf 0 \
-  -video_track_timescale 30000 -bsf:v "setts=ts='TS+if(eq(mod(N\,3)\,1)\,90\,if(eq(mod(N\,3)\,2)\,-90\,0))'"
+# The jitter is put on in a copy, whose timestamps the filter sees in the
+# track's own 1/30000 s on any ffmpeg (an encoder's time base differs).
+make_clip steady.mp4 -f lavfi -i testsrc2=size=64x48:rate=30000/1001:duration=10 "${small[@]}" -bf 0 \
+  -video_track_timescale 30000
+make_clip jitter.mp4 -i steady.mp4 -c copy -video_track_timescale 30000 \
+  -bsf:v "setts=ts='TS+if(eq(mod(N\,3)\,1)\,90\,if(eq(mod(N\,3)\,2)\,-90\,0))'"
 make_clip jitter.mkv -i jitter.mp4 -c copy
 make_clip vfr.mp4 -f lavfi -i testsrc2=size=64x48:rate=30:duration=4 "${small[@]}" \
   -vf "setpts='if(lt(N,40),N,N*1.37)/30/TB'" -fps_mode vfr

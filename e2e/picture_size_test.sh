@@ -33,7 +33,7 @@ extract() {
 }
 
 make_clip clip.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=0.2 -c:v libx264 -pix_fmt yuv420p
-ffmpeg -nostdin -loglevel error -i clip.mp4 -c copy -metadata:s:v:0 rotate=90 turned.mp4
+turn_clip turned.mp4 clip.mp4 90
 make_clip deep.mkv -f lavfi -i testsrc2=size=320x240:rate=30:duration=0.1 -c:v ffv1 -pix_fmt yuv420p10le
 # PAL DVD at 16:9: 720 x 576 pixels shown at 1024 x 576.
 make_clip anamorphic.mp4 -f lavfi -i testsrc2=size=720x576:rate=25:duration=0.12 -vf setsar=64/45 \

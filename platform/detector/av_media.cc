@@ -97,6 +97,23 @@ bool NoStreamReadable(const AVFormatContext& input) {
   return any;
 }
 
+// A raw stream's demuxer has no timestamps to tell its rate by and only
+// assumes one (FFmpeg 7 gives any raw H.264 stream 25 a second); the
+// stream's own headers, as the library reads them, say it where the
+// library keeps their reading.
+void TakeRatesOfRawStreams(AVFormatContext& input) {
+#if LIBAVCODEC_VERSION_INT >= AV_VERSION_INT(60, 31, 100)
+  if ((input.iformat->flags & AVFMT_NOTIMESTAMPS) == 0) return;
+  for (unsigned i = 0; i < input.nb_streams; ++i) {
+    AVStream& stream = *input.streams[i];
+    const AVRational rate = stream.codecpar->framerate;
+    if (rate.num > 0 && rate.den > 0) stream.avg_frame_rate = rate;
+  }
+#else
+  static_cast<void>(input);
+#endif
+}
+
 }  // namespace
 
 HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {
@@ -114,6 +131,7 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   // line lists them, as long as one stream of the file could be read.
   error = avformat_find_stream_info(input.get(), nullptr);
   if (error < 0 && input->nb_streams == 0) return FailWithAVError(error, path, log.LastError());
+  TakeRatesOfRawStreams(*input);
   if (NoStreamReadable(*input))
     return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
   // A photo's orientation comes with its decoded picture alone.
