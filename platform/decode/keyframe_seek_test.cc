@@ -5,20 +5,12 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/decode/opened_input.h"
 #include "testing/media_files.h"
 
 namespace {
 
 const char kClip[] = "-f lavfi -i testsrc2=size=160x120:rate=30:duration=4 -g 30 ";
-
-// The file as the media detector opens it.
-platform::InputFormatPtr OpenInput(const std::string& path) {
-  AVFormatContext* opened = nullptr;
-  if (path.empty() || avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-  platform::InputFormatPtr input(opened);
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
-  return input;
-}
 
 struct SeekCase {
   const char* name;
@@ -52,7 +44,7 @@ TEST(KeyframeSeekTest, FindsTheKeyframeAtOrBeforeTheFirstFrameWhereThatIsExact) 
   };
   for (const SeekCase& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::InputFormatPtr input = OpenInput(fake::MakeMedia(c.name, c.arguments));
+    platform::InputFormatPtr input = platform::OpenInput(fake::MakeMedia(c.name, c.arguments));
     ASSERT_NE(nullptr, input);
     EXPECT_EQ(c.indexed, platform::KeyframeSeek::IndexedFrames(*input->streams[0]));
     const AVCodecParameters& parameters = *input->streams[0]->codecpar;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 
+#include "platform/decode/opened_input.h"
 #include "testing/media_files.h"
 
 namespace {
@@ -20,14 +21,6 @@ int PidAt(const std::string& bytes, size_t at) {
   return ((static_cast<unsigned char>(bytes[at + 1]) & 0x1f) << 8) | static_cast<unsigned char>(bytes[at + 2]);
 }
 
-platform::InputFormatPtr OpenInput(const std::string& path) {
-  AVFormatContext* opened = nullptr;
-  if (path.empty() || avformat_open_input(&opened, path.c_str(), nullptr, nullptr) < 0) return nullptr;
-  platform::InputFormatPtr input(opened);
-  if (avformat_find_stream_info(input.get(), nullptr) < 0) return nullptr;
-  return input;
-}
-
 TEST(TransportStreamTailTest, TellsAFileCutInsideAPacketOfTheStream) {
   const std::string clip =
       "-f lavfi -i testsrc2=size=160x120:rate=30:duration=1 -f lavfi -i sine=duration=1 -c:v libx264 -c:a mp2 ";
@@ -35,7 +28,7 @@ TEST(TransportStreamTailTest, TellsAFileCutInsideAPacketOfTheStream) {
   const std::string mp4 = Bytes(fake::MakeMedia("both.mp4", clip + "-movflags +faststart"));
   ASSERT_GT(ts.size(), 188u * 10);
   ASSERT_EQ(0u, ts.size() % 188);
-  platform::InputFormatPtr whole = OpenInput(fake::MakeFile("whole.ts", ts));
+  platform::InputFormatPtr whole = platform::OpenInput(fake::MakeFile("whole.ts", ts));
   ASSERT_NE(nullptr, whole);
   const int video = av_find_best_stream(whole.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   const int audio = av_find_best_stream(whole.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -66,7 +59,7 @@ TEST(TransportStreamTailTest, TellsAFileCutInsideAPacketOfTheStream) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    platform::InputFormatPtr input = OpenInput(fake::MakeFile(c.name, c.bytes));
+    platform::InputFormatPtr input = platform::OpenInput(fake::MakeFile(c.name, c.bytes));
     ASSERT_NE(nullptr, input);
     const int64_t at = avio_tell(input->pb);
     EXPECT_EQ(c.videoCut, platform::TransportStreamCut(*input, video));
