@@ -32,6 +32,9 @@ TEST_F(TextTest, UtfEightNamesSurviveTheRoundTrip) {
   EXPECT_EQ(lstrlenA(kUtf8Name), 18);
 }
 
+#ifndef _WIN32
+// Linux's: on Windows names come from the system in UTF-16, and their
+// narrow form is always UTF-8.
 // Names are bytes: whatever the locale makes of them, they reach the file
 // system as they came.
 TEST_F(TextTest, AnyBytesSurviveTheRoundTrip) {
@@ -56,6 +59,8 @@ TEST_F(TextTest, AnyBytesSurviveTheRoundTrip) {
     EXPECT_EQ(counted + L'\0', wide);
   }
 }
+
+#endif
 
 TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
   wchar_t wide[4];
@@ -87,6 +92,8 @@ TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
   EXPECT_EQ(lstrlenA(nullptr), 0);
 }
 
+#ifndef _WIN32
+// Linux's: Windows has no locale of names.
 TEST_F(TextTest, TheBareCLocaleBecomesUtfEight) {
   const char* saved = std::getenv("LC_ALL");
   const std::string savedValue = saved == nullptr ? "" : saved;
@@ -99,5 +106,6 @@ TEST_F(TextTest, TheBareCLocaleBecomesUtfEight) {
     setenv("LC_ALL", savedValue.c_str(), 1);
   }
 }
+#endif
 
 }  // namespace

@@ -15,7 +15,12 @@ StdoutCapture::StdoutCapture(std::string path) : path_(std::move(path)) {
   // What is still buffered belongs to the output before the capture.
   std::cout.flush();
   std::fflush(stdout);
+#ifdef _WIN32
+  // Byte for byte, as Kadro writes its own output on Windows.
+  const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
+#else
   const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
   if (file < 0) {
     ADD_FAILURE() << "cannot open " << path_;
     return;

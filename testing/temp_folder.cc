@@ -1,23 +1,31 @@
 #include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <vector>
 
 namespace kadro_test {
 
+// A new folder of a random name under the system's scratch folder ($TMPDIR
+// or /tmp on Linux, %TEMP% on Windows), as mkdtemp makes one.
 TempFolder::TempFolder() {
-  const char* root = std::getenv("TMPDIR");
-  std::string model = std::string(root != nullptr && *root != '\0' ? root : "/tmp") + "/kadro-test.XXXXXX";
-  std::vector<char> name(model.begin(), model.end());
-  name.push_back('\0');
-  if (mkdtemp(name.data()) == nullptr) ADD_FAILURE() << "cannot make a scratch folder from " << model;
-  path_ = std::filesystem::absolute(name.data()).string();
+  std::error_code error;
+  const std::filesystem::path root = std::filesystem::temp_directory_path(error);
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int tries = 0; tries < 100; ++tries) {
+    const std::filesystem::path folder = root / ("kadro-test." + std::to_string(random() % 1000000000));
+    if (std::filesystem::create_directory(folder, error)) {
+      path_ = std::filesystem::absolute(folder).string();
+      return;
+    }
+  }
+  ADD_FAILURE() << "cannot make a scratch folder in " << root;
 }
 
 TempFolder::~TempFolder() {
@@ -39,7 +47,7 @@ void TempFolder::MakeFolder(const std::string& name) const { std::filesystem::cr
 
 std::vector<std::string> TempFolder::Names() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
