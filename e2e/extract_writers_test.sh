@@ -41,7 +41,9 @@ fi
 
 # Temporary files of other runs: of a process that is gone, of one that
 # runs (this test's own sleep), of one whose id a later process took (its
-# start time differs), and one that only looks like one.
+# start time differs), and one that only looks like one. Linux's processes
+# alone: on Windows the ids and start times are the system's own.
+if [ -z "${KADRO_WINDOWS:-}" ]; then
 mkdir stale
 sleep 30 &
 live=$!
@@ -62,3 +64,4 @@ check_eq "temporary files left" \
   "$(printf '%s\n' ".kadro-$gone.tmp" ".kadro-$live-$live_start-3.tmp" .kadro-x-1-2.tmp | LC_ALL=C sort | xargs)" \
   "$(ls -A stale | grep '^\.kadro' | LC_ALL=C sort | xargs)"
 check_eq "frame files beside temporary files" "f0000.bmp f0001.bmp f0002.bmp" "$(ls stale | xargs)"
+fi

@@ -32,9 +32,6 @@ TEST_F(TextTest, UtfEightNamesSurviveTheRoundTrip) {
   EXPECT_EQ(lstrlenA(kUtf8Name), 18);
 }
 
-#ifndef _WIN32
-// Linux's: on Windows names come from the system in UTF-16, and their
-// narrow form is always UTF-8.
 // Names are bytes: whatever the locale makes of them, they reach the file
 // system as they came.
 TEST_F(TextTest, AnyBytesSurviveTheRoundTrip) {
@@ -59,8 +56,6 @@ TEST_F(TextTest, AnyBytesSurviveTheRoundTrip) {
     EXPECT_EQ(counted + L'\0', wide);
   }
 }
-
-#endif
 
 TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
   wchar_t wide[4];

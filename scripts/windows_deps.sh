@@ -51,7 +51,7 @@ for package in "${packages[@]}"; do
 done
 # One folder per set of versions and of the recipe below: bump the recipe
 # when a step changes what it builds.
-recipe=1
+recipe=2
 key=$(printf '%s\n' "$recipe" "${versions[@]}" | sha256sum | cut -c1-12)
 prefix=$root/windows-$key
 if [ "${1:-}" = "--print" ]; then
@@ -135,7 +135,7 @@ build libisal "ISA-L" \
 # picture; of the rest only what Kadro writes with. The assembly (nasm) is
 # kept: swscale's converters with it round otherwise than without, and the
 # frames must be the same on both systems.
-encoders=libx264,libvpx_vp9,ffv1,gif,tiff,mjpeg,libwebp,rawvideo,bmp,png
+encoders=libx264,libvpx_vp9,ffv1,gif,tiff,mjpeg,libwebp,targa,ppm,rawvideo,bmp,png
 muxers=mp4,mov,matroska,webm,avi,gif,image2
 filters=buffer,buffersink,palettegen,paletteuse,scale,format,null,transpose,hflip,vflip
 build ffmpeg "FFmpeg" \

@@ -21,7 +21,8 @@ TempFolder::TempFolder() {
   for (int tries = 0; tries < 100; ++tries) {
     const std::filesystem::path folder = root / ("kadro-test." + std::to_string(random() % 1000000000));
     if (std::filesystem::create_directory(folder, error)) {
-      path_ = std::filesystem::absolute(folder).string();
+      // With "/" between folders on Windows too, as Kadro writes names.
+      path_ = std::filesystem::absolute(folder).generic_string();
       return;
     }
   }

@@ -38,7 +38,9 @@ HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
   std::vector<win32::FolderEntry> all;
   if (!win32::ListFolder(folder, &all)) {
-    SetLastError(win32::LastError());
+    // A missing folder finds no file, as on Linux.
+    const DWORD error = win32::LastError();
+    SetLastError(error == ERROR_PATH_NOT_FOUND ? ERROR_FILE_NOT_FOUND : error);
     return INVALID_HANDLE_VALUE;
   }
   auto state = std::make_unique<FindState>();

@@ -1,6 +1,8 @@
 // Text on Windows: the program's narrow text is UTF-8 there too (its
 // command line comes in UTF-8, and the console shows UTF-8), and wide text
-// is the system's UTF-16. Narrow text that is no UTF-8 has no wide form.
+// is the system's UTF-16. As on Linux, a byte that starts no UTF-8
+// character stands for itself as one of the lone low surrogates
+// U+DC00..U+DCFF, so any narrow text comes back unchanged.
 #include "host/text.h"
 
 #include <climits>
@@ -10,6 +12,86 @@
 #include "host/host_error.h"
 #include "host/win32/api/utf16.h"
 
+namespace {
+
+constexpr wchar_t kEscapedByte = 0xDC00;
+
+// The UTF-8 character at `in` (of `left` bytes): its code point and length,
+// or length 0 for a byte that starts none.
+size_t DecodeUtf8(const unsigned char* in, size_t left, char32_t* code) {
+  const unsigned char lead = in[0];
+  size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                  : lead >= 0xF0 && lead < 0xF5                 ? 4
+                                                                                : 0;
+  if (length == 0 || length > left) return 0;
+  char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    if ((in[i] & 0xC0) != 0x80) return 0;
+    value = (value << 6) | (in[i] & 0x3F);
+  }
+  // Overlong forms, surrogates and values past U+10FFFF are no characters.
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  if (value < kLeast[length] || (value >= 0xD800 && value < 0xE000) || value > 0x10FFFF) return 0;
+  *code = value;
+  return length;
+}
+
+std::wstring Widen(const char* in, size_t bytes) {
+  std::wstring out;
+  const auto* at = reinterpret_cast<const unsigned char*>(in);
+  for (size_t i = 0; i < bytes;) {
+    char32_t code = 0;
+    const size_t used = DecodeUtf8(at + i, bytes - i, &code);
+    if (used == 0) {
+      out.push_back(static_cast<wchar_t>(kEscapedByte + at[i]));
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      out.push_back(static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)));
+      out.push_back(static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(static_cast<wchar_t>(code));
+    }
+    i += used;
+  }
+  return out;
+}
+
+// False for a lone surrogate that stands for no byte.
+bool Narrow(const wchar_t* in, size_t chars, std::string* out) {
+  out->clear();
+  for (size_t i = 0; i < chars; ++i) {
+    char32_t code = static_cast<char16_t>(in[i]);
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < chars && in[i + 1] >= 0xDC00 && in[i + 1] < 0xE000) {
+      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<char16_t>(in[++i]) - 0xDC00);
+    } else if (code >= kEscapedByte && code <= kEscapedByte + 0xFF) {
+      out->push_back(static_cast<char>(code - kEscapedByte));
+      continue;
+    } else if (code >= 0xD800 && code < 0xE000) {
+      return false;
+    }
+    if (code < 0x80) {
+      out->push_back(static_cast<char>(code));
+    } else if (code < 0x800) {
+      out->push_back(static_cast<char>(0xC0 | (code >> 6)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+      out->push_back(static_cast<char>(0xE0 | (code >> 12)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    } else {
+      out->push_back(static_cast<char>(0xF0 | (code >> 18)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
+      out->push_back(static_cast<char>(0x80 | (code & 0x3F)));
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 int MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr, int cchWideChar) {
   if (lpMultiByteStr == nullptr || cbMultiByte == 0 || cchWideChar < 0 ||
       (cchWideChar > 0 && lpWideCharStr == nullptr)) {
@@ -17,8 +99,8 @@ int MultiByteToWideChar(UINT, DWORD, LPCSTR lpMultiByteStr, int cbMultiByte, LPW
     return 0;
   }
   const size_t bytes = cbMultiByte < 0 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
-  std::wstring wide;
-  if (!win32::ToUtf16(std::string(lpMultiByteStr, bytes), &wide) || wide.size() > INT_MAX) {
+  const std::wstring wide = Widen(lpMultiByteStr, bytes);
+  if (wide.size() > INT_MAX) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
@@ -41,7 +123,7 @@ int WideCharToMultiByte(UINT, DWORD, LPCWSTR lpWideCharStr, int cchWideChar, LPS
   }
   const size_t chars = cchWideChar < 0 ? std::wcslen(lpWideCharStr) + 1 : static_cast<size_t>(cchWideChar);
   std::string narrow;
-  if (!win32::FromUtf16(std::wstring(lpWideCharStr, chars), &narrow) || narrow.size() > INT_MAX) {
+  if (!Narrow(lpWideCharStr, chars, &narrow) || narrow.size() > INT_MAX) {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return 0;
   }
@@ -69,14 +151,12 @@ std::string NarrowToPath(LPCSTR name) {
   return path;
 }
 
-void NarrowToWide(const std::string& narrow, std::wstring* wide) {
-  if (!win32::ToUtf16(narrow, wide)) wide->clear();
-}
+void NarrowToWide(const std::string& narrow, std::wstring* wide) { *wide = Widen(narrow.data(), narrow.size()); }
 
 bool WideToPath(LPCWSTR wide, std::string* path) {
   path->clear();
   std::string narrow;
-  if (wide == nullptr || !win32::FromUtf16(wide, &narrow)) return false;
+  if (wide == nullptr || !Narrow(wide, std::wcslen(wide), &narrow)) return false;
   *path = NarrowToPath(narrow.c_str());
   return true;
 }

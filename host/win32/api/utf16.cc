@@ -54,6 +54,9 @@ bool CommandLineInUtf8(std::vector<std::string>* arguments) {
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
   _setmode(_fileno(stdout), _O_BINARY);
+  // The C runtime has no line buffering (it buffers whole blocks): each
+  // line goes out when printed, into a pipe or a file too.
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
 }  // namespace win32

@@ -17,7 +17,8 @@ bool FromUtf16(const std::wstring& utf16, std::string* utf8);
 bool CommandLineInUtf8(std::vector<std::string>* arguments);
 
 // Console output in UTF-8, the program's own text, and standard output
-// written byte for byte: Kadro ends its lines with "\r\n" itself.
+// written byte for byte (Kadro ends its lines with "\r\n" itself) and at
+// once.
 void UseUtf8Console();
 
 }  // namespace win32

@@ -10,7 +10,11 @@
 namespace host {
 
 FileDescriptor FileDescriptor::Open(const char* path, int flags, mode_t mode) {
-  return FileDescriptor(win32::OpenDescriptor(path, flags, mode));
+  const int fd = win32::OpenDescriptor(path, flags, mode);
+  // The C runtime opens no folder, and says EACCES.
+  uint32_t attributes = 0;
+  if (fd < 0 && errno == EACCES && win32::AttributesOf(path, &attributes) && (attributes & 0x10) != 0) errno = EISDIR;
+  return FileDescriptor(fd);
 }
 
 int FileDescriptor::Close() {

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests under wine: windows_test.sh BUILD_FOLDER
+# [ctest options]. One wine server serves every test program of the run,
+# and stops with it.
+#
+# Left out under wine, and why:
+# - the death tests (*DeathTest.*): on Windows GoogleTest runs each again
+#   in a new process, whose scratch folder is another one, so the output
+#   they read back is not found; e2e.frontend_test runs the same screens
+#   and exit statuses through kadro.exe.
+# - PreviewWindowTest.ShowsEveryFrameAtItsTime: under wine, with SDL's
+#   dummy video, the preview's timed waits return at once.
+# - AvDecoderTest.HandsOnEachFrameOfTheRangeWithItsNumberAndTime: it reads
+#   ffprobe's output through a pipe of its own, which wine's start of a
+#   Linux program does not connect.
+set -euo pipefail
+build=${1:?usage: windows_test.sh build-windows/test [ctest options]}
+wineserver -p
+trap 'wineserver -k || true' EXIT
+cd "$build"
+SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "${JOBS:-$(nproc)}" \
+  -E 'DeathTest\.|^PreviewWindowTest\.ShowsEveryFrameAtItsTime$|^AvDecoderTest\.HandsOnEachFrameOfTheRangeWithItsNumberAndTime$' \
+  "${@:2}"
