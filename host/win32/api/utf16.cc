@@ -28,8 +28,8 @@ bool FromUtf16(const std::wstring& utf16, std::string* utf8) {
   if (utf16.empty()) return true;
   if (utf16.size() > INT_MAX / 3) return false;
   const int size = static_cast<int>(utf16.size());
-  const int bytes = WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, nullptr, 0, nullptr,
-                                        nullptr);
+  const int bytes =
+      WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, nullptr, 0, nullptr, nullptr);
   if (bytes <= 0) return false;
   utf8->resize(static_cast<size_t>(bytes));
   return WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, utf16.data(), size, utf8->data(), bytes, nullptr,
