@@ -10,14 +10,10 @@
 #   and exit statuses through kadro.exe.
 # - PreviewWindowTest.ShowsEveryFrameAtItsTime: under wine, with SDL's
 #   dummy video, the preview's timed waits return at once.
-# - AvDecoderTest.HandsOnEachFrameOfTheRangeWithItsNumberAndTime: it reads
-#   ffprobe's output through a pipe of its own, which wine's start of a
-#   Linux program does not connect.
 set -euo pipefail
 build=${1:?usage: windows_test.sh build-windows/test [ctest options]}
 wineserver -p
 trap 'wineserver -k || true' EXIT
 cd "$build"
 SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "${JOBS:-$(nproc)}" \
-  -E 'DeathTest\.|^PreviewWindowTest\.ShowsEveryFrameAtItsTime$|^AvDecoderTest\.HandsOnEachFrameOfTheRangeWithItsNumberAndTime$' \
-  "${@:2}"
+  -E 'DeathTest\.|^PreviewWindowTest\.ShowsEveryFrameAtItsTime$' "${@:2}"

@@ -76,18 +76,11 @@ std::string MakeMedia(const std::string& name, const std::string& arguments) {
   return RunLinux(command) == 0 ? path : std::string();
 }
 
-int CountFrames(const std::string& path) {
-  const std::string counted = path + ".frames";
+std::string ProbeOutput(const std::string& arguments, const std::string& path) {
+  const std::string printed = path + ".probed";
   const std::string command =
-      "ffprobe -v quiet -select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0 '" +
-      UnixPath(path) + "' >'" + UnixPath(counted) + "'";
-  if (RunLinux(command) != 0) return -1;
-  int frames = -1;
-  if (FILE* file = std::fopen(counted.c_str(), "r")) {
-    if (std::fscanf(file, "%d", &frames) != 1) frames = -1;
-    std::fclose(file);
-  }
-  return frames;
+      "ffprobe -v quiet " + arguments + " '" + UnixPath(path) + "' >'" + UnixPath(printed) + "'";
+  return RunLinux(command) == 0 ? kadro_test::ReadFileBytes(printed) : std::string();
 }
 #else
 std::string MakeMedia(const std::string& name, const std::string& arguments) {
@@ -96,24 +89,26 @@ std::string MakeMedia(const std::string& name, const std::string& arguments) {
   return std::system(command.c_str()) == 0 ? path : std::string();
 }
 
-int CountFrames(const std::string& path) {
-  const std::string command =
-      "ffprobe -v quiet -select_streams v:0 -count_frames -show_entries "
-      "stream=nb_read_frames -of csv=p=0 '" +
-      path + "'";
+std::string ProbeOutput(const std::string& arguments, const std::string& path) {
+  const std::string command = "ffprobe -v quiet " + arguments + " '" + path + "'";
   FILE* probe = popen(command.c_str(), "r");
-  if (probe == nullptr) return -1;
-  // All of the output is read: a transport stream lists its streams again
-  // under its programs, and ffprobe must not meet a closed pipe.
-  int frames = -1;
-  char line[64];
-  while (std::fgets(line, sizeof line, probe) != nullptr) {
-    if (frames < 0 && std::sscanf(line, "%d", &frames) != 1) frames = -1;
-  }
-  return pclose(probe) == 0 ? frames : -1;
+  if (probe == nullptr) return std::string();
+  // All of the output is read: ffprobe must not meet a closed pipe.
+  std::string printed;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, probe)) > 0;) printed.append(buffer, n);
+  return pclose(probe) == 0 ? printed : std::string();
 }
-
 #endif
+
+// A transport stream lists its streams again under its programs: the
+// first line counts.
+int CountFrames(const std::string& path) {
+  const std::string printed =
+      ProbeOutput("-select_streams v:0 -count_frames -show_entries stream=nb_read_frames -of csv=p=0", path);
+  int frames = -1;
+  return std::sscanf(printed.c_str(), "%d", &frames) == 1 ? frames : -1;
+}
 
 std::string MakeFile(const std::string& name, const std::string& bytes) {
   Scratch().MakeFile(name, bytes);

@@ -15,6 +15,9 @@ const kadro_test::TempFolder& Scratch();
 // file's path; empty when ffmpeg failed.
 std::string MakeMedia(const std::string& name, const std::string& arguments);
 
+// What `ffprobe -v quiet <arguments> <path>` prints; empty when it failed.
+std::string ProbeOutput(const std::string& arguments, const std::string& path);
+
 // The number of frames that ffprobe decodes from the file's first video
 // stream; -1 when ffprobe failed.
 int CountFrames(const std::string& path);
