@@ -4,10 +4,6 @@
 # and stops with it.
 #
 # Left out under wine, and why:
-# - the death tests (*DeathTest.*): on Windows GoogleTest runs each again
-#   in a new process, whose scratch folder is another one, so the output
-#   they read back is not found; e2e.frontend_test runs the same screens
-#   and exit statuses through kadro.exe.
 # - PreviewWindowTest.ShowsEveryFrameAtItsTime: under wine, with SDL's
 #   dummy video, the preview's timed waits return at once.
 set -euo pipefail
@@ -16,4 +12,4 @@ wineserver -p
 trap 'wineserver -k || true' EXIT
 cd "$build"
 SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "${JOBS:-$(nproc)}" \
-  -E 'DeathTest\.|^PreviewWindowTest\.ShowsEveryFrameAtItsTime$' "${@:2}"
+  -E '^PreviewWindowTest\.ShowsEveryFrameAtItsTime$' "${@:2}"

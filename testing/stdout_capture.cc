@@ -48,7 +48,12 @@ std::string StdoutOfExit(int status, const std::string& file, const std::functio
         StdoutCapture capture(file);
         run();
       },
+#ifdef _WIN32
+      // Windows reports the code as the program gave it (-1 for 255).
+      [status](int code) { return (code & 0xFF) == status; }, "");
+#else
       ::testing::ExitedWithCode(status), "");
+#endif
   return ReadFileBytes(file);
 }
 
