@@ -2,14 +2,9 @@
 # Runs the Windows build's tests under wine: windows_test.sh BUILD_FOLDER
 # [ctest options]. One wine server serves every test program of the run,
 # and stops with it.
-#
-# Left out under wine, and why:
-# - PreviewWindowTest.ShowsEveryFrameAtItsTime: under wine, with SDL's
-#   dummy video, the preview's timed waits return at once.
 set -euo pipefail
 build=${1:?usage: windows_test.sh build-windows/test [ctest options]}
 wineserver -p
 trap 'wineserver -k || true' EXIT
 cd "$build"
-SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "${JOBS:-$(nproc)}" \
-  -E '^PreviewWindowTest\.ShowsEveryFrameAtItsTime$' "${@:2}"
+SDL_VIDEODRIVER=dummy ctest --output-on-failure -j "${JOBS:-$(nproc)}" "${@:2}"
