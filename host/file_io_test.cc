@@ -123,27 +123,26 @@ TEST(FileIoTest, MoveFileExReplacesOnlyAPlainFileNobodyReads) {
   folder.MakeFolder("folder.bmp");
 #ifdef _WIN32
   // Windows has no pipes in folders: its device is the null device.
-  const char* const device = "NUL";
+  const std::string device = "NUL";
 #else
   ASSERT_EQ(mkfifo(folder.Path("pipe.bmp").c_str(), 0666), 0);
-  const char* const device = "pipe.bmp";
+  const std::string device = folder.Path("pipe.bmp");
 #endif
   folder.MakeFile("clip.mkv", "video");
   host::ReadingLease reading(folder.Path("clip.mkv"));
   const struct {
-    const char* name;
+    std::string name;
     DWORD flags;
     DWORD error;
   } refused[] = {
-      {"folder.bmp", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {folder.Path("folder.bmp"), MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
       {device, MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
-      {"clip.mkv", MOVEFILE_REPLACE_EXISTING, ERROR_SHARING_VIOLATION},
-      {"other.bmp", 0, ERROR_INVALID_PARAMETER},
+      {folder.Path("clip.mkv"), MOVEFILE_REPLACE_EXISTING, ERROR_SHARING_VIOLATION},
+      {folder.Path("other.bmp"), 0, ERROR_INVALID_PARAMETER},
   };
   for (const auto& c : refused) {
     SetLastError(ERROR_SUCCESS);
-    const std::string to = c.name == device && device[0] == 'N' ? std::string(device) : folder.Path(c.name);
-    EXPECT_EQ(MoveFileExA(folder.Path("old.bmp").c_str(), to.c_str(), c.flags), FALSE) << c.name;
+    EXPECT_EQ(MoveFileExA(folder.Path("old.bmp").c_str(), c.name.c_str(), c.flags), FALSE) << c.name;
     EXPECT_EQ(GetLastError(), c.error) << c.name;
   }
 #ifdef _WIN32
