@@ -151,9 +151,7 @@ check_failed "a folder that doesn't exist" \
   "FAILED in pBuilder->SetOutputFileName(&CLSID_WebmMux, T2BSTR(outAvi), &pMux, NULL)! hr=0x80070003" missing
 
 # Interrupted, a video is finished with the frames so far: it plays, holds
-# as many frames as the last line says, and lasts as long as they do. Not
-# under wine: Windows has console events, not the signals the test sends.
-if [ -z "${KADRO_WINDOWS:-}" ]; then
+# as many frames as the last line says, and lasts as long as they do.
 make_slow_sequence slow
 for video in mp4 mkv gif; do
   interrupt_slow_assembly slow "slow.$video" -framerate 10
@@ -164,4 +162,3 @@ for video in mp4 mkv gif; do
     "$(ffprobe -v error -show_entries format=duration -of csv=p=0 "slow.$video" | awk '{ printf "%.1f", $1 }')"
 done
 check_eq "temporary files after interrupted videos" "" "$(ls -A . | grep '^\.kadro' || true)"
-fi
