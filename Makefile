@@ -45,7 +45,6 @@ test-windows: all
 	prefix=$(WINDOWS_PREFIX) && cmake -S . -B build-windows/test -DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake \
 	  -DKADRO_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_TESTS=ON \
 	  -DKADRO_LINUX=$(CURDIR)/build/kadro
-	$(WINE_ENV) cmake --build build-windows/test -j $(JOBS)
 	$(WINE_ENV) JOBS=$(JOBS) ./scripts/windows_test.sh build-windows/test
 
 # The fuzz targets under clang's libFuzzer, each run for FUZZ_SECONDS.
