@@ -18,11 +18,32 @@ void CALLBACK RunWork(PTP_CALLBACK_INSTANCE, PVOID context, PTP_WORK) {
   work->run(work->context);
 }
 
+// The process's pool of the system, of as many threads as the processors
+// the process may run on: the default pool would start more.
+PTP_CALLBACK_ENVIRON Pool() {
+  static TP_CALLBACK_ENVIRON environment;
+  static PTP_CALLBACK_ENVIRON const made = []() -> PTP_CALLBACK_ENVIRON {
+    PTP_POOL pool = CreateThreadpool(nullptr);
+    if (pool == nullptr) return nullptr;
+    SetThreadpoolThreadMaximum(pool, static_cast<DWORD>(ProcessorsOfProcess()));
+    if (!SetThreadpoolThreadMinimum(pool, 1)) {
+      CloseThreadpool(pool);
+      return nullptr;
+    }
+    InitializeThreadpoolEnvironment(&environment);
+    SetThreadpoolCallbackPool(&environment, pool);
+    return &environment;
+  }();
+  return made;
+}
+
 }  // namespace
 
 void* NewPoolWork(void (*run)(void* context), void* context) {
+  PTP_CALLBACK_ENVIRON pool = Pool();
+  if (pool == nullptr) return nullptr;
   auto* work = new Work{run, context, nullptr};
-  work->work = CreateThreadpoolWork(RunWork, work, nullptr);
+  work->work = CreateThreadpoolWork(RunWork, work, pool);
   if (work->work == nullptr) {
     const DWORD error = GetLastError();
     delete work;
