@@ -9,7 +9,7 @@ MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup test test-debian13 deb test-deb fuzz bench demo format format-check install uninstall clean
+.PHONY: all setup test test-debian13 deb test-deb fuzz bench demo format format-check install uninstall clean windows test-windows
 
 all:
 	./scripts/setup.sh
@@ -42,6 +42,28 @@ deb:
 
 test-deb: deb
 	./scripts/deb_check.sh build/kadro_*.deb
+
+# Windows: kadro.exe cross-built with mingw-w64 against the libraries that
+# scripts/windows_deps.sh builds once per version into the cache, and its
+# tests under wine, in a wine prefix of the cache.
+KADRO_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/kadro
+WINE_ENV = WINEPREFIX=$(KADRO_CACHE)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINDOWS_PREFIX = $$(KADRO_WINDOWS_CACHE=$(KADRO_CACHE) JOBS=$(JOBS) ./scripts/windows_deps.sh | tail -n 1)
+
+windows:
+	./scripts/setup.sh windows
+	prefix=$(WINDOWS_PREFIX) && cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake \
+	  -DKADRO_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-windows -j $(JOBS) --target kadro
+
+# The Linux program is built first: a test holds kadro.exe's frames and
+# videos up against its own.
+test-windows: all
+	./scripts/setup.sh windows test
+	prefix=$(WINDOWS_PREFIX) && cmake -S . -B build-windows/test -DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake \
+	  -DKADRO_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_TESTS=ON \
+	  -DKADRO_LINUX=$(CURDIR)/build/kadro
+	$(WINE_ENV) JOBS=$(JOBS) ./scripts/windows_test.sh build-windows/test
 
 # The fuzz targets under clang's libFuzzer, each run for FUZZ_SECONDS.
 fuzz:
@@ -78,4 +100,4 @@ uninstall:
 	rm -f "$(BINDIR)/kadro" "$(MAN1DIR)/kadro.1"
 
 clean:
-	rm -rf build
+	rm -rf build build-windows
