@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -193,7 +194,8 @@ TEST_F(KadroMainTest, HelpAndVersionAskForNoJob) {
   }
   kadro_test::StdoutCapture capture(folder_.Path("stdout"));
   EXPECT_EQ(Run({"--version", "clip.avi", "f%d.bmp"}), 0);
-  EXPECT_TRUE(::testing::internal::RE::FullMatch(capture.Finish(), "kadro [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  // std::regex: GoogleTest's own on Windows knows no brackets.
+  EXPECT_TRUE(std::regex_match(capture.Finish(), std::regex("kadro [0-9]+\\.[0-9]+\\.[0-9]+\n")));
   EXPECT_TRUE(jobCalls.empty());
 }
 

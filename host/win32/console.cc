@@ -99,7 +99,7 @@ void SilenceStandardError() {
   const int null = _open("NUL", _O_WRONLY);
   if (null < 0) return;
   const int kept = _dup(2);
-  std::FILE* const output = kept < 0 ? nullptr : _fdopen(kept, "w");
+  std::FILE* const output = kept < 0 ? nullptr : _fdopen(kept, "wb");
   if (output == nullptr) {
     // Kadro's own lines would go nowhere: standard error stays as it is.
     if (kept >= 0) _close(kept);

@@ -53,7 +53,10 @@ bool CommandLineInUtf8(std::vector<std::string>* arguments) {
 
 void UseUtf8Console() {
   SetConsoleOutputCP(CP_UTF8);
+  // Byte for byte, as on Linux: a line ends in what the program writes
+  // (the C runtime's text mode would put \r before each \n).
   _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
   // The C runtime has no line buffering (it buffers whole blocks): each
   // line goes out when printed, into a pipe or a file too.
   std::setvbuf(stdout, nullptr, _IONBF, 0);
