@@ -13,6 +13,7 @@ struct _TP_WORK {
     auto* work = static_cast<_TP_WORK*>(self);
     work->callback(nullptr, work->context, work);
   }
+  static void Release(void* self) { delete static_cast<_TP_WORK*>(self); }
 };
 
 PTP_WORK CreateThreadpoolWork(PTP_WORK_CALLBACK pfnwk, PVOID pv, PTP_CALLBACK_ENVIRON pcbe) {
@@ -21,7 +22,7 @@ PTP_WORK CreateThreadpoolWork(PTP_WORK_CALLBACK pfnwk, PVOID pv, PTP_CALLBACK_EN
     return nullptr;
   }
   auto* work = new _TP_WORK{pfnwk, pv};
-  work->system = win32::NewPoolWork(_TP_WORK::Run, work);
+  work->system = win32::NewPoolWork(_TP_WORK::Run, _TP_WORK::Release, work);
   if (work->system == nullptr) {
     delete work;
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
@@ -36,10 +37,9 @@ void WaitForThreadpoolWorkCallbacks(PTP_WORK pwk, BOOL fCancelPendingCallbacks) 
   win32::WaitForPoolWork(pwk->system, fCancelPendingCallbacks != FALSE);
 }
 
+// Returns at once: the last call to end releases the work.
 void CloseThreadpoolWork(PTP_WORK pwk) {
-  if (pwk == nullptr) return;
-  win32::ClosePoolWork(pwk->system);
-  delete pwk;
+  if (pwk != nullptr) win32::ClosePoolWork(pwk->system);
 }
 
 namespace host {
