@@ -65,8 +65,10 @@ for job in "$@"; do
       packages+=(libz-mingw-w64-dev)
       # The libraries' sources and their builds: apt-get source unpacks
       # with dpkg-source; x264, libvpx and FFmpeg assemble with nasm, ISA-L
-      # with yasm on Windows; libwebp and ISA-L make their configure.
+      # with yasm on Windows; libwebp and ISA-L make their configure; dav1d
+      # builds with meson.
       need_command dpkg-source dpkg-dev
+      need_command meson meson
       need_command nasm nasm
       need_command yasm yasm
       need_command autoreconf autoconf

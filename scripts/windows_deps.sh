@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that the Windows build of Kadro links statically
-# (FFmpeg, x264, libvpx, libwebp, SDL2, ISA-L) for x86_64-w64-mingw32, from
+# (FFmpeg, dav1d, x264, libvpx, libwebp, SDL2, ISA-L) for x86_64-w64-mingw32, from
 # Debian's own source packages, into a cache folder outside the clone, once
 # per set of versions. Prints that folder (the prefix to build against) on
 # its last line.
@@ -15,7 +15,7 @@ set -euo pipefail
 host=x86_64-w64-mingw32
 root=${KADRO_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kadro}
 jobs=${JOBS:-$(nproc)}
-packages=(ffmpeg x264 libvpx libwebp libsdl2 libisal)
+packages=(ffmpeg dav1d x264 libvpx libwebp libsdl2 libisal)
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 
@@ -51,7 +51,7 @@ for package in "${packages[@]}"; do
 done
 # One folder per set of versions and of the recipe below: bump the recipe
 # when a step changes what it builds.
-recipe=2
+recipe=3
 key=$(printf '%s\n' "$recipe" "${versions[@]}" | sha256sum | cut -c1-12)
 prefix=$root/windows-$key
 if [ "${1:-}" = "--print" ]; then
@@ -102,6 +102,28 @@ build() {
   touch "$prefix/.built-$package"
 }
 
+# FFmpeg's own AV1 decoder decodes only through the graphics card's
+# hardware: dav1d decodes AV1, as in Debian's FFmpeg on Linux.
+cross_file=$sources/meson-cross.ini
+cat >"$cross_file" <<EOF
+[binaries]
+c = '$CC'
+cpp = '$CXX'
+ar = '$AR'
+strip = '$STRIP'
+windres = '$host-windres'
+pkgconfig = 'pkg-config'
+[host_machine]
+system = 'windows'
+cpu_family = 'x86_64'
+cpu = 'x86_64'
+endian = 'little'
+EOF
+build dav1d "dav1d" \
+  "meson setup build --cross-file='$cross_file' --prefix='$prefix' --libdir=lib --buildtype=release \
+    --default-library=static -Denable_tools=false -Denable_tests=false -Denable_examples=false" \
+  "ninja -C build -j $jobs install"
+
 build x264 "x264" \
   "./configure --host=$host --cross-prefix=$host- --prefix='$prefix' --enable-static --disable-cli \
     --disable-opencl --disable-lavf --disable-swscale --disable-ffms --disable-gpac --disable-lsmash" \
@@ -143,7 +165,7 @@ build ffmpeg "FFmpeg" \
     --cc=$CC --cxx=$CXX --pkg-config=pkg-config --pkg-config-flags=--static --prefix='$prefix' \
     --enable-static --disable-shared --disable-programs --disable-doc --disable-debug \
     --disable-network --disable-autodetect --enable-zlib --enable-w32threads \
-    --enable-gpl --enable-libx264 --enable-libvpx --enable-libwebp \
+    --enable-gpl --enable-libdav1d --enable-libx264 --enable-libvpx --enable-libwebp \
     --disable-devices --disable-encoders --disable-muxers --disable-filters --disable-hwaccels \
     --enable-encoder=$encoders --enable-muxer=$muxers --enable-filter=$filters \
     --disable-protocols --enable-protocol=file,pipe" \
