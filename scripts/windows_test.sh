@@ -5,6 +5,9 @@
 set -euo pipefail
 build=${1:?usage: windows_test.sh build-windows/test [ctest options]}
 jobs=${JOBS:-$(nproc)}
+# The server runs in the prefix's folder: a new prefix is made there by the
+# first program.
+mkdir -p "${WINEPREFIX:-$HOME/.wine}"
 wineserver -p
 trap 'wineserver -k || true' EXIT
 # The services that the prefix's first program starts keep its output
