@@ -54,7 +54,8 @@ for output in out.mp4 out.webm out.gif; do
 done
 
 # Too few descriptors, wherever they run out (the console's pipe, the
-# sequence's folder, the images): said as such, never as a missing file;
+# sequence's folder, the images): said as such in words, never as a
+# missing file;
 # at some limit the scan of the folder is the first to want one.
 # The sanitizers' runtimes want descriptors of their own (and report
 # false errors without them): a sanitized build leaves this to the plain one.
@@ -63,14 +64,14 @@ if [ "$(ldd "$KADRO" | grep -c libasan || true)" -gt 0 ]; then
   exit 0
 fi
 scanned=0
-for n in $(seq 6 16); do
+for n in $(seq 5 16); do
   set +e
   OUT=$(ulimit -n "$n" && exec "$KADRO" 'img*.bmp' few.mp4)
   STATUS=$?
   set -e
   [ "$STATUS" -eq 0 ] && break
   check_eq "status with $n descriptors" 1 "$STATUS"
-  [[ "$OUT" == *"hr=0x80070004"* ]] || fail "with $n descriptors: '$OUT'"
+  [[ "$OUT" == *"hr=0x80070004"$'\r\n'*"Too many open files"* ]] || fail "with $n descriptors: '$OUT'"
   [[ "$OUT" != *"File not found"* ]] || fail "with $n descriptors: '$OUT'"
   [ "$OUT" != $'FAILED in FindFirstFileA( pattern, &match )! hr=0x80070004\r\n.: Too many open files\r' ] || scanned=1
 done
