@@ -51,7 +51,9 @@ bool ReadBack(const std::vector<BYTE>& file, Read* read) {
   jpeg_decompress_struct info{};
   ReadErrors errors{};
   info.err = jpeg_std_error(&errors.base);
-  errors.base.error_exit = [](j_common_ptr common) { std::longjmp(reinterpret_cast<ReadErrors*>(common->err)->jump, 1); };
+  errors.base.error_exit = [](j_common_ptr common) {
+    std::longjmp(reinterpret_cast<ReadErrors*>(common->err)->jump, 1);
+  };
   if (setjmp(errors.jump) != 0) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -83,7 +85,10 @@ TEST(JpegWriter, TablesAreLibjpegsAtTheQualityAndThePlanesAreWrittenAsTheyAre) {
     int lumaDc, chromaDc, lumaLast;  // jpeg_set_quality's, DC included
     int error;                       // the most a luma sample may be off
   } cases[] = {
-      {64, 32, 50, 16, 17, 99, 40}, {35, 19, 95, 2, 2, 10, 12}, {17, 33, 10, 80, 85, 255, 120}, {1, 1, 100, 1, 1, 1, 2},
+      {64, 32, 50, 16, 17, 99, 40},
+      {35, 19, 95, 2, 2, 10, 12},
+      {17, 33, 10, 80, 85, 255, 120},
+      {1, 1, 100, 1, 1, 1, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.quality);
