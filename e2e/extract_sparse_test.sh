@@ -23,24 +23,9 @@ make_clip vfr.mp4 "${clip[@]}" -vf "setpts='if(lt(N,400),N,N*1.37)/30/TB'" -fps_
 
 for file in h264.mp4 hevc.mp4 hevc_open.mp4 vp9.mp4 vp9.webm mpeg2.mp4 vfr.mp4; do
   while read -r options; do
-    what="$file $options"
-    for run in sparse full; do
-      rm -rf out && mkdir out
-      if [ $run = sparse ]; then
-        run_kadro $options -manifest out.csv "$file" 'out/f%05d.bmp'
-      else
-        STATUS=0
-        timeout 120 "$KADRO_FROM_START" $options -manifest out.csv "$file" 'out/f%05d.bmp' >/dev/null || STATUS=$?
-      fi
-      check_eq "$what: $run status" 0 "$STATUS"
-      rm -rf $run && mv out $run && mv out.csv $run.csv
-    done
-    [ "$(ls sparse | wc -l)" -gt 1 ] || fail "$what: no frames"
-    check_eq "$what: frames" "$(ls full)" "$(ls sparse)"
-    check_eq "$what: manifest" "$(cat full.csv)" "$(cat sparse.csv)"
-    for name in sparse/*; do
-      cmp -s "$name" "full/${name#sparse/}" || fail "$what: $name differs from the frame a decode from the start gives"
-    done
+    same_as_from_start "$file $options" $options "$file" 'out/f%05d.bmp'
+    check_eq "$file $options: status" 0 "$STATUS"
+    [ "$(ls seek | wc -l)" -gt 1 ] || fail "$file $options: no frames"
   done <<'CASES'
 -framerate 0.1
 -framerate 0.5

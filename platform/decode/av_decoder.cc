@@ -380,6 +380,7 @@ AvDecoder::PassEnd AvDecoder::Stopped(DecodeStatus status) {
 
 AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
   const AvLogCapture log(input_);
+  errors_.StartedPastTheFirst(pass_.point.keyframe.pos >= 0);
   DemuxerReports reports;
   int read = 0;
   bool held = pending;
