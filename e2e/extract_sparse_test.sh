@@ -3,8 +3,8 @@
 # for byte, those of the same run decoding every frame from the start.
 # Minute-long clips with a keyframe every 2 s: H.264 with B-frames, HEVC,
 # VP9 and MPEG-2 with closed GOPs in mp4 (whose index lists every frame);
-# HEVC with open GOPs (no keyframe shown exact to start from) and VP9 in
-# WebM (no index of every frame), which are decoded on; a variable-rate
+# HEVC with open GOPs (whose leading frames are not decoded from their
+# keyframe) and VP9 in WebM (no index of every frame); a variable-rate
 # clip.
 source "$(dirname "$0")/lib.sh"
 

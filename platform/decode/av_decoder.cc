@@ -147,7 +147,9 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
     // A decoder that ran short of memory on any of its threads decodes no
     // further: what it gives after that is not damage but want of memory.
     if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kOutOfMemory;
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+    // A leading frame's packet, which can't be decoded whole, has no place.
+    const bool leading = packet != nullptr && read == kUnknown;
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF && !leading) {
       const DecodeStatus status = CountFailure(queue, read);
       if (status != DecodeStatus::kOk) return status;
     }
@@ -163,6 +165,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
       received = received || error >= 0;
       // A frame that failed to decode is skipped; the next may be whole.
+      if (error < 0 && leading) continue;
       const DecodeStatus status = error < 0 ? CountFailure(queue, read) : HandDecoded(queue);
       if (status != DecodeStatus::kOk) return status;
     }
@@ -175,6 +178,10 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
   for (const int64_t read : errors_.Take()) pass_.ledger.DecoderLogged(read);
+  if (Leads(spare_->pts)) {
+    av_frame_unref(spare_);
+    return DecodeStatus::kOk;
+  }
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
   if (arrival.damagesThoseBefore) {
@@ -299,9 +306,9 @@ HRESULT AvDecoder::SkipAhead() {
   // The index gives decoding times only: a keyframe that a frame shown
   // past the limit comes before gives way to the one before it.
   for (int tries = 0; tries < 2 && skipTo_ > next; ++tries) {
-    if (seek_.SeekAhead(skipTo_, packet_.get(), &point) != S_OK) break;
+    if (seek_.SeekAhead(skipTo_, false, packet_.get(), &point) != S_OK) break;
     if (point.shownBefore <= skipLimit_) {
-      range_.first = std::max(range_.first, skipTo_);
+      range_.first = std::max(range_.first, point.number);
       pass_.point = std::move(point);
       pass_.next = pass_.point.number;
       return S_OK;
@@ -313,7 +320,7 @@ HRESULT AvDecoder::SkipAhead() {
   av_packet_unref(packet_.get());
   keepRate_ = 0.0;
   range_.first = std::max(range_.first, next);
-  if (seek_.SeekAhead(next, packet_.get(), &point) != S_OK) {
+  if (seek_.SeekAhead(next, true, packet_.get(), &point) != S_OK) {
     av_packet_unref(packet_.get());
     point = SeekPoint{};
     const HRESULT hr = seek_.Rewind(packet_.get());
@@ -497,7 +504,7 @@ bool AvDecoder::PassedOver(const AVPacket& packet) {
       keyframesUntold_ = true;
       return false;
     }
-    pass_.keyframes.emplace(pass_.point.number);
+    pass_.keyframes.emplace(pass_.point.number - pass_.point.leading);
   }
   if (!KeyframeNumbers::Places(packet)) {
     // DecodePass starts again, decoding every frame.
@@ -525,11 +532,18 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
   if (repair.skipped) pass_.ledger.RecordDemuxerDamage();
+  // Its frame is never handed on, nor looked for.
+  if ((packet.flags & AV_PKT_FLAG_DISCARD) == 0 && Leads(packet.pts)) return kUnknown;
   const bool ordered = Ordered(packet);
   const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
   if (ordered) TellPictureHeader(read);
   if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
+}
+
+bool AvDecoder::Leads(int64_t pts) const {
+  return pass_.point.keyframe.pos >= 0 && pts != AV_NOPTS_VALUE && pass_.point.keyframe.pts != AV_NOPTS_VALUE &&
+         pts < pass_.point.keyframe.pts;
 }
 
 bool AvDecoder::Ordered(const AVPacket& packet) const {

@@ -151,6 +151,10 @@ class AvDecoder {
   // A packet of the stream, read: its timestamps repaired, the ledger
   // takes it; its place among the packets read.
   int64_t Account(AVPacket& packet);
+  // Whether a frame or packet of timestamp `pts` leads the keyframe the
+  // pass began at (decoded after it, shown before it): it can't be decoded
+  // whole from there, and the seek didn't want it.
+  bool Leads(int64_t pts) const;
   // Whether the stream's own order places the packet's picture: a stream
   // without presentation times on every packet (an AVI file with
   // B-frames holds only decoding times), or whose timestamps only count

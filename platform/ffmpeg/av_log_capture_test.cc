@@ -19,10 +19,8 @@ struct Logged {
 // a keyframe past the stream's first picture.
 TEST(DecoderErrorsTest, TellsErrorsButUnmarkingAfterAStartPastTheFirst) {
   const Logged cases[] = {
-      {"mmco: unref short failure\n", false, true},
-      {"mmco: unref short failure\n", true, false},
-      {"mmco: unref long failure\n", true, false},
-      {"reference picture missing during reorder\n", true, true},
+      {"mmco: unref short failure\n", false, true},  {"mmco: unref short failure\n", true, false},
+      {"mmco: unref long failure\n", true, false},   {"reference picture missing during reorder\n", true, true},
       {"error while decoding MB 1 2\n", true, true},
   };
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
