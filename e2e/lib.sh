@@ -114,10 +114,12 @@ kept_frames() {
 # Runs kadro and kadro_from_start with the same options before an input
 # and a frame pattern in out/ (with -manifest out.csv), and fails unless
 # both end with the same status and lines, and write the same files, name
-# for name and byte for byte, and the same manifest; $OUT and $STATUS are
-# kadro's. same_as_from_start WHAT ARGS...
+# for name and byte for byte (but those the manifest says are from damaged
+# data: what a decoder patches over damage follows the frames it decoded
+# before), and the same manifest; $OUT and $STATUS are kadro's.
+# same_as_from_start WHAT ARGS...
 same_as_from_start() {
-  local what=$1 run name lines=()
+  local what=$1 run name damaged lines=()
   shift
   for run in full seek; do
     rm -rf out out.csv $run $run.csv && mkdir out
@@ -133,8 +135,10 @@ same_as_from_start() {
   check_eq "$what: status and lines" "${lines[0]}" "${lines[1]}"
   check_eq "$what: frames" "$(ls full)" "$(ls seek)"
   check_eq "$what: manifest" "$(cat full.csv 2>/dev/null)" "$(cat seek.csv 2>/dev/null)"
+  damaged=$(tr -d '\r' <full.csv 2>/dev/null | awk -F, 'NR > 1 && $NF == 1 {sub(".*/", "", $1); print $1}')
   for name in seek/*; do
     [ -e "$name" ] || continue
+    ! grep -qxF "${name#seek/}" <<<"$damaged" || continue
     cmp -s "$name" "full/${name#seek/}" || fail "$what: $name differs from the frame a decode from the start gives"
   done
 }

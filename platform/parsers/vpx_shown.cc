@@ -25,7 +25,7 @@ bool Vp9Shows(const uint8_t* data, size_t size) {
   const uint32_t profile = header.Bits(1) | (header.Bits(1) << 1);
   if (profile == 3) header.Skip(1);
   if (header.Flag()) return !header.Failed();  // show_existing_frame
-  header.Skip(1);                               // frame_type
+  header.Skip(1);                              // frame_type
   const bool shows = header.Flag();
   return shows && !header.Failed();
 }
