@@ -5,6 +5,10 @@
 //   DecodePass     reads packets (ReadAhead), one ahead of the decoder, and
 //                  at the end drains the decoder (Drain); a read error or
 //                  early end is here
+//   SkipsAhead     where a sparse run's next slot is far: a seek by the
+//                  index (SkipAhead), or packets read and not decoded
+//                  (PassOver), then decoded after all (ReadAhead's replay)
+//                  or from the keyframe they show (SkipAhead)
 //   Account        a packet read: the container's timestamp repairs, the
 //                  picture's order, the ledger
 //   DecodePacket   avcodec's send and receive loop; a packet or frame the

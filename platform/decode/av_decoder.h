@@ -214,7 +214,7 @@ class AvDecoder {
     // The packets read that give a frame: all, and those that don't lead
     // the pass's keyframe, the latest time they are shown at, and the
     // times of the last kRecentTimes of those that don't lead; whether
-    // each packet of a codec that says gave one.
+    // every packet read was one that gives a frame (GivesAFrame).
     int64_t frames = 0;
     int64_t shownFrames = 0;
     bool framesArePackets = true;
