@@ -287,8 +287,10 @@ bool KeyframeSeek::Check(const Window& window, int64_t first, SeekPoint* point) 
   if (std::adjacent_find(times.begin(), times.end()) != times.end()) return false;
   // A frame from before the keyframe shown after it.
   if (shownBefore >= key.mark.pts) return false;
+  // The keyframe's own time at least is checked, where the first frame
+  // wanted lies before it.
   const int64_t number = window.number + leading;
-  times.resize(std::clamp<int64_t>(first - number + 1, 0, static_cast<int64_t>(times.size())));
+  times.resize(std::clamp<int64_t>(std::max(first, number) - number + 1, 0, static_cast<int64_t>(times.size())));
   point->keyframe = key.mark;
   point->number = number;
   point->leading = leading;
