@@ -90,6 +90,8 @@ class FrameLedger {
   // Every packet and frame so far had a timestamp: the frames are placed
   // by them.
   bool Timed() const { return timed_; }
+  // Damage was seen: frames may have been lost without a trace.
+  bool DamageSeen() const { return window_.SeenEver(); }
 
  private:
   // The timestamp of the last frame handed on, before damage that begins
