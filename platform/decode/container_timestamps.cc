@@ -1,12 +1,24 @@
 #include "platform/decode/container_timestamps.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "platform/decode/keyframe_seek.h"
 #include "platform/parsers/jpeg_pictures.h"
+#include "platform/parsers/jpeg_scan.h"
 
 namespace platform {
+namespace {
+
+// The pictures of a raw Motion JPEG stream whose scans are walked
+// (WalkJpegScans, which takes about a third of a decode): those this
+// small, and those that outgrow the packet before by more than an eighth,
+// as a packet that holds the rest of the next picture does, unless the
+// damage took nearly all of it.
+constexpr size_t kAlwaysWalked = 16384;
+
+}  // namespace
 
 ContainerTimestamps::ContainerTimestamps(AVFormatContext& input, int index, double step)
     : stream_(input.streams[index]),
@@ -15,7 +27,7 @@ ContainerTimestamps::ContainerTimestamps(AVFormatContext& input, int index, doub
       jpegCounted_(KeyframeSeek::CountsPackets(input) && stream_->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
 
 ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
-  Repair repair{false, false};
+  Repair repair{false, false, false};
   // The index lists each chunk by its header, 8 bytes before the packet's
   // data.
   if (numberedByIndex_ && packet.pos >= 8) {
@@ -37,11 +49,19 @@ ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
   if (!jpegCounted_) return repair;
   if (packet.pts != AV_NOPTS_VALUE) packet.pts += jpegSlip_;
   if (packet.dts != AV_NOPTS_VALUE) packet.dts += jpegSlip_;
-  const int pictures = JpegPictures(packet.data, static_cast<size_t>(packet.size));
-  if (pictures > 1) {
+  const size_t size = static_cast<size_t>(packet.size);
+  const bool walked = size <= kAlwaysWalked || size > jpegSizeBefore_ + jpegSizeBefore_ / 8;
+  jpegSizeBefore_ = size;
+  const JpegScanEnd end = walked ? WalkJpegScans(packet.data, size) : JpegScanEnd::kUnknown;
+  // A picture whose headers are gone is one, however much of it is left.
+  const int headless = end == JpegScanEnd::kOverrun || end == JpegScanEnd::kDataAfter ? 1 : 0;
+  const int lost = std::max(JpegPictures(packet.data, size) - 1, headless);
+  if (lost > 0) {
     repair.joined = true;
-    jpegSlip_ += (pictures - 1) * (packet.duration > 0 ? packet.duration : std::llround(step_));
+    jpegSlip_ += lost * (packet.duration > 0 ? packet.duration : std::llround(step_));
   }
+  // The damage that took the next picture's start took this one's end.
+  repair.damaged = end == JpegScanEnd::kOverrun;
   return repair;
 }
 

@@ -6,9 +6,12 @@
 // demuxer gives no time, is shown later: its place is only its decoding
 // time). A raw Motion JPEG stream is numbered by libavformat's count
 // of packets: the pictures that ride in a packet with another one (their
-// start damaged) were lost, and the count falls behind by as many.
+// start damaged, told by their frame headers or, where those are gone
+// too, by the first picture's scan, whose blocks end long before its
+// data, WalkJpegScans) were lost, and the count falls behind by as many.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ffmpeg/ffmpeg.h"
@@ -27,6 +30,8 @@ class ContainerTimestamps {
     bool skipped;
     // Pictures were lost in it: damage after it.
     bool joined;
+    // Its own picture is from damaged data.
+    bool damaged;
   };
   // Repairs the timestamps of `packet`, a packet of the stream, in the
   // order read.
@@ -43,6 +48,8 @@ class ContainerTimestamps {
   // packets fell behind its pictures, in its time base.
   bool jpegCounted_;
   int64_t jpegSlip_ = 0;
+  // The size of its packet before.
+  size_t jpegSizeBefore_ = 0;
 };
 
 }  // namespace platform
