@@ -109,7 +109,10 @@ done
 # around it in their places, however the decoder's threads hand them on
 # (the index numbers its chunks in decoding order, not as they are shown);
 # and MPEG-2 copied into AVI, whose chunks have only decoding times: the
-# temporal references place its frames.
+# temporal references place its frames, and where a chunk's header is
+# gone, the index's times, not the demuxer's count, time those after it
+# (the index leaves out the empty chunks that ffmpeg's copy puts between
+# them, and counts them).
 # Raw H.264 and HEVC, which have no timestamps: damage in a frame,
 # and a P-frame whose start code is gone, which libavformat's parser joins
 # to the picture before it without a word: the frames after it keep their
@@ -147,6 +150,7 @@ damage_cases=(
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
   "b_frame.avi|-c:v mpeg4 -bf 2|packet 13|5|5 40|no"
   "mpeg2_copy.avi|-c:v mpeg2video -bf 2 -g 15|packet 20 0|8|10 40|no|ts"
+  "lost_chunk.avi|-c:v mpeg2video -bf 2 -g 15|packet 57 -100|zeros 300|40 70|no|ts"
   "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "concealed.h264|-c:v libx264 -bf 2|packet 32 40|16|25 75|no"
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"

@@ -18,12 +18,30 @@ namespace {
 // damage took nearly all of it.
 constexpr size_t kAlwaysWalked = 16384;
 
+// Whether an AVI's index lists every chunk of the stream that holds data:
+// every chunk, or, where the stream has empty chunks (ffmpeg's copy puts
+// them between frames to keep its times), which the index leaves out but
+// counts in its places, all up to its last place less than a step from
+// the stream's length.
+bool IndexesEveryChunk(AVStream& stream) {
+  if (KeyframeSeek::IndexedFrames(stream) >= 0) return true;
+  const int entries = avformat_index_get_entries_count(&stream);
+  if (entries <= 0 || stream.nb_frames <= 0) return false;
+  int64_t step = 1;
+  for (int i = 1; i < entries; ++i) {
+    step = std::max(step, avformat_index_get_entry(&stream, i)->timestamp -
+                              avformat_index_get_entry(&stream, i - 1)->timestamp);
+  }
+  const int64_t last = avformat_index_get_entry(&stream, entries - 1)->timestamp;
+  return last < stream.nb_frames && stream.nb_frames - last <= step;
+}
+
 }  // namespace
 
 ContainerTimestamps::ContainerTimestamps(AVFormatContext& input, int index, double step)
     : stream_(input.streams[index]),
       step_(step),
-      numberedByIndex_(std::string_view(input.iformat->name) == "avi" && KeyframeSeek::IndexedFrames(*stream_) >= 0),
+      numberedByIndex_(std::string_view(input.iformat->name) == "avi" && IndexesEveryChunk(*stream_)),
       jpegCounted_(KeyframeSeek::CountsPackets(input) && stream_->codecpar->codec_id == AV_CODEC_ID_MJPEG) {}
 
 ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {

@@ -40,7 +40,7 @@ class ContainerTimestamps {
  private:
   AVStream* stream_;
   double step_;
-  // An AVI with an index (idx1 or OpenDML's) that lists every frame.
+  // An AVI with an index (idx1 or OpenDML's) that lists every chunk.
   bool numberedByIndex_;
   // How far the demuxer's count of chunks is behind the index.
   int64_t countSlip_ = 0;
