@@ -14,8 +14,8 @@ namespace {
 // The pictures of a raw Motion JPEG stream whose scans are walked
 // (WalkJpegScans, which takes about a third of a decode): those this
 // small, and those that outgrow the packet before by more than an eighth,
-// as a packet that holds the rest of the next picture does, unless the
-// damage took nearly all of it.
+// as a packet that holds the rest of the next picture does (damage in a
+// larger picture that keeps it whole in size is not looked for).
 constexpr size_t kAlwaysWalked = 16384;
 
 // Whether an AVI's index lists every chunk of the stream that holds data:
@@ -71,15 +71,26 @@ ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
   const bool walked = size <= kAlwaysWalked || size > jpegSizeBefore_ + jpegSizeBefore_ / 8;
   jpegSizeBefore_ = size;
   const JpegScanEnd end = walked ? WalkJpegScans(packet.data, size) : JpegScanEnd::kUnknown;
-  // A picture whose headers are gone is one, however much of it is left.
-  const int headless = end == JpegScanEnd::kOverrun || end == JpegScanEnd::kDataAfter ? 1 : 0;
-  const int lost = std::max(JpegPictures(packet.data, size) - 1, headless);
+  const bool damaged = end == JpegScanEnd::kOverrun || end == JpegScanEnd::kDataAfter || end == JpegScanEnd::kBroken;
+  // Damage keeps a packet's size (a block zeroed, a burst of noise): one
+  // that holds what is left of pictures whose headers are gone is as many
+  // pictures long as the last whole one.
+  int64_t held = 1;
+  if (damaged && jpegWholeSize_ > 0) {
+    held = std::llround(static_cast<double>(size) / static_cast<double>(jpegWholeSize_));
+  }
+  if (!damaged) jpegWholeSize_ = size;
+  // Data after the picture's end is another picture, however little of it
+  // is left.
+  const int64_t lost = std::max<int64_t>(
+      {JpegPictures(packet.data, size) - 1, held - 1, end == JpegScanEnd::kDataAfter ? 1 : 0});
   if (lost > 0) {
     repair.joined = true;
     jpegSlip_ += lost * (packet.duration > 0 ? packet.duration : std::llround(step_));
   }
-  // The damage that took the next picture's start took this one's end.
-  repair.damaged = end == JpegScanEnd::kOverrun;
+  // Damage in its own picture's data (the end of it, where the next
+  // picture's start went with it).
+  repair.damaged = end == JpegScanEnd::kOverrun || end == JpegScanEnd::kBroken;
   return repair;
 }
 

@@ -7,8 +7,9 @@
 // time). A raw Motion JPEG stream is numbered by libavformat's count
 // of packets: the pictures that ride in a packet with another one (their
 // start damaged, told by their frame headers or, where those are gone
-// too, by the first picture's scan, whose blocks end long before its
-// data, WalkJpegScans) were lost, and the count falls behind by as many.
+// too, by the packet's size, where the first picture's scan is damaged or
+// its blocks end long before its data, WalkJpegScans) were lost, and the
+// count falls behind by as many.
 #pragma once
 
 #include <cstddef>
@@ -48,8 +49,9 @@ class ContainerTimestamps {
   // packets fell behind its pictures, in its time base.
   bool jpegCounted_;
   int64_t jpegSlip_ = 0;
-  // The size of its packet before.
+  // The size of its packet before, and of the last one not found damaged.
   size_t jpegSizeBefore_ = 0;
+  size_t jpegWholeSize_ = 0;
 };
 
 }  // namespace platform

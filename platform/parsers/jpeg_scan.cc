@@ -6,9 +6,13 @@
 namespace platform {
 namespace {
 
-// Bytes of a scan's data past its last block, or of a packet past its
-// picture's end, that are still padding, not another picture's data.
-constexpr size_t kMostSpare = 64;
+// Bytes of a scan's data past its last block that are still padding (an
+// encoder fills the last byte with ones); more is damage, or another
+// picture's data.
+constexpr size_t kMostPadding = 2;
+// Bytes other than fill after a picture's end that are still not another
+// picture (what a camera leaves there).
+constexpr size_t kMostAfterEnd = 64;
 // Zero bytes read past the end of a scan's data: its blocks want more
 // data than it has (damage the walk can't place).
 constexpr int kMostPastTheEnd = 16;
@@ -173,7 +177,6 @@ bool ReadFrame(const uint8_t* p, size_t size, Frame* frame) {
   frame->height = p[1] << 8 | p[2];
   frame->width = p[3] << 8 | p[4];
   frame->count = p[5];
-  // A height of 0 comes later, in a DNL segment.
   if (frame->height == 0 || frame->width == 0 || frame->count < 1 || frame->count > 4 ||
       size < 6 + 3 * static_cast<size_t>(frame->count)) {
     return false;
@@ -244,11 +247,11 @@ int DivideUp(int a, int b) { return (a + b - 1) / b; }
 JpegScanEnd WalkScan(const uint8_t* data, size_t size, const uint8_t* p, size_t headerSize, size_t at,
                      const Frame& frame, const std::array<HuffmanTable, 4>& dc, const std::array<HuffmanTable, 4>& ac,
                      int restartInterval, size_t* next) {
-  if (!frame.read || headerSize < 1) return JpegScanEnd::kUnknown;
+  if (!frame.read || headerSize < 1) return JpegScanEnd::kBroken;
   const int count = p[0];
-  if (count < 1 || count > 4 || headerSize < 4 + 2 * static_cast<size_t>(count)) return JpegScanEnd::kUnknown;
+  if (count < 1 || count > 4 || headerSize < 4 + 2 * static_cast<size_t>(count)) return JpegScanEnd::kBroken;
   const uint8_t* spectral = p + 1 + 2 * count;
-  if (spectral[0] != 0 || spectral[1] != 63) return JpegScanEnd::kUnknown;
+  if (spectral[0] != 0 || spectral[1] != 63) return JpegScanEnd::kBroken;
   std::array<ScanPart, 4> parts{};
   int64_t units = 0;
   for (int i = 0; i < count; ++i) {
@@ -261,7 +264,7 @@ JpegScanEnd WalkScan(const uint8_t* data, size_t size, const uint8_t* p, size_t 
     const HuffmanTable& dcTable = dc[static_cast<size_t>((tables >> 4) & 3)];
     const HuffmanTable& acTable = ac[static_cast<size_t>(tables & 3)];
     if (component == nullptr || (tables >> 4) > 3 || (tables & 15) > 3 || !dcTable.Defined() || !acTable.Defined()) {
-      return JpegScanEnd::kUnknown;
+      return JpegScanEnd::kBroken;
     }
     if (count == 1) {
       // A scan of one component codes its blocks one by one.
@@ -280,37 +283,37 @@ JpegScanEnd WalkScan(const uint8_t* data, size_t size, const uint8_t* p, size_t 
   for (int64_t unit = 0; unit < units; ++unit) {
     if (restartInterval > 0 && unit > 0 && unit % restartInterval == 0) {
       // Each interval's data ends at its restart marker.
-      if (reader.Spare() > kMostSpare) return JpegScanEnd::kUnknown;
+      if (reader.Spare() > kMostPadding) return JpegScanEnd::kBroken;
       const size_t marker = reader.MarkerAt();
-      if (marker + 1 >= size || data[marker + 1] < 0xD0 || data[marker + 1] > 0xD7) return JpegScanEnd::kUnknown;
+      if (marker + 1 >= size || data[marker + 1] < 0xD0 || data[marker + 1] > 0xD7) return JpegScanEnd::kBroken;
       reader.Restart(marker + 2);
     }
     for (int i = 0; i < (count == 1 ? 1 : count); ++i) {
       const ScanPart& part = parts[static_cast<size_t>(i)];
       for (int b = 0; b < part.blocks; ++b) {
-        if (!WalkBlock(reader, *part.dc, *part.ac) || reader.PastTheEnd()) return JpegScanEnd::kUnknown;
+        if (!WalkBlock(reader, *part.dc, *part.ac) || reader.PastTheEnd()) return JpegScanEnd::kBroken;
       }
     }
   }
-  if (reader.Short()) return JpegScanEnd::kUnknown;
+  if (reader.Short()) return JpegScanEnd::kBroken;
   const size_t spare = reader.Spare();
   *next = reader.MarkerAt();
   // No restart marker comes after the last interval.
   const bool restart = *next + 1 < size && data[*next + 1] >= 0xD0 && data[*next + 1] <= 0xD7;
-  return spare > kMostSpare || restart ? JpegScanEnd::kOverrun : JpegScanEnd::kWhole;
+  return spare > kMostPadding || restart ? JpegScanEnd::kOverrun : JpegScanEnd::kWhole;
 }
 
 // Whether what follows a picture's end is more than padding.
 bool DataAfter(const uint8_t* data, size_t size) {
   size_t other = 0;
   for (size_t i = 0; i < size; ++i) other += data[i] != 0x00 && data[i] != 0xFF;
-  return other > kMostSpare;
+  return other > kMostAfterEnd;
 }
 
 }  // namespace
 
 JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size) {
-  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return JpegScanEnd::kUnknown;
+  if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return JpegScanEnd::kBroken;
   Frame frame;
   std::array<HuffmanTable, 4> dc;
   std::array<HuffmanTable, 4> ac;
@@ -318,7 +321,7 @@ JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size) {
   bool scanned = false;
   size_t at = 2;
   while (at + 1 < size) {
-    if (data[at] != 0xFF) return JpegScanEnd::kUnknown;
+    if (data[at] != 0xFF) return JpegScanEnd::kBroken;
     const uint8_t marker = data[at + 1];
     if (marker == 0xFF) {  // fill before a marker
       ++at;
@@ -326,25 +329,27 @@ JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size) {
     }
     at += 2;
     if (marker == 0xD9) {
-      if (!scanned) return JpegScanEnd::kUnknown;
+      if (!scanned) return JpegScanEnd::kBroken;
       return DataAfter(data + at, size - at) ? JpegScanEnd::kDataAfter : JpegScanEnd::kWhole;
     }
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-    if (at + 2 > size) return JpegScanEnd::kUnknown;
+    if (at + 2 > size) return JpegScanEnd::kBroken;
     const size_t length = static_cast<size_t>(data[at]) << 8 | data[at + 1];
-    if (length < 2 || length > size - at) return JpegScanEnd::kUnknown;
+    if (length < 2 || length > size - at) return JpegScanEnd::kBroken;
     const uint8_t* payload = data + at + 2;
     const size_t payloadSize = length - 2;
     at += length;
     if (marker == 0xC0 || marker == 0xC1) {
-      if (!ReadFrame(payload, payloadSize, &frame)) return JpegScanEnd::kUnknown;
+      // A height of 0 comes later, in a DNL segment.
+      if (payloadSize >= 3 && payload[1] == 0 && payload[2] == 0) return JpegScanEnd::kUnknown;
+      if (!ReadFrame(payload, payloadSize, &frame)) return JpegScanEnd::kBroken;
     } else if (marker >= 0xC2 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
       // Progressive, lossless or arithmetic coding.
       return JpegScanEnd::kUnknown;
     } else if (marker == 0xC4) {
-      if (!ReadTables(payload, payloadSize, &dc, &ac)) return JpegScanEnd::kUnknown;
+      if (!ReadTables(payload, payloadSize, &dc, &ac)) return JpegScanEnd::kBroken;
     } else if (marker == 0xDD) {
-      if (payloadSize < 2) return JpegScanEnd::kUnknown;
+      if (payloadSize < 2) return JpegScanEnd::kBroken;
       restartInterval = payload[0] << 8 | payload[1];
     } else if (marker == 0xDA) {
       size_t next = size;
