@@ -29,8 +29,8 @@ bool IndexesEveryChunk(AVStream& stream) {
   if (entries <= 0 || stream.nb_frames <= 0) return false;
   int64_t step = 1;
   for (int i = 1; i < entries; ++i) {
-    step = std::max(step, avformat_index_get_entry(&stream, i)->timestamp -
-                              avformat_index_get_entry(&stream, i - 1)->timestamp);
+    step = std::max(
+        step, avformat_index_get_entry(&stream, i)->timestamp - avformat_index_get_entry(&stream, i - 1)->timestamp);
   }
   const int64_t last = avformat_index_get_entry(&stream, entries - 1)->timestamp;
   return last < stream.nb_frames && stream.nb_frames - last <= step;
@@ -82,8 +82,8 @@ ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
   if (!damaged) jpegWholeSize_ = size;
   // Data after the picture's end is another picture, however little of it
   // is left.
-  const int64_t lost = std::max<int64_t>(
-      {JpegPictures(packet.data, size) - 1, held - 1, end == JpegScanEnd::kDataAfter ? 1 : 0});
+  const int64_t lost =
+      std::max<int64_t>({JpegPictures(packet.data, size) - 1, held - 1, end == JpegScanEnd::kDataAfter ? 1 : 0});
   if (lost > 0) {
     repair.joined = true;
     jpegSlip_ += lost * (packet.duration > 0 ? packet.duration : std::llround(step_));

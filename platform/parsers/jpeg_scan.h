@@ -16,11 +16,11 @@ namespace platform {
 
 // What the walk of a packet's first picture found.
 enum class JpegScanEnd {
-  kWhole,        // its scans end where their data does, and the packet with the picture
-  kOverrun,      // a scan's data goes on past its last block: damage, or another picture's data
-  kDataAfter,    // the picture ends (EOI) with the data of another one, whose headers are gone, after it
-  kBroken,       // headers or codes that don't read, data short of its blocks: damage in it
-  kUnknown,      // not told: a coding other than sequential Huffman, a height given later, no end
+  kWhole,      // its scans end where their data does, and the packet with the picture
+  kOverrun,    // a scan's data goes on past its last block: damage, or another picture's data
+  kDataAfter,  // the picture ends (EOI) with the data of another one, whose headers are gone, after it
+  kBroken,     // headers or codes that don't read, data short of its blocks: damage in it
+  kUnknown,    // not told: a coding other than sequential Huffman, a height given later, no end
 };
 
 // Walks the first picture of `data` (from its SOI), decoding the Huffman
