@@ -717,6 +717,7 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   const bool ordered = Ordered(packet);
   const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
   if (ordered) TellPictureHeader(read);
+  if (repair.damaged) pass_.ledger.DecoderLogged(read);
   if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
 }
