@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/decode/container_timestamps.h"
 #include "platform/decode/frame_clock.h"
@@ -16,6 +17,7 @@
 #include "platform/decode/picture_order.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/ffmpeg.h"
+#include "platform/parsers/unreferenced_pictures.h"
 
 namespace platform {
 
@@ -52,9 +54,11 @@ class AvDecoder {
   // from the first frame, up to the smaller of 5 ms and a quarter slot
   // early): where the next slot starts past a keyframe that the index
   // shows exact to decode from, the decode seeks to it, and the frames
-  // between are neither decoded nor queued. The frames queued are still
-  // all those from there on; the rate only says which are certainly not
-  // wanted.
+  // between are neither decoded nor queued. A picture that no other
+  // predicts from (UnreferencedPictures), shown after one already given to
+  // the decoder in the same slot, is not decoded either: it takes its
+  // number, but is not queued. The frames queued are still all others from
+  // there on; the rate only says which are certainly not wanted.
   void KeepRate(double rate) { keepRate_ = rate; }
 
  private:
@@ -149,8 +153,24 @@ class AvDecoder {
   // decoded.
   int64_t KeyframeNumber(const AVFrame& frame);
   // A packet of the stream, read: its timestamps repaired, the ledger
-  // takes it; its place among the packets read.
-  int64_t Account(AVPacket& packet);
+  // takes it; its place among the packets read. *leftOut: the decoder is
+  // not to be given it (LeavesOut).
+  int64_t Account(AVPacket& packet, bool* leftOut);
+  // Whether the packet, read, its timestamps repaired, holds a picture
+  // that no other predicts from and that the rate's slots will not take:
+  // one given to the decoder before it is shown before it in its slot.
+  // Wherever the frames may not be those the packets' timestamps show
+  // (from a packet without one, a frame the decoder times otherwise or
+  // gives out of order, a packet that gives no frame), every picture is
+  // decoded.
+  bool LeavesOut(const AVPacket& packet);
+  // Whether a frame at `pts` is shown after another of its slot that the
+  // rate's slots see before it: a packet given to the decoder, whose frame
+  // is queued.
+  bool SlotTakenBefore(int64_t pts) const;
+  // A frame out of the decoder: whether it is as the packets' timestamps
+  // said.
+  void Watch(const AVFrame& frame);
   // Whether the stream's own order places the packet's picture: a stream
   // without presentation times on every packet (an AVI file with
   // B-frames holds only decoding times), or whose timestamps only count
@@ -193,6 +213,15 @@ class AvDecoder {
     // (INT64_MAX when one had none).
     bool started = false;
     int64_t lastDts = INT64_MIN;
+    // What LeavesOut decides from: the timestamps of the packets given to
+    // the decoder, from the last frame out of it on; that of the first
+    // frame queued, kUnknown before; that of the last frame out of the
+    // decoder; whether the frames so far came as the packets' timestamps
+    // say.
+    std::set<int64_t> given;
+    int64_t firstQueued = kUnknown;
+    int64_t lastOut = INT64_MIN;
+    bool regular = true;
   };
 
   AVFormatContext* const input_;
@@ -213,6 +242,9 @@ class AvDecoder {
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;
+  // Which pictures no other predicts from; null for a codec that doesn't
+  // say.
+  std::unique_ptr<UnreferencedPictures> unreferenced_;
   // Outlives the decoder, whose threads log to it until they end.
   DecoderErrors errors_;
   CodecContextPtr codec_;

@@ -29,6 +29,8 @@ class UnreferencedPictures {
   // predicts from. MPEG video holds nothing for the packets after it: its
   // packets need only be read where the answer counts.
   bool Read(const uint8_t* data, size_t size);
+  // Whether every packet is to be read: false for MPEG video.
+  bool ReadsEveryPacket() const { return codec_ != Codec::kMpegVideo; }
 
  private:
   // Each NAL unit of a packet, from its header on, until `unit` returns
