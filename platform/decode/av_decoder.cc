@@ -200,6 +200,10 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
   Watch(*spare_);
+  if (pass_.leftOut && spare_->pts == AV_NOPTS_VALUE) {
+    av_frame_unref(spare_);
+    return DecodeStatus::kDecodeAll;
+  }
   for (const int64_t read : errors_.Take()) pass_.ledger.DecoderLogged(read);
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
@@ -388,7 +392,8 @@ void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
     // What a pass that ended early held back goes no further.
     for (AVFrame* frame : held_) queue.Recycle(frame);
     held_.clear();
-    if (end.status == DecodeStatus::kSkip) {
+    if (end.status == DecodeStatus::kDecodeAll) skipTo_ = -1;
+    if (end.status == DecodeStatus::kSkip || end.status == DecodeStatus::kDecodeAll) {
       hr = SkipAhead();
       continue;
     }
@@ -434,6 +439,11 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
       av_packet_unref(packet_.get());
       av_packet_unref(ahead_.get());
       return {DecodeStatus::kRestart, S_OK};
+    }
+    if (read >= 0 && pass_.leftOut && ahead_->pts == AV_NOPTS_VALUE) {
+      av_packet_unref(packet_.get());
+      av_packet_unref(ahead_.get());
+      return {DecodeStatus::kDecodeAll, S_OK};
     }
     const int64_t aheadAt = read >= 0 ? Account(*ahead_, &leftOut) : kUnknown;
     // The last packet: what its frame number says of pictures lost is
@@ -585,7 +595,10 @@ bool AvDecoder::LeavesOut(const AVPacket& packet) {
   // H.264's and HEVC's parameter sets may come in any packet.
   const bool unreferenced = (unwanted || unreferenced_->ReadsEveryPacket()) &&
                             unreferenced_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
-  if (unwanted && unreferenced) return true;
+  if (unwanted && unreferenced) {
+    pass_.leftOut = true;
+    return true;
+  }
   // An edit list's discarded packets give no frame.
   if (packet.pts != AV_NOPTS_VALUE && (packet.flags & AV_PKT_FLAG_DISCARD) == 0) pass_.given.insert(packet.pts);
   return false;

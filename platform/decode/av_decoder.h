@@ -70,6 +70,8 @@ class AvDecoder {
     kRestart,      // the frames after a seek were not those expected, or the packets can't tell the
                    // keyframes: decode again from the start
     kSkip,         // the next frame wanted lies past a keyframe: seek to it (SkipAhead)
+    kDecodeAll,    // pictures were left out, but the frames stop being placed by the packets'
+                   // timestamps: decode every frame from the first not queued yet on
   };
   // How one pass from a start point ended: kRestart, or `result` is how
   // the whole decode ended.
@@ -92,8 +94,8 @@ class AvDecoder {
   // and `pts`, leaves the next frame that the rate wants past a keyframe
   // not read yet: skipTo_ and skipLimit_ say where.
   bool SkipsAhead(int64_t number, double time, int64_t pts);
-  // Seeks to keyframe skipTo_; where that is not exact, back to the first
-  // frame not queued yet, and the rate is no longer kept.
+  // Seeks to keyframe skipTo_; where that is not exact, or none is set,
+  // back to the first frame not queued yet, and the rate is no longer kept.
   HRESULT SkipAhead();
   // Reads and decodes until the range is complete, the file ends, the
   // decode fails or must start again; `pending`: the first packet is in
@@ -222,6 +224,9 @@ class AvDecoder {
     int64_t firstQueued = kUnknown;
     int64_t lastOut = INT64_MIN;
     bool regular = true;
+    // A packet was left out: the ledger places its frame by its timestamp,
+    // which it can do only as long as the frames are placed by theirs.
+    bool leftOut = false;
   };
 
   AVFormatContext* const input_;

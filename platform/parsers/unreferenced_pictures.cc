@@ -86,8 +86,9 @@ bool UnreferencedPictures::EachUnit(const uint8_t* data, size_t size, Unit unit)
     for (size_t at = 0; at + lengthSize_ <= size;) {
       const size_t length = BigEndian(data + at, lengthSize_);
       at += lengthSize_;
-      if (length > size - at) return false;
-      if (length > 0 && unit(data + at, length)) return true;
+      // A unit of no bytes is no unit: what follows may be anything.
+      if (length == 0 || length > size - at) return false;
+      if (unit(data + at, length)) return true;
       at += length;
     }
     return false;
@@ -124,10 +125,11 @@ bool UnreferencedPictures::ReadHevcUnit(const uint8_t* nal, size_t size, bool* u
   if (size < 2) return false;
   const int type = (nal[0] >> 1) & 0x3f;
   const int subLayer = (nal[1] & 7) - 1;
+  const bool baseLayer = (nal[0] & 1) == 0 && (nal[1] >> 3) == 0;
   if (type <= kHevcLastVcl) {
     // The even types up to 14 are sub-layer non-reference pictures; a
     // higher sub-layer may predict from one.
-    *unreferenced = type <= kHevcLastNonReference && type % 2 == 0 && (nal[0] & 0x80) == 0 &&
+    *unreferenced = type <= kHevcLastNonReference && type % 2 == 0 && (nal[0] & 0x80) == 0 && baseLayer &&
                     highestSubLayer_ >= 0 && subLayer >= highestSubLayer_;
     return true;
   }

@@ -84,10 +84,12 @@ TEST(UnreferencedPicturesTest, TellsPicturesThatNothingPredictsFrom) {
       // A data partition, an SEI and the slice after it, the forbidden bit.
       {"H.264's other units", Codec::kH264, sets,
        {H264Slice(0x02), Join({{0, 0, 1, 0x06, 0x05, 0x01, 0x80}, H264Slice(0x01)}), H264Slice(0x81)}, "010"},
+      // An IDR, two non-reference pictures (one with bytes left after
+      // it), one longer than its packet, one after a unit of no bytes.
       {"H.264 in avcC", Codec::kH264, avcC,
        {Lengthed(H264Slice(0x65)), Lengthed(H264Slice(0x01)), Join({Lengthed(H264Slice(0x01)), {0, 0}}),
-        Bytes{0, 0, 0, 9, 0x01, 0x88}},
-       "0110"},
+        Bytes{0, 0, 0, 9, 0x01, 0x88}, Join({{0, 0, 0, 0}, Lengthed(H264Slice(0x01))})},
+       "01100"},
       // TRAIL_N, TRAIL_R, TSA_N, STSA_N, RADL_N, RASL_N, RSV_VCL_N14, RASL_R,
       // CRA, IDR_W_RADL.
       {"HEVC in Annex B", Codec::kHevc, sps,
@@ -95,6 +97,8 @@ TEST(UnreferencedPicturesTest, TellsPicturesThatNothingPredictsFrom) {
         HevcUnit(14, 0), HevcUnit(9, 0), HevcUnit(21, 0), HevcUnit(19, 0)},
        "1011111000"},
       {"HEVC without a sequence set", Codec::kHevc, {}, {HevcUnit(0, 0)}, "0"},
+      // No sub-layer (zeros, as damage leaves them), another layer.
+      {"HEVC units that aren't", Codec::kHevc, sps, {HevcUnit(0, -1), Join({{0, 0, 0, 1, 0x00, 0x09}, {0xaf}})}, "00"},
       // Sub-layers 1 and 2 may predict from a non-reference picture of 0.
       {"HEVC of three sub-layers", Codec::kHevc, HevcUnit(33, 0, 2), {HevcUnit(0, 0), HevcUnit(0, 1), HevcUnit(0, 2)},
        "001"},
