@@ -112,18 +112,11 @@ std::unique_ptr<UnreferencedPictures> UnreferencedPicturesOf(const AVStream& str
   const AVCodecParameters& parameters = *stream.codecpar;
   UnreferencedPictures::Codec codec;
   switch (parameters.codec_id) {
-    case AV_CODEC_ID_H264:
-      codec = UnreferencedPictures::Codec::kH264;
-      break;
-    case AV_CODEC_ID_HEVC:
-      codec = UnreferencedPictures::Codec::kHevc;
-      break;
+    case AV_CODEC_ID_H264: codec = UnreferencedPictures::Codec::kH264; break;
+    case AV_CODEC_ID_HEVC: codec = UnreferencedPictures::Codec::kHevc; break;
     case AV_CODEC_ID_MPEG1VIDEO:
-    case AV_CODEC_ID_MPEG2VIDEO:
-      codec = UnreferencedPictures::Codec::kMpegVideo;
-      break;
-    default:
-      return nullptr;
+    case AV_CODEC_ID_MPEG2VIDEO: codec = UnreferencedPictures::Codec::kMpegVideo; break;
+    default: return nullptr;
   }
   return std::make_unique<UnreferencedPictures>(codec, parameters.extradata,
                                                 static_cast<size_t>(std::max(parameters.extradata_size, 0)));

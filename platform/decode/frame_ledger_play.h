@@ -14,12 +14,10 @@ namespace platform {
 
 // What happens to a stream, one event a step: a packet read ("p<pts>" or
 // "p<pts>/<dts>", "c" after it for one marked corrupt, "x" for one an edit
-// list discards, "s" for one passed over (not given to the decoder); "p?" for one without timestamps, "p?o<n>" for one whose
-// picture has the order count n, then "i" for an IDR picture, where the
-// frame numbers start again, and "n<k>" for one whose frame number shows k
-// reference pictures lost before it, "n?" for one whose number can't be
-// read), damage the demuxer reports ("demux"), a failure of the
-// decoder ("fail", or "fail<k>" while it was sent the kth packet read),
+// list discards, "s" for one passed over (not given to the decoder); "p?" for one without timestamps, "p?o<n>" for one
+// whose picture has the order count n, then "i" for an IDR picture, where the frame numbers start again, and "n<k>" for
+// one whose frame number shows k reference pictures lost before it, "n?" for one whose number can't be read), damage
+// the demuxer reports ("demux"), a failure of the decoder ("fail", or "fail<k>" while it was sent the kth packet read),
 // errors the decoder logged on the kth packet read ("log<k>"), a frame
 // decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
 // packet read; "k" after it for a keyframe, "c" for one marked corrupt,

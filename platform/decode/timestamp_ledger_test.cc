@@ -84,9 +84,11 @@ TEST(TimestampLedgerTest, PicturesPassedOverTakeTheirPlaces) {
     std::vector<std::string> events;
     std::string said;
   } cases[] = {
-      {"B-frames passed over", {"p0/-1", "p3/0", "p1/1s", "p2/2s", "f0k", "f3", "end"},
+      {"B-frames passed over",
+       {"p0/-1", "p3/0", "p1/1s", "p2/2s", "f0k", "f3", "end"},
        "frame 0, passed 1, passed 2, frame 3, "},
-      {"after the last frame", {"p0/-1", "p2/0", "p1/1", "p3/2s", "f0k", "f1", "f2", "end"},
+      {"after the last frame",
+       {"p0/-1", "p2/0", "p1/1", "p3/2s", "f0k", "f1", "f2", "end"},
        "frame 0, frame 1, frame 2, passed 3, "},
       {"among frames the decoder failed on",
        {"p0", "p1", "p2s", "p3", "p4", "f0k", "fail", "f4", "end"},
@@ -94,8 +96,7 @@ TEST(TimestampLedgerTest, PicturesPassedOverTakeTheirPlaces) {
       {"before packets the demuxer skipped",
        {"p0", "p1s", "demux", "p5k", "f0k", "f5k", "end"},
        "frame 0, passed 1, lost 2, lost 3, lost 4, frame 5, "},
-      {"still to come at the end of damage", {"p0", "p1", "p2s", "f0k", "fail", "end"},
-       "frame 0, lost 1, passed 2, "},
+      {"still to come at the end of damage", {"p0", "p1", "p2s", "f0k", "fail", "end"}, "frame 0, lost 1, passed 2, "},
   };
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }

@@ -25,7 +25,8 @@ struct MpegVideoPacket {
   // Whether the packet holds one whole B-frame and nothing else: one B
   // picture coded as a frame, or a pair of B field pictures.
   bool OneBFrame() const {
-    return restarts == 0 && bPictures == headers && (fieldPictures == 0 ? headers == 1 : fieldPictures == 2 && headers == 2);
+    return restarts == 0 && bPictures == headers &&
+           (fieldPictures == 0 ? headers == 1 : fieldPictures == 2 && headers == 2);
   }
 };
 

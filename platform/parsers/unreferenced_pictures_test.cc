@@ -75,39 +75,54 @@ TEST(UnreferencedPicturesTest, TellsPicturesThatNothingPredictsFrom) {
   const Case cases[] = {
       // IDR, non-reference P, reference P, reference B, non-reference B;
       // the sets come in the first packet.
-      {"H.264 in Annex B", Codec::kH264, {},
-       {Join({sets, H264Slice(0x65)}), H264Slice(0x01), H264Slice(0x41), H264Slice(0x21), H264Slice(0x01)}, "01001"},
+      {"H.264 in Annex B",
+       Codec::kH264,
+       {},
+       {Join({sets, H264Slice(0x65)}), H264Slice(0x01), H264Slice(0x41), H264Slice(0x21), H264Slice(0x01)},
+       "01001"},
       {"H.264, the sets in the extradata", Codec::kH264, sets, {H264Slice(0x01)}, "1"},
       {"H.264 without a sequence set", Codec::kH264, {}, {H264Slice(0x01)}, "0"},
       // A field's other half may be a reference.
       {"H.264 that may code fields", Codec::kH264, Join({fake::Sps(fields), fake::Pps()}), {H264Slice(0x01)}, "0"},
       // A data partition, an SEI and the slice after it, the forbidden bit.
-      {"H.264's other units", Codec::kH264, sets,
-       {H264Slice(0x02), Join({{0, 0, 1, 0x06, 0x05, 0x01, 0x80}, H264Slice(0x01)}), H264Slice(0x81)}, "010"},
+      {"H.264's other units",
+       Codec::kH264,
+       sets,
+       {H264Slice(0x02), Join({{0, 0, 1, 0x06, 0x05, 0x01, 0x80}, H264Slice(0x01)}), H264Slice(0x81)},
+       "010"},
       // An IDR, two non-reference pictures (one with bytes left after
       // it), one longer than its packet, one after a unit of no bytes.
-      {"H.264 in avcC", Codec::kH264, avcC,
+      {"H.264 in avcC",
+       Codec::kH264,
+       avcC,
        {Lengthed(H264Slice(0x65)), Lengthed(H264Slice(0x01)), Join({Lengthed(H264Slice(0x01)), {0, 0}}),
         Bytes{0, 0, 0, 9, 0x01, 0x88}, Join({{0, 0, 0, 0}, Lengthed(H264Slice(0x01))})},
        "01100"},
       // TRAIL_N, TRAIL_R, TSA_N, STSA_N, RADL_N, RASL_N, RSV_VCL_N14, RASL_R,
       // CRA, IDR_W_RADL.
-      {"HEVC in Annex B", Codec::kHevc, sps,
-       {HevcUnit(0, 0), HevcUnit(1, 0), HevcUnit(2, 0), HevcUnit(4, 0), HevcUnit(6, 0), HevcUnit(8, 0),
-        HevcUnit(14, 0), HevcUnit(9, 0), HevcUnit(21, 0), HevcUnit(19, 0)},
+      {"HEVC in Annex B",
+       Codec::kHevc,
+       sps,
+       {HevcUnit(0, 0), HevcUnit(1, 0), HevcUnit(2, 0), HevcUnit(4, 0), HevcUnit(6, 0), HevcUnit(8, 0), HevcUnit(14, 0),
+        HevcUnit(9, 0), HevcUnit(21, 0), HevcUnit(19, 0)},
        "1011111000"},
       {"HEVC without a sequence set", Codec::kHevc, {}, {HevcUnit(0, 0)}, "0"},
       // No sub-layer (zeros, as damage leaves them), another layer.
       {"HEVC units that aren't", Codec::kHevc, sps, {HevcUnit(0, -1), Join({{0, 0, 0, 1, 0x00, 0x09}, {0xaf}})}, "00"},
       // Sub-layers 1 and 2 may predict from a non-reference picture of 0.
-      {"HEVC of three sub-layers", Codec::kHevc, HevcUnit(33, 0, 2), {HevcUnit(0, 0), HevcUnit(0, 1), HevcUnit(0, 2)},
+      {"HEVC of three sub-layers",
+       Codec::kHevc,
+       HevcUnit(33, 0, 2),
+       {HevcUnit(0, 0), HevcUnit(0, 1), HevcUnit(0, 2)},
        "001"},
       {"HEVC, the set in the first packet", Codec::kHevc, {}, {Join({sps, HevcUnit(19, 0)}), HevcUnit(0, 0)}, "01"},
       {"HEVC in hvcC", Codec::kHevc, hvcC, {Lengthed(HevcUnit(0, 0)), Lengthed(HevcUnit(1, 0))}, "10"},
       // A B-frame; P; I; a B field pair; one B field; a B-frame and a P;
       // MPEG-1's B; a B-frame whose slices start again (a picture whose
       // header was lost).
-      {"MPEG video", Codec::kMpegVideo, {},
+      {"MPEG video",
+       Codec::kMpegVideo,
+       {},
        {MpegPicture(3, 3), MpegPicture(2, 3), MpegPicture(1, 3), Join({MpegPicture(3, 1), MpegPicture(3, 2)}),
         MpegPicture(3, 1), Join({MpegPicture(3, 3), MpegPicture(2, 3)}), MpegPicture(3, 0),
         MpegPicture(3, 3, {1, 2, 3, 1, 2})},
