@@ -33,6 +33,7 @@
 
 #include "host/error_info.h"
 #include "media/media_types.h"
+#include "platform/decode/rate_slots.h"
 #include "platform/decode/transport_stream_tail.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
@@ -136,6 +137,22 @@ double FrameStep(const AVStream& stream) {
   return rate.num > 0 ? av_q2d(av_div_q(av_inv_q(rate), stream.time_base)) : 0.0;
 }
 
+// What tells the pictures of the stream's codec that no other predicts
+// from; null for a codec it doesn't read.
+std::unique_ptr<UnreferencedPictures> UnreferencedPicturesOf(const AVStream& stream) {
+  const AVCodecParameters& parameters = *stream.codecpar;
+  UnreferencedPictures::Codec codec;
+  switch (parameters.codec_id) {
+    case AV_CODEC_ID_H264: codec = UnreferencedPictures::Codec::kH264; break;
+    case AV_CODEC_ID_HEVC: codec = UnreferencedPictures::Codec::kHevc; break;
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO: codec = UnreferencedPictures::Codec::kMpegVideo; break;
+    default: return nullptr;
+  }
+  return std::make_unique<UnreferencedPictures>(codec, parameters.extradata,
+                                                static_cast<size_t>(std::max(parameters.extradata_size, 0)));
+}
+
 }  // namespace
 
 HRESULT AvDecoder::Open(AVFormatContext* input, int index, FrameSeeking seeking, std::unique_ptr<AvDecoder>* decoder) {
@@ -162,6 +179,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       countedTimestamps_(CountedTimestamps(*input)),
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
+      unreferenced_(UnreferencedPicturesOf(*input->streams[index])),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -208,6 +226,11 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
 }
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
+  Watch(*spare_);
+  if (pass_.leftOut && spare_->pts == AV_NOPTS_VALUE) {
+    av_frame_unref(spare_);
+    return DecodeStatus::kDecodeAll;
+  }
   for (const int64_t read : errors_.Take()) pass_.ledger.DecoderLogged(read);
   if (Leads(spare_->pts)) {
     av_frame_unref(spare_);
@@ -241,6 +264,7 @@ AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger
   if (lost == nullptr) return DecodeStatus::kEnough;
   lost->pts = slot.pts;
   lost->best_effort_timestamp = slot.pts;
+  if (slot.passed) lost->flags |= AV_FRAME_FLAG_DISCARD;
   if (slot.restarts) pass_.clock.Restart();
   return Hold(queue, lost);
 }
@@ -286,7 +310,8 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
   // A keyframe-only decode numbers its frames from their packets, not as
   // they come: what the seek's window lists is not checked.
   if (!pass_.keyframes && Unchecked(number) &&
-      (IsLostFrame(*frame) || frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
+      ((IsLostFrame(*frame) && !IsPassedFrame(*frame)) ||
+       frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
     drop();
     return DecodeStatus::kRestart;
   }
@@ -299,6 +324,11 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
     drop();
     return DecodeStatus::kEnough;
   }
+  if (IsPassedFrame(*frame)) {
+    drop();
+    return number + 1 >= range_.stop ? DecodeStatus::kEnough : DecodeStatus::kOk;
+  }
+  if (pass_.firstQueued == kUnknown) pass_.firstQueued = frame->best_effort_timestamp;
   const int64_t pts = IsLostFrame(*frame) ? AV_NOPTS_VALUE : frame->best_effort_timestamp;
   queue.Push(frame, time, number);
   if (number + 1 >= range_.stop) return DecodeStatus::kEnough;
@@ -310,11 +340,10 @@ bool AvDecoder::SkipsAhead(int64_t number, double time, int64_t pts) {
       pts == AV_NOPTS_VALUE || !std::isfinite(time)) {
     return false;
   }
-  // The slots' rule: a frame at `time` is in slot floor((time + margin) *
-  // rate), and the next slot's first frame is at `start` or after it.
-  const double margin = std::min(0.005, 0.25 / keepRate_);
-  const double slot = std::floor((time + margin) * keepRate_);
-  const double start = (slot + 1.0) / keepRate_ - margin;
+  // The next slot's first frame is at `start` or after it.
+  const RateSlots slots(keepRate_);
+  const double slot = slots.SlotOf(time);
+  const double start = slots.NextStart(time);
   const double ahead = start - time;
   if (!(ahead >= kLeastSkip)) return false;
   // Short of it by more than a rate stated in 100 ns units can be off.
@@ -436,14 +465,14 @@ bool AvDecoder::PassOver(const AvLogCapture& log, DemuxerReports* reports) {
   return true;
 }
 
-HRESULT AvDecoder::SkipAhead() {
+HRESULT AvDecoder::SkipAhead(bool everyFrame) {
   const int64_t next = pass_.next;
   const int64_t readTo = pass_.lastDts;
   // A seek empties the decoder, as starting a new one would.
   pass_ = Pass(*input_, index_);
   avcodec_flush_buffers(codec_.get());
   errors_.Take();
-  if (!indexed_) {
+  if (!indexed_ && !everyFrame) {
     // On from the keyframe read, the first packet of replay_.
     range_.first = std::max(range_.first, passed_.number);
     pass_.point = std::move(passed_);
@@ -464,8 +493,10 @@ HRESULT AvDecoder::SkipAhead() {
     av_packet_unref(packet_.get());
     skipTo_ = KeyframeSeek::IndexedKeyframeBefore(*input_->streams[index_], point.keyframe.dts - 1, readTo);
   }
-  // Back to the first frame not queued yet, decoding every frame on.
+  // Back to the first frame not queued yet, decoding every frame on; the
+  // packets read ahead are read again.
   av_packet_unref(packet_.get());
+  replay_.clear();
   keepRate_ = 0.0;
   range_.first = std::max(range_.first, next);
   if (seek_.SeekAhead(next, true, packet_.get(), &point) != S_OK) {
@@ -513,8 +544,9 @@ void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
     // What a pass that ended early held back goes no further.
     for (AVFrame* frame : held_) queue.Recycle(frame);
     held_.clear();
-    if (end.status == DecodeStatus::kSkip) {
-      hr = SkipAhead();
+    if (end.status == DecodeStatus::kDecodeAll) skipTo_ = -1;
+    if (end.status == DecodeStatus::kSkip || end.status == DecodeStatus::kDecodeAll) {
+      hr = SkipAhead(end.status == DecodeStatus::kDecodeAll);
       continue;
     }
     if (end.status != DecodeStatus::kRestart) {
@@ -545,8 +577,13 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     av_packet_unref(packet_.get());
     held = false;
   }
-  int64_t heldAt = held ? Account(*packet_) : kUnknown;
+  bool leftOut = false;
+  int64_t heldAt = held ? Account(*packet_, &leftOut) : kUnknown;
   passing_ = false;
+  if (leftOut) {
+    av_packet_unref(packet_.get());
+    held = false;
+  }
   for (;;) {
     // The packet held is decoded before the keyframe passed to, and no
     // frame of it is wanted.
@@ -563,7 +600,12 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
       av_packet_unref(ahead_.get());
       return {DecodeStatus::kRestart, S_OK};
     }
-    const int64_t aheadAt = read >= 0 ? Account(*ahead_) : kUnknown;
+    if (read >= 0 && pass_.leftOut && ahead_->pts == AV_NOPTS_VALUE) {
+      av_packet_unref(packet_.get());
+      av_packet_unref(ahead_.get());
+      return {DecodeStatus::kDecodeAll, S_OK};
+    }
+    const int64_t aheadAt = read >= 0 ? Account(*ahead_, &leftOut) : kUnknown;
     // The last packet: what its frame number says of pictures lost is
     // known now, before its frame comes out.
     if (read < 0 && held && pass_.order != nullptr) {
@@ -586,6 +628,11 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     }
     // The frames read before a read error are still delivered.
     if (read < 0) break;
+    if (leftOut) {
+      av_packet_unref(ahead_.get());
+      held = false;
+      continue;
+    }
     std::swap(packet_, ahead_);
     heldAt = aheadAt;
     held = true;
@@ -695,7 +742,8 @@ int64_t AvDecoder::KeyframeNumber(const AVFrame& frame) {
   return number;
 }
 
-int64_t AvDecoder::Account(AVPacket& packet) {
+int64_t AvDecoder::Account(AVPacket& packet, bool* leftOut) {
+  *leftOut = false;
   // A pass from no keyframe starts at the stream's first packet, which a
   // skip ahead finds the index from.
   if (!pass_.started && pass_.point.keyframe.pos < 0 && keepRate_ > 0.0) seek_.RememberStart(packet);
@@ -714,8 +762,9 @@ int64_t AvDecoder::Account(AVPacket& packet) {
     pass_.recentTimes.push_back(packet.pts);
     if (pass_.recentTimes.size() > kRecentTimes) pass_.recentTimes.pop_front();
   }
+  *leftOut = LeavesOut(packet);
   const bool ordered = Ordered(packet);
-  const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
+  const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown, *leftOut);
   if (ordered) TellPictureHeader(read);
   if (repair.damaged) pass_.ledger.DecoderLogged(read);
   if (repair.joined) pass_.ledger.RecordDemuxerDamage();
@@ -725,6 +774,55 @@ int64_t AvDecoder::Account(AVPacket& packet) {
 bool AvDecoder::Leads(int64_t pts) const {
   return pass_.point.keyframe.pos >= 0 && pts != AV_NOPTS_VALUE && pass_.point.keyframe.pts != AV_NOPTS_VALUE &&
          pts < pass_.point.keyframe.pts;
+}
+
+bool AvDecoder::LeavesOut(const AVPacket& packet) {
+  if (unreferenced_ == nullptr || keepRate_ <= 0.0 || seeking_ != FrameSeeking::kKeyframe || keyframesOnly_ ||
+      countedTimestamps_ || cutInsidePacket_) {
+    return false;
+  }
+  const bool placed = pass_.regular && holding_ == 0 && packet.pts != AV_NOPTS_VALUE && pass_.ledger.Timed() &&
+                      pass_.ledger.OneFrameAPacket() && packet.data != nullptr &&
+                      (packet.flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD)) == 0;
+  const bool unwanted = placed && SlotTakenBefore(packet.pts);
+  // H.264's and HEVC's parameter sets may come in any packet.
+  const bool unreferenced = (unwanted || unreferenced_->ReadsEveryPacket()) &&
+                            unreferenced_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
+  if (unwanted && unreferenced) {
+    pass_.leftOut = true;
+    return true;
+  }
+  // An edit list's discarded packets give no frame.
+  if (packet.pts != AV_NOPTS_VALUE && (packet.flags & AV_PKT_FLAG_DISCARD) == 0) pass_.given.insert(packet.pts);
+  return false;
+}
+
+bool AvDecoder::SlotTakenBefore(int64_t pts) const {
+  // Frames before the first queued may be before the range.
+  if (pass_.firstQueued == kUnknown || pass_.given.contains(pts)) return false;
+  const auto after = pass_.given.lower_bound(pts);
+  if (after == pass_.given.begin()) return false;
+  const int64_t before = *std::prev(after);
+  if (before < pass_.firstQueued) return false;
+  // No slot may start between the two frames, wherever the rate asked for
+  // puts the slots.
+  const RateSlots slots(keepRate_);
+  const double from = pass_.clock.TimeOf(before);
+  const double to = pass_.clock.TimeOf(pts);
+  return slots.SlotOf(from - slots.Uncertainty(from)) == slots.SlotOf(to + slots.Uncertainty(to));
+}
+
+void AvDecoder::Watch(const AVFrame& frame) {
+  if (frame.pts == AV_NOPTS_VALUE || frame.best_effort_timestamp != frame.pts || frame.pts <= pass_.lastOut) {
+    pass_.regular = false;
+    return;
+  }
+  pass_.lastOut = frame.pts;
+  // Of the packets given up to this frame, only the last is still needed:
+  // a packet read from now on is shown after this frame, or the frames
+  // come out of order.
+  const auto after = pass_.given.upper_bound(frame.pts);
+  if (after != pass_.given.begin()) pass_.given.erase(pass_.given.begin(), std::prev(after));
 }
 
 bool AvDecoder::Ordered(const AVPacket& packet) const {
