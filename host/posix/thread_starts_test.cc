@@ -25,7 +25,9 @@ TEST(ThreadStartsTest, CountsTheThreadsThatCouldNotStart) {
   ASSERT_EQ(pthread_attr_init(&attr), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attr, size_t{1} << 46), 0);
   pthread_t thread;
-  EXPECT_EQ(pthread_create(&thread, &attr, [](void*) -> void* { return nullptr; }, nullptr), EAGAIN);
+  EXPECT_EQ(pthread_create(
+                &thread, &attr, [](void*) -> void* { return nullptr; }, nullptr),
+            EAGAIN);
   pthread_attr_destroy(&attr);
   EXPECT_EQ(ThreadsNotStarted(), before + 1);
 }

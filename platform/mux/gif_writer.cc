@@ -85,9 +85,8 @@ HRESULT GifWriter::OpenGraph(const char* filters, const AVFrame* palette) {
   if (!graph_) return E_OUTOFMEMORY;
   AVFilterGraph* graph = graph_.get();
   const std::string args = "video_size=" + std::to_string(format_.width) + "x" + std::to_string(format_.height) +
-                           ":pix_fmt=" + std::to_string(kFilterPixels) +
-                           ":time_base=" + std::to_string(rate_.den) + "/" + std::to_string(rate_.num) +
-                           ":pixel_aspect=1/1";
+                           ":pix_fmt=" + std::to_string(kFilterPixels) + ":time_base=" + std::to_string(rate_.den) +
+                           "/" + std::to_string(rate_.num) + ":pixel_aspect=1/1";
   int error =
       avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr, graph);
   if (error >= 0) {
