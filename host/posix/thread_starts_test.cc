@@ -33,23 +33,19 @@ TEST(ThreadStartsTest, CountsTheThreadsThatCouldNotStart) {
 }
 
 // A library's thread is counted too (here the C++ library's, for
-// std::thread): with no address space left (in a child), its stack can't
-// be had.
+// std::thread): in a child allowed no more processes of its user (root's are
+// never limited: the child is a user without rights), it can't start.
 TEST(ThreadStartsTest, CountsALibrarysThreads) {
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     const int before = ThreadsNotStarted();
-    const rlimit full{0, 0};
-    if (setrlimit(RLIMIT_AS, &full) != 0) _exit(2);
-    // Threads that stay, until one finds no stack left over by those that
-    // ended before.
-    for (int i = 0; i < 100; ++i) {
-      try {
-        std::thread(pause).detach();
-      } catch (const std::system_error&) {
-        _exit(ThreadsNotStarted() == before + 1 ? 0 : 1);
-      }
+    const rlimit none{0, 0};
+    if ((geteuid() == 0 && setuid(65534) != 0) || setrlimit(RLIMIT_NPROC, &none) != 0) _exit(2);
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      _exit(ThreadsNotStarted() == before + 1 ? 0 : 1);
     }
     _exit(3);
   }
