@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+#include "host/posix/thread_starts.h"
+
 namespace platform {
 
 bool MemoryToSpare() {
@@ -18,6 +20,7 @@ bool MemoryToSpare() {
 }
 
 bool ThreadToSpare() {
+  if (host::ThreadsNotStarted() > 0) return false;
   pthread_t thread;
   if (pthread_create(
           &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)
