@@ -4,7 +4,9 @@
 # them) and total size, for JPEG (ffmpeg -q:v 2) and WebP (-quality 90),
 # and the total size of PNG (ffmpeg's defaults), over 50 frames at 720p
 # and 1080p; then at -quality 75, WebP beside ffmpeg's libwebp at that
-# quality and JPEG beside PIL's save(quality=75) of the exact frames.
+# quality and JPEG beside PIL's save(quality=75) of the exact frames; last,
+# JPEG at -quality 10 to 95 beside PIL's save(quality=Q) of the exact frame,
+# on one frame of a test pattern, a fractal and a noisy picture.
 # Usage: quality_bench.sh path/to/kadro
 source "$(dirname "$0")/lib.sh"
 
@@ -62,4 +64,38 @@ for exact in sorted(glob.glob(sys.argv[1] + "/*.bmp")):
       "$(psnr "$WORK/ffmpeg/*.$extension" "$WORK/exact/*.bmp")" "$theirs" "$settings" "$peer" \
       "$(awk -v a="$ours" -v b="$theirs" 'BEGIN {print a / b}')"
   done
+done
+
+echo "== JPEG at -quality Q beside PIL's save(quality=Q) of the exact frame (640x480)"
+rm -rf "$WORK" && mkdir -p "$WORK"
+qualities="10 30 50 75 90 95"
+for entry in "pattern testsrc2=size=640x480:rate=30" "fractal mandelbrot=size=640x480:rate=30" \
+  "noisy testsrc2=size=640x480:rate=30,hue=s=0.4,eq=contrast=0.8,noise=alls=12:allf=t"; do
+  read -r name source <<<"$entry"
+  ffmpeg -nostdin -loglevel error -f lavfi -i "$source" -frames:v 1 -c:v libx264 -pix_fmt yuv420p "$WORK/$name.mkv"
+  "$KADRO" "$WORK/$name.mkv" "$WORK/${name}_exact%d.png" >/dev/null
+  for quality in $qualities; do
+    "$KADRO" -quality "$quality" "$WORK/$name.mkv" "$WORK/${name}_q${quality}_%d.jpg" >/dev/null
+  done
+  # shellcheck disable=SC2086
+  /usr/bin/python3 - "$WORK" "$name" $qualities <<'EOF'
+import io, math, sys
+from PIL import Image, ImageChops
+
+work, name, qualities = sys.argv[1], sys.argv[2], [int(q) for q in sys.argv[3:]]
+exact = Image.open(f"{work}/{name}_exact0.png").convert("RGB")
+
+def psnr(data):
+    difference = ImageChops.difference(exact, Image.open(io.BytesIO(data)).convert("RGB")).histogram()
+    squares = sum(count * (i % 256) ** 2 for i, count in enumerate(difference))
+    return 10 * math.log10(255 * 255 * exact.size[0] * exact.size[1] * 3 / squares)
+
+for quality in qualities:
+    ours = open(f"{work}/{name}_q{quality}_0.jpg", "rb").read()
+    theirs = io.BytesIO()
+    exact.save(theirs, format="JPEG", quality=quality)
+    theirs = theirs.getvalue()
+    print(f"  {name:8} Q{quality:3}  kadro {len(ours):7d} bytes {psnr(ours):6.2f} dB  PIL {len(theirs):7d} bytes"
+          f" {psnr(theirs):6.2f} dB  size kadro/PIL {len(ours) / len(theirs):.3f}  PSNR {psnr(ours) - psnr(theirs):+.2f} dB")
+EOF
 done

@@ -40,6 +40,9 @@ HRESULT ReportFailure(const char* callText, HRESULT hr) {
   } else if (hr == E_OUTOFMEMORY) {
     // Wherever an allocation failed, the line says what ran out.
     std::printf("Not enough memory.\r\n");
+  } else if (hr == HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES)) {
+    // So do descriptors (ulimit -n), which otherwise read as a file problem.
+    std::printf("Too many open files.\r\n");
   }
   return hr;
 }

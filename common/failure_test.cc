@@ -38,6 +38,8 @@ TEST(FailureTest, PrintsOneLineForAFailedCallAndReturnsItsResult) {
       {static_cast<HRESULT>(0x8000FFFFu), static_cast<HRESULT>(0x8000FFFFu), "FAILED in Step! hr=0x8000ffff\r\n"},
       // Memory that ran out says so where nothing said more.
       {E_OUTOFMEMORY, E_OUTOFMEMORY, "FAILED in Step! hr=0x8007000e\r\nNot enough memory.\r\n"},
+      {HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES), HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES),
+       "FAILED in Step! hr=0x80070004\r\nToo many open files.\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

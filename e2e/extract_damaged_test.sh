@@ -109,7 +109,10 @@ done
 # around it in their places, however the decoder's threads hand them on
 # (the index numbers its chunks in decoding order, not as they are shown);
 # and MPEG-2 copied into AVI, whose chunks have only decoding times: the
-# temporal references place its frames.
+# temporal references place its frames, and where a chunk's header is
+# gone, the index's times, not the demuxer's count, time those after it
+# (the index leaves out the empty chunks that ffmpeg's copy puts between
+# them, and counts them).
 # Raw H.264 and HEVC, which have no timestamps: damage in a frame,
 # and a P-frame whose start code is gone, which libavformat's parser joins
 # to the picture before it without a word: the frames after it keep their
@@ -117,7 +120,9 @@ done
 # counted; damage that decodes without an error, which only the decoder's
 # concealment tells of, is counted too. A pipe of JPEG pictures, numbered
 # by their count: a picture whose start is gone rides in the packet before
-# it, and is lost. Raw MPEG-2 video, numbered by libavformat's count of
+# it, and is lost; so is one whose start went with the end of the picture
+# before it (a zeroed block where the two meet), which is counted too, in
+# a file and in a pipe. Raw MPEG-2 video, numbered by libavformat's count of
 # its packets: a P-frame or a B-frame whose picture header is gone gives
 # no frame, the decoder saying nothing; its temporal reference's place is
 # lost. Raw MPEG-4 video, numbered so too: a P-frame whose start code is
@@ -134,7 +139,7 @@ done
 # those after it keep their numbers.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
-# JPEG picture, or the middle of the file)|BYTES (of noise there, "zeros N"
+# JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
 # zero bytes there, or "cut": the file ends there)|RANGE|SAME DAMAGED FILES|
 # COPIED FROM (a clip of that extension, then copied into the clip's
 # container)
@@ -145,6 +150,7 @@ damage_cases=(
   "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
   "b_frame.avi|-c:v mpeg4 -bf 2|packet 13|5|5 40|no"
   "mpeg2_copy.avi|-c:v mpeg2video -bf 2 -g 15|packet 20 0|8|10 40|no|ts"
+  "lost_chunk.avi|-c:v mpeg2video -bf 2 -g 15|packet 57 -100|zeros 300|40 70|no|ts"
   "raw.h264|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "concealed.h264|-c:v libx264 -bf 2|packet 32 40|16|25 75|no"
   "start_code.h264|-c:v libx264 -bf 2|packet 5 0|8|1 40|no"
@@ -153,6 +159,7 @@ damage_cases=(
   "last_picture.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 90 0|8|80 90|no"
   "frame_num_0.h264|-c:v libx264 -bf 0|packet 17 0|8|10 40|no"
   "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
+  "boundary.mjpeg|-c:v mjpeg -q:v 3|picture 31 -800|zeros 4096|20 45|yes"
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
@@ -174,7 +181,9 @@ for row in "${damage_cases[@]}"; do
     at=$(($(stat -c %s "clean_$name") / 2))
   elif [[ "$where" == picture* ]]; then
     # The start (SOI) of the Kth JPEG picture.
-    at=$(LC_ALL=C grep -obUaP '\xff\xd8\xff' "clean_$name" | sed -n "${where#picture }p" | cut -d: -f1)
+    read -r _ picture from <<<"$where"
+    at=$(LC_ALL=C grep -obUaP '\xff\xd8\xff' "clean_$name" | sed -n "${picture}p" | cut -d: -f1)
+    at=$((at + ${from:-0}))
   else
     read -r kind packet from <<<"$where"
     if [ "$kind" == shown ]; then
@@ -241,6 +250,21 @@ for row in "${damage_cases[@]}"; do
     done
   fi
 done
+
+# The JPEG pictures damaged where two meet, through a pipe: the same frames
+# and the same lines as from the file.
+mkfifo boundary_pipe.mjpeg
+cat boundary.mjpeg >boundary_pipe.mjpeg &
+feeder=$!
+mkdir boundary.pipe boundary.file
+run_kadro boundary_pipe.mjpeg 'boundary.pipe/f%03d.bmp'
+kill "$feeder" 2>/dev/null || true
+wait "$feeder" || true
+check_eq "pipe: status" 1 "$STATUS"
+piped=$(printed | sed 's/boundary_pipe\.mjpeg/boundary.mjpeg/g; s/boundary\.pipe/boundary.file/g')
+run_kadro boundary.mjpeg 'boundary.file/f%03d.bmp'
+check_eq "pipe: lines" "$(printed)" "$piped"
+cmp -s <(written_md5s boundary.file) <(written_md5s boundary.pipe) || fail "pipe: frames other than the file's"
 
 # A hole at the end of an MPEG-TS file, after which its demuxer finds no
 # packet again: the run fails with the demuxer's reason, not as want of

@@ -109,3 +109,24 @@ for name in list.txt list missing/list.csv; do
 done
 check_eq "refused: files" "" "$(ls refused)"
 check_eq "refused: lines" "The manifest's folder missing/ does not exist."$'\r' "$OUT"
+
+# The damaged column of a damaged clip: 1 on exactly the files that the run
+# counts as written from damaged data (as many as its line says, from the
+# first one it names), 0 on every other.
+make_noise noise.raw 64
+make_clip clean.mp4 -f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -c:v libx264 -bf 0
+IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 clean.mp4 |
+  sed -n 40p)
+cp clean.mp4 damaged.mp4
+dd if=noise.raw of=damaged.mp4 bs=1 seek=$((pos + size / 2)) count=16 conv=notrunc status=none
+mkdir damaged
+run_kadro -manifest damaged.csv damaged.mp4 'damaged/f%03d.bmp'
+check_eq "damaged clip: status" 1 "$STATUS"
+line=$(grep "^Frame files written from damaged data: " <<<"$OUT" | tr -d '\r') || fail "no frame counted damaged: $OUT"
+count=${line#*: }
+count=${count%%,*}
+first=${line##* }
+check_eq "damaged clip: files marked damaged" "$(ls damaged | awk -v first="${first##*/}" '$0 >= first' |
+  head -n "$count" | sed 's|^|damaged/|')" "$(tr -d '\r' <damaged.csv | awk -F, 'NR > 1 && $6 == 1 { print $1 }')"
+check_eq "damaged clip: files marked undamaged" $(($(ls damaged | wc -l) - count)) \
+  "$(tr -d '\r' <damaged.csv | awk -F, 'NR > 1 && $6 == 0' | wc -l)"

@@ -1,12 +1,15 @@
 // Preloaded into kadro by the end-to-end tests (LD_PRELOAD): pthread_create
 // fails with EAGAIN, as when threads run out, from its KADRO_FAIL_THREAD-th
 // call on (counting from 1), or at that call alone with
-// KADRO_FAIL_THREAD_ONLY=1.
+// KADRO_FAIL_THREAD_ONLY=1. With KADRO_COUNT_THREADS=FILE the number of
+// calls is written to FILE as the process exits, so that a test can fail
+// each of them in turn.
 #include <dlfcn.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,6 +17,15 @@ namespace {
 
 using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
 std::atomic<int> calls{0};
+
+__attribute__((destructor)) void WriteCount() {
+  const char* path = std::getenv("KADRO_COUNT_THREADS");
+  if (path == nullptr) return;
+  if (std::FILE* file = std::fopen(path, "w")) {
+    std::fprintf(file, "%d\n", calls.load());
+    std::fclose(file);
+  }
+}
 
 }  // namespace
 

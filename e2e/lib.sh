@@ -74,12 +74,16 @@ turn_clip() {
 
 # Runs kadro with a time limit, keeping its standard output in $OUT and its
 # exit status in $STATUS; never fails by itself.
-run_kadro() {
+run_kadro() { run_kadro_as "$KADRO" "$@"; }
+# The same for another build of it: run_kadro_as PROGRAM ARGS...
+run_kadro_as() {
+  local program=$1
+  shift
   set +e
-  OUT=$(timeout 120 "$KADRO" "$@")
+  OUT=$(timeout 120 "$program" "$@")
   STATUS=$?
   set -e
-  [ "$STATUS" -ne 124 ] || fail "kadro $* did not finish in 120 s"
+  [ "$STATUS" -ne 124 ] || fail "${program##*/} $* did not finish in 120 s"
 }
 
 # What the last run printed but its progress lines, which a run slowed
@@ -110,6 +114,38 @@ kept_frames() {
     NR == 1 { first = $1 }
     { slot = floor(($1 - first + margin) * rate) }
     NR == 1 || slot > last { print NR - 1; last = slot }'
+}
+
+# Runs kadro and kadro_from_start with the same options before an input
+# and a frame pattern in out/ (with -manifest out.csv), and fails unless
+# both end with the same status and lines, and write the same files, name
+# for name and byte for byte (but those the manifest says are from damaged
+# data: what a decoder patches over damage follows the frames it decoded
+# before), and the same manifest; $OUT and $STATUS are kadro's.
+# same_as_from_start WHAT ARGS...
+same_as_from_start() {
+  local what=$1 run name damaged lines=()
+  shift
+  for run in full seek; do
+    rm -rf out out.csv $run $run.csv && mkdir out
+    if [ $run = seek ]; then
+      run_kadro -manifest out.csv "$@"
+    else
+      run_kadro_as "$KADRO_FROM_START" -manifest out.csv "$@"
+    fi
+    lines+=("$STATUS $(printed)")
+    mv out $run
+    [ ! -e out.csv ] || mv out.csv $run.csv
+  done
+  check_eq "$what: status and lines" "${lines[0]}" "${lines[1]}"
+  check_eq "$what: frames" "$(ls full)" "$(ls seek)"
+  check_eq "$what: manifest" "$(cat full.csv 2>/dev/null)" "$(cat seek.csv 2>/dev/null)"
+  damaged=$(tr -d '\r' <full.csv 2>/dev/null | awk -F, 'NR > 1 && $NF == 1 {sub(".*/", "", $1); print $1}')
+  for name in seek/*; do
+    [ -e "$name" ] || continue
+    ! grep -qxF "${name#seek/}" <<<"$damaged" || continue
+    cmp -s "$name" "full/${name#seek/}" || fail "$what: $name differs from the frame a decode from the start gives"
+  done
 }
 
 # The md5 of each frame's pixels as a BMP holds them (rows bottom-up, BGR;

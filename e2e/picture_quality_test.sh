@@ -1,48 +1,57 @@
 # -quality Q: a JPEG frame is on libjpeg's scale, as PIL writes it: the same
-# AC quantisers as PIL's save(quality=Q) of the same frame, a file within
-# 15% of its size at a PSNR at most 1 dB below it; a WebP frame is libwebp's
+# quantisers as PIL's save(quality=Q) of the same frame, a file within 15%
+# of its size at a PSNR at most 1 dB below it, on a test pattern, a fractal
+# and a noisy frame; a WebP frame is libwebp's
 # at that quality, its default being 90. Qualities that can't be used, and
 # a quality for any other format, are refused before any work.
 here=$(dirname "$(realpath "$0")")
 source "$here/lib.sh"
 
 PYTHON=/usr/bin/python3
-# A frame with fine detail, as a camera's video has it.
-make_clip clip.mkv -f lavfi -i "testsrc2=size=640x480:rate=30,noise=alls=12:allf=t" -frames:v 1 -c:v libx264 \
-  -pix_fmt yuv420p
-run_kadro clip.mkv 'exact%d.png'
-check_eq "exact frame status" 0 "$STATUS"
-
-for quality in 30 50 75 90 95; do
-  run_kadro -quality "$quality" clip.mkv "q${quality}_%d.jpg"
-  check_eq "JPEG $quality status" 0 "$STATUS"
-  "$PYTHON" - "$quality" "q${quality}_0.jpg" exact0.png <<'EOF' || fail "JPEG at quality $quality is off libjpeg's scale"
+# A test pattern, a fractal and a frame with fine detail, as a camera's
+# video has it: noise on a picture inside the RGB gamut (on testsrc2's
+# saturated bars, noise pushed out of the gamut is clipped in the exact RGB
+# frame that PIL is given, which then holds a seventh less of it than the
+# planes that Kadro writes).
+make_clip pattern.mkv -f lavfi -i "testsrc2=size=640x480:rate=30" -frames:v 1 -c:v libx264 -pix_fmt yuv420p
+make_clip fractal.mkv -f lavfi -i "mandelbrot=size=640x480:rate=30" -frames:v 1 -c:v libx264 -pix_fmt yuv420p
+make_clip clip.mkv -f lavfi -i "testsrc2=size=640x480:rate=30,hue=s=0.4,eq=contrast=0.8,noise=alls=12:allf=t" \
+  -frames:v 1 -c:v libx264 -pix_fmt yuv420p
+qualities="10 30 50 75 90 95"
+for name in pattern fractal clip; do
+  run_kadro "$name.mkv" "${name}_exact%d.png"
+  check_eq "$name exact frame status" 0 "$STATUS"
+  for quality in $qualities; do
+    run_kadro -quality "$quality" "$name.mkv" "${name}_q${quality}_%d.jpg"
+    check_eq "$name JPEG $quality status" 0 "$STATUS"
+  done
+  # shellcheck disable=SC2086
+  "$PYTHON" - "$name" $qualities <<'EOF' || fail "$name: JPEG off libjpeg's scale"
 import io, math, sys
 from PIL import Image, ImageChops
 
-quality, ours_path, exact_path = int(sys.argv[1]), sys.argv[2], sys.argv[3]
-exact = Image.open(exact_path).convert("RGB")
-theirs_file = io.BytesIO()
-exact.save(theirs_file, format="JPEG", quality=quality)
+name, qualities = sys.argv[1], [int(q) for q in sys.argv[2:]]
+exact = Image.open(f"{name}_exact0.png").convert("RGB")
 
-def psnr(path_or_file):
-    difference = ImageChops.difference(exact, Image.open(path_or_file).convert("RGB")).histogram()
+def psnr(file):
+    difference = ImageChops.difference(exact, Image.open(file).convert("RGB")).histogram()
     squares = sum(count * (i % 256) ** 2 for i, count in enumerate(difference))
     return 10 * math.log10(255 * 255 * exact.size[0] * exact.size[1] * 3 / squares)
 
-ours = Image.open(ours_path)
-theirs = Image.open(io.BytesIO(theirs_file.getvalue()))
 ok = True
-# The DC quantiser is libavcodec's own; every AC one is the IJG table's.
-for table in (0, 1):
-    if ours.quantization[table][1:] != theirs.quantization[table][1:]:
-        print(f"quality {quality}: table {table} differs from PIL's", file=sys.stderr)
+for quality in qualities:
+    ours = open(f"{name}_q{quality}_0.jpg", "rb").read()
+    theirs = io.BytesIO()
+    exact.save(theirs, format="JPEG", quality=quality)
+    theirs = theirs.getvalue()
+    if Image.open(io.BytesIO(ours)).quantization != Image.open(io.BytesIO(theirs)).quantization:
+        print(f"{name} quality {quality}: tables differ from PIL's", file=sys.stderr)
         ok = False
-size = len(open(ours_path, "rb").read()) / len(theirs_file.getvalue())
-ours_psnr, theirs_psnr = psnr(ours_path), psnr(io.BytesIO(theirs_file.getvalue()))
-print(f"quality {quality}: size {size:.3f} of PIL's, PSNR {ours_psnr:.2f} dB against {theirs_psnr:.2f}")
-if abs(size - 1) > 0.15 or ours_psnr < theirs_psnr - 1:
-    ok = False
+    size = len(ours) / len(theirs)
+    ours_psnr, theirs_psnr = psnr(io.BytesIO(ours)), psnr(io.BytesIO(theirs))
+    print(f"{name} quality {quality}: size {size:.3f} of PIL's, PSNR {ours_psnr:.2f} dB against {theirs_psnr:.2f}")
+    if abs(size - 1) > 0.15 or ours_psnr < theirs_psnr - 1:
+        ok = False
 sys.exit(0 if ok else 1)
 EOF
 done
@@ -73,7 +82,7 @@ for pattern in f%d.bmp f%d.png f%d.tif f%d.tga f%d.ppm f%d; do
   check_eq "-quality for $pattern line" \
     "-quality applies only to frames written as JPEG or WebP, not to refused/$pattern." "$(tr -d '\r' <<<"$OUT")"
 done
-cp exact0.png refused0.png
+cp clip_exact0.png refused0.png
 run_kadro -quality 80 'refused%d.png' refused/out.mp4
 check_eq "-quality for a video status" 1 "$STATUS"
 check_eq "-quality for a video line" \

@@ -70,3 +70,46 @@ check_eq "status of an MKV past the size limit" 1 "$STATUS"
 check_eq "lines of an MKV past the size limit" \
   $'FAILED in pEvent->WaitForCompletion(500, &EventCode)! hr=0x80070027\r\nbig.mkv: File too large\r' "$(printed)"
 check_eq "files beside the MKV" "big.avi clip.mp4 inway limited seq" "$(ls -A | xargs)"
+
+# A folder that the user may not write to refuses every frame: the run
+# ends at the first, saying why, and what the folder holds stays as it
+# was (an earlier run's frame of the first name, which the user may
+# write). A frame file of one name that the user may not replace fails
+# that frame alone. Root may write anywhere: its runs here are those of a
+# user without rights (setpriv), and the files that user owns are given
+# to it.
+as_user=()
+mine=()
+if [ "$(id -u)" = 0 ]; then
+  as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  mine=(chown 65534:65534)
+  chmod 755 "$WORK"
+fi
+run_as_user() {
+  set +e
+  OUT=$("${as_user[@]}" timeout 120 "$KADRO" "$@")
+  STATUS=$?
+  set -e
+}
+mkdir locked
+echo "an earlier run's" >locked/f0000.bmp
+[ ${#mine[@]} -eq 0 ] || "${mine[@]}" locked/f0000.bmp
+chmod 555 locked
+run_as_user clip.mp4 'locked/f%04d.bmp'
+check_eq "status into a folder the user may not write to" 1 "$STATUS"
+check_eq "lines into a folder the user may not write to" \
+  "${start}Frame files not written: 1, the first locked/f0000.bmp! hr=0x80070005"$'\r\n'"locked/f0000.bmp: no permission to write in the folder locked/"$'\r' \
+  "$(printed)"
+check_eq "files in a folder the user may not write to" "f0000.bmp" "$(ls -A locked)"
+check_eq "the earlier frame in it" "an earlier run's" "$(cat locked/f0000.bmp)"
+
+mkdir oneway
+[ ${#mine[@]} -eq 0 ] || "${mine[@]}" oneway
+echo "not to be replaced" >oneway/f0005.bmp
+chmod 444 oneway/f0005.bmp
+run_as_user clip.mp4 'oneway/f%04d.bmp'
+check_eq "status with a file the user may not replace" 1 "$STATUS"
+check_eq "lines with a file the user may not replace" \
+  "${start}Frame files not written: 1, the first oneway/f0005.bmp! hr=0x80070005"$'\r' "$(printed)"
+check_eq "files with a file the user may not replace" "$(seq -f 'f%04g.bmp' 0 59)" "$(ls -A oneway)"
+check_eq "the file the user may not replace" "not to be replaced" "$(cat oneway/f0005.bmp)"

@@ -28,8 +28,9 @@
 
 namespace {
 
-// The highest rate told to the grabber: slots of half a second and more,
-// which a keyframe may lie inside.
+// The highest rate always told to the grabber: slots of half a second and
+// more, which a keyframe may lie inside. A higher one is told where its
+// slots are longer than the stream's frames.
 constexpr double kMostSparseRate = 2.0;
 
 const GraphWaitTexts kExtractionWait = {
@@ -104,16 +105,26 @@ HRESULT AskForSize(ISampleGrabber* pGrabber, const PictureOptions& picture, LONG
   return S_OK;
 }
 
-// Whether the grabber is told the rate (ThinToRate): a rate whose slots
-// are long enough to span keyframes, where frames take slots from the first
-// one on, not only inside what -time or -keyframes chooses.
-bool StatesRate(const ExtractionOptions& options, double dFrameRate) {
-  return dFrameRate <= kMostSparseRate && !options.byTime && !options.keyframes;
+// A slot of the rate in 100 ns units (a VIDEOINFOHEADER's AvgTimePerFrame);
+// 0 for a rate past one frame every 100 ns, which asks for every frame.
+REFERENCE_TIME SlotUnits(double dFrameRate) {
+  const double units = 1e7 / dFrameRate;
+  return units < 9.2e18 ? std::llround(units) : 0;
+}
+
+// Whether the grabber is told the rate (ThinToRate): where frames take
+// slots from the first one on, not only inside what -time or -keyframes
+// chooses, and the slots are long enough to span keyframes or longer than
+// the stream's frames, `frameTime` long (0 when not known).
+bool StatesRate(const ExtractionOptions& options, double dFrameRate, REFERENCE_TIME frameTime) {
+  if (options.byTime || options.keyframes) return false;
+  return dFrameRate <= kMostSparseRate || (frameTime > 0 && SlotUnits(dFrameRate) > frameTime);
 }
 
 // Asks the grabber for the frames of the rate, as a VIDEOINFOHEADER's
-// AvgTimePerFrame: a graph that can seeks past frames that no slot takes.
-// The callback still chooses by the slots' rule among the frames it gets.
+// AvgTimePerFrame: a graph that can seeks past frames that no slot takes
+// and leaves out pictures it needn't decode. The callback still chooses by
+// the slots' rule among the frames it gets.
 HRESULT ThinToRate(ISampleGrabber* pGrabber, double dFrameRate) {
   MediaTypeHolder connected;
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )",
@@ -121,9 +132,7 @@ HRESULT ThinToRate(ISampleGrabber* pGrabber, double dFrameRate) {
   if (connected->pbFormat == nullptr || connected->cbFormat < sizeof(VIDEOINFOHEADER)) return S_OK;
   VIDEOINFOHEADER format;
   std::memcpy(&format, connected->pbFormat, sizeof format);
-  const double units = 1e7 / dFrameRate;
-  // A rate past one frame every 100 ns asks for every frame.
-  format.AvgTimePerFrame = units < 9.2e18 ? std::llround(units) : 0;
+  format.AvgTimePerFrame = SlotUnits(dFrameRate);
   AM_MEDIA_TYPE mt = *connected.get();
   mt.cbFormat = sizeof format;
   mt.pbFormat = reinterpret_cast<BYTE*>(&format);
@@ -132,9 +141,10 @@ HRESULT ThinToRate(ISampleGrabber* pGrabber, double dFrameRate) {
 }
 
 // Fills the callback from the grabber's connected format and the run's
-// settings. The format block must hold a VIDEOINFOHEADER.
+// settings; *frameTime is the format's AvgTimePerFrame. The format block
+// must hold a VIDEOINFOHEADER.
 HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR outPattern, LONG start, LONG end,
-                     double dFrameRate) {
+                     double dFrameRate, REFERENCE_TIME* frameTime) {
   MediaTypeHolder mt;
   HRESULT hr = pGrabber->GetConnectedMediaType(mt.get());
   if (SUCCEEDED(hr) && (mt->pbFormat == nullptr || mt->cbFormat < sizeof(VIDEOINFOHEADER))) hr = E_POINTER;
@@ -148,6 +158,7 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
     callback.start = start;
     callback.end = end;
     callback.dFrameRate = dFrameRate;
+    *frameTime = format.AvgTimePerFrame;
   }
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->GetConnectedMediaType( &mt )", hr);
   return S_OK;
@@ -160,8 +171,8 @@ HRESULT FillCallback(ISampleGrabber* pGrabber, GrabberCallback& callback, LPCSTR
 // counts frames, and plays on until the callback has seen its end. *Start
 // and *Stop are the range in the graph's time format, for the progress
 // lines; *frameCount is the stream's frame count where the graph counts
-// frames.
-HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end, double dFrameRate,
+// frames. `thinned`: the grabber was told the rate (ThinToRate).
+HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG start, LONG end, bool thinned,
                      const ExtractionOptions& options, REFERENCE_TIME* Start, REFERENCE_TIME* Stop,
                      LONGLONG* frameCount) {
   const HRESULT frames = pSeeking->IsFormatSupported(&TIME_FORMAT_FRAME);
@@ -180,10 +191,10 @@ HRESULT SetPlayRange(IMediaSeeking* pSeeking, GrabberCallback& callback, LONG st
                         pSeeking->SetTimeFormat(&TIME_FORMAT_FRAME));
   RETURN_IF_FAILED_TEXT("FAILED in pSeeking->GetDuration( &Duration )", pSeeking->GetDuration(&Duration));
   *frameCount = Duration;
-  // A graph that decodes only keyframes, or seeks past frames the rate
-  // doesn't take, passes over the frames between: its position is the
-  // number of the frame being delivered.
-  if (options.keyframes || StatesRate(options, dFrameRate)) callback.pSeeking = pSeeking;
+  // A graph that decodes only keyframes, or passes over frames the rate
+  // doesn't take, doesn't deliver every frame: its position is the number
+  // of the frame being delivered.
+  if (options.keyframes || thinned) callback.pSeeking = pSeeking;
   // A negative start sets no lower limit.
   *Start = std::max<LONG>(start, 0);
   if (options.byTime) {
@@ -295,8 +306,10 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetOneShot( FALSE )", pGrabber->SetOneShot(FALSE));
   RETURN_IF_FAILED_TEXT("FAILED in pGrabber->SetBufferSamples( FALSE )", pGrabber->SetBufferSamples(FALSE));
   if (options.picture.Sized()) RETURN_IF_FAILED_REPORTED(AskForSize(pGrabber.get(), options.picture, aspectX, aspectY));
-  RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate));
-  if (StatesRate(options, dFrameRate)) RETURN_IF_FAILED_REPORTED(ThinToRate(pGrabber.get(), dFrameRate));
+  REFERENCE_TIME frameTime = 0;
+  RETURN_IF_FAILED_REPORTED(FillCallback(pGrabber.get(), callback, outPattern, start, end, dFrameRate, &frameTime));
+  const bool thinned = StatesRate(options, dFrameRate, frameTime);
+  if (thinned) RETURN_IF_FAILED_REPORTED(ThinToRate(pGrabber.get(), dFrameRate));
 
   FILTER_INFO fi;
   std::memset(&fi, 0, sizeof fi);
@@ -318,7 +331,7 @@ HRESULT RunExtraction(GrabberCallback& callback, LPCSTR pVideoName, LPCSTR outPa
   REFERENCE_TIME Stop = 0;
   if (pSeeking) {
     RETURN_IF_FAILED_REPORTED(
-        SetPlayRange(pSeeking.get(), callback, start, end, dFrameRate, options, &Start, &Stop, &frames));
+        SetPlayRange(pSeeking.get(), callback, start, end, thinned, options, &Start, &Stop, &frames));
   }
   RETURN_IF_FAILED_TEXT(
       "FAILED in pGraph->QueryInterface( IID_IMediaEvent, (void**) &pEvent )",

@@ -505,24 +505,40 @@ TEST_F(ExtractFramesTest, ARateThatIsNoFiniteNumberAboveZeroIsRefusedBeforeAnyth
 }
 
 // A rate of 2 or less goes to the grabber as its type's AvgTimePerFrame,
-// the size it has left alone; a higher rate, or one that -time or
+// the size it has left alone, and so does a higher one whose slots are
+// longer than the stream's frames; another rate, or one that -time or
 // -keyframes chooses inside of, is not told. (The graph, which plays no
 // frame positions here, numbers no frame: the e2e tests show a real
-// graph's positions numbering the frames it seeks to.)
+// graph's positions numbering the frames it seeks to or passes over.)
 TEST_F(ExtractFramesTest, TellsTheGrabberALowRate) {
   const struct {
     double rate;
     bool byTime;
     bool keyframes;
-    REFERENCE_TIME asked;  // 0: no SetMediaType
+    REFERENCE_TIME frameTime;  // the stream's, 0 unknown
+    REFERENCE_TIME asked;      // 0: no SetMediaType
   } cases[] = {
-      {0.1, false, false, 100000000}, {2.0, false, false, 5000000}, {2.5, false, false, 0},
-      {30.0, false, false, 0},        {0.1, true, false, 0},        {0.1, false, true, 0},
+      {0.1, false, false, 0, 100000000},
+      {2.0, false, false, 0, 5000000},
+      {2.5, false, false, 0, 0},
+      {30.0, false, false, 0, 0},
+      {0.1, true, false, 0, 0},
+      {0.1, false, true, 0, 0},
+      {10.0, false, false, 333667, 1000000},
+      {24.0, false, false, 333333, 416667},
+      {29.97, false, false, 333667, 0},
+      {29.97, false, false, 333333, 333667},
+      {30.0, false, false, 333333, 0},
+      {30.0, false, false, 166667, 333333},
+      {10.0, true, false, 333333, 0},
+      {10.0, false, true, 333333, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.rate << (c.byTime ? " -time" : "") << (c.keyframes ? " -keyframes" : ""));
+    SCOPED_TRACE(testing::Message() << c.rate << " of " << c.frameTime << (c.byTime ? " -time" : "")
+                                    << (c.keyframes ? " -keyframes" : ""));
     fake::Platform platform;
     platform.framePositions = false;
+    platform.frameTime = c.frameTime;
     DeliverFrames(platform, 1);
     ExtractionOptions options;
     options.byTime = c.byTime;

@@ -20,6 +20,14 @@ HRESULT LastHostError() {
   return HRESULT_FROM_WIN32(error == ERROR_SUCCESS ? ERROR_WRITE_FAULT : error);
 }
 
+// Access denied to a new file of the name, with nothing in its way: the
+// folder takes no file from this user.
+bool FolderRefuses(HRESULT hr, LPCSTR fileName) {
+  if (hr != HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) return false;
+  const DWORD attributes = GetFileAttributesA(fileName);
+  return attributes == INVALID_FILE_ATTRIBUTES || attributes == FILE_ATTRIBUTE_NORMAL;
+}
+
 }  // namespace
 
 HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count) {
@@ -35,6 +43,10 @@ HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count) {
     if (hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)) {
       hr = host::FailWithDescription(hr,
                                      std::string(fileName) + ": the folder " + FolderOf(fileName) + " does not exist");
+    } else if (FolderRefuses(hr, fileName)) {
+      const std::string folder = FolderOf(fileName);
+      hr = host::FailWithDescription(hr, std::string(fileName) + ": no permission to write in " +
+                                             (folder.empty() ? "the current folder" : "the folder " + folder));
     }
   } else {
     for (size_t i = 0; i < count && SUCCEEDED(hr); ++i) {
@@ -47,8 +59,9 @@ HRESULT WriteFrameFile(LPCSTR fileName, const FilePart* parts, size_t count) {
   return hr;
 }
 
-bool IsLastingWriteFailure(HRESULT hr) {
-  return hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) ||
-         hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT) ||
-         hr == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) || hr == HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES);
+bool IsLastingWriteFailure(HRESULT hr, LPCSTR fileName) {
+  return hr == HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND) || FolderRefuses(hr, fileName) ||
+         hr == HRESULT_FROM_WIN32(ERROR_DISK_FULL) || hr == HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL) ||
+         hr == HRESULT_FROM_WIN32(ERROR_WRITE_PROTECT) || hr == HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE) ||
+         hr == HRESULT_FROM_WIN32(ERROR_TOO_MANY_OPEN_FILES);
 }

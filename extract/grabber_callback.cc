@@ -160,7 +160,8 @@ void GrabberCallback::WriteFrame(InterfaceHolder<IMediaSample> sample, LONG numb
       }
     }
     // No use decoding on for frames that can't be written either.
-    if (IsLastingWriteFailure(hr) && !gaveUp.exchange(true) && pSink != nullptr) pSink->Notify(EC_ERRORABORT, hr, 0);
+    if (IsLastingWriteFailure(hr, name) && !gaveUp.exchange(true) && pSink != nullptr)
+      pSink->Notify(EC_ERRORABORT, hr, 0);
     return;
   }
   std::lock_guard<std::mutex> hold(lock_);

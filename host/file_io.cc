@@ -122,12 +122,15 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_FILE_ATTRIBUTES;
   }
+  const std::string path = host::NarrowToPath(lpFileName);
   struct stat status;
-  if (stat(host::NarrowToPath(lpFileName).c_str(), &status) != 0) {
+  if (stat(path.c_str(), &status) != 0) {
     host::SetLastErrorFromErrno(errno);
     return INVALID_FILE_ATTRIBUTES;
   }
-  return S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  if (S_ISDIR(status.st_mode)) return FILE_ATTRIBUTE_DIRECTORY;
+  if (!S_ISREG(status.st_mode)) return FILE_ATTRIBUTE_DEVICE;
+  return access(path.c_str(), W_OK) == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags) {

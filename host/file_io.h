@@ -10,7 +10,9 @@
 constexpr DWORD MAX_PATH = 260;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)))
 
+constexpr DWORD FILE_ATTRIBUTE_READONLY = 0x1;
 constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x10;
+constexpr DWORD FILE_ATTRIBUTE_DEVICE = 0x40;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFFu;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 
@@ -44,8 +46,10 @@ BOOL CloseHandle(HANDLE hObject);
 // does.
 BOOL FlushFileBuffers(HANDLE hFile);
 BOOL DeleteFileA(LPCSTR lpFileName);
-// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything
-// else there; INVALID_FILE_ATTRIBUTES, with the error, when nothing is.
+// FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_READONLY for a file
+// that the user may not write, FILE_ATTRIBUTE_DEVICE for a device, a pipe
+// or a socket, FILE_ATTRIBUTE_NORMAL for any other file;
+// INVALID_FILE_ATTRIBUTES, with the error, when nothing is there.
 DWORD GetFileAttributesA(LPCSTR lpFileName);
 // Renames a file in one step, within its file system. This host takes
 // MOVEFILE_REPLACE_EXISTING alone: a file of the new name is replaced, when

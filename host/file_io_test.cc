@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -112,6 +113,12 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   EXPECT_EQ(GetFileAttributesA(folder.path().c_str()), FILE_ATTRIBUTE_DIRECTORY);
   folder.MakeFile("there.bmp");
   EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()), FILE_ATTRIBUTE_NORMAL);
+  // What stands in the way of a file of its name: a device, and a file the
+  // user may not write (root may write any).
+  EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
+  ASSERT_EQ(chmod(folder.Path("there.bmp").c_str(), 0444), 0);
+  EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()),
+            geteuid() == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
 
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CloseHandle(INVALID_HANDLE_VALUE), FALSE);

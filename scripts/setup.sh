@@ -21,7 +21,8 @@ need_command make make
 need_command pkg-config pkg-config
 # Libraries are looked for once pkg-config is there.
 libraries=(libavformat:libavformat-dev libavcodec:libavcodec-dev libswscale:libswscale-dev
-  libavutil:libavutil-dev libavfilter:libavfilter-dev sdl2:libsdl2-dev libisal:libisal-dev)
+  libavutil:libavutil-dev libavfilter:libavfilter-dev sdl2:libsdl2-dev libisal:libisal-dev
+  libjpeg:libjpeg-dev)
 for job in "$@"; do
   case $job in
     test)

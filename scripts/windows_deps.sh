@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the libraries that the Windows build of Kadro links statically
-# (FFmpeg, dav1d, x264, libvpx, libwebp, SDL2, ISA-L) for x86_64-w64-mingw32, from
+# (FFmpeg, dav1d, x264, libvpx, libwebp, libjpeg-turbo, SDL2, ISA-L) for x86_64-w64-mingw32, from
 # Debian's own source packages, into a cache folder outside the clone, once
 # per set of versions. Prints that folder (the prefix to build against) on
 # its last line.
@@ -15,7 +15,7 @@ set -euo pipefail
 host=x86_64-w64-mingw32
 root=${KADRO_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kadro}
 jobs=${JOBS:-$(nproc)}
-packages=(ffmpeg dav1d x264 libvpx libwebp libsdl2 libisal)
+packages=(ffmpeg dav1d x264 libvpx libwebp libjpeg-turbo libsdl2 libisal)
 
 if [ "$(id -u)" -eq 0 ]; then sudo=(); else sudo=(sudo); fi
 
@@ -140,6 +140,13 @@ build libwebp "libwebp" \
   "./configure --host=$host --prefix='$prefix' --enable-static --disable-shared --disable-gl --disable-sdl \
     --disable-png --disable-jpeg --disable-tiff --disable-gif --disable-wic" \
   "make -j $jobs" "make install"
+
+# JPEG frames at a quality of the user's are libjpeg's.
+build libjpeg-turbo "libjpeg-turbo" \
+  "cmake -S . -B build -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 -DCMAKE_C_COMPILER=$CC \
+    -DCMAKE_RC_COMPILER=$host-windres -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX='$prefix' \
+    -DCMAKE_INSTALL_LIBDIR=lib -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF" \
+  "cmake --build build -j $jobs" "cmake --install build"
 
 # The preview needs SDL's video alone; its joystick and sensor code would
 # bring COM interface IDs of the system's that Kadro's host defines itself.

@@ -5,6 +5,10 @@
 //   DecodePass     reads packets (ReadAhead), one ahead of the decoder, and
 //                  at the end drains the decoder (Drain); a read error or
 //                  early end is here
+//   SkipsAhead     where a sparse run's next slot is far: a seek by the
+//                  index (SkipAhead), or packets read and not decoded
+//                  (PassOver), then decoded after all (ReadAhead's replay)
+//                  or from the keyframe they show (SkipAhead)
 //   Account        a packet read: the container's timestamp repairs, the
 //                  picture's order, the ledger
 //   DecodePacket   avcodec's send and receive loop; a packet or frame the
@@ -29,11 +33,13 @@
 
 #include "host/error_info.h"
 #include "media/media_types.h"
+#include "platform/decode/rate_slots.h"
 #include "platform/decode/transport_stream_tail.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/lost_frame.h"
 #include "platform/ffmpeg/packet_place.h"
+#include "platform/parsers/vpx_shown.h"
 
 namespace platform {
 namespace {
@@ -45,6 +51,13 @@ constexpr size_t kMostHeld = 16;
 // The least time to the next slot for which a thinned decode looks for a
 // keyframe to seek to: shorter gaps hold no keyframe worth a seek.
 constexpr double kLeastSkip = 0.5;
+// The times of the last packets read that a pass keeps, to see that each
+// packet out of the decoder gave one frame: more than the frames a decoder
+// holds back (12 threads, 16 reordered).
+constexpr size_t kRecentTimes = 64;
+// The most bytes of packets read while passing over frames: past them, the
+// packets are decoded as read.
+constexpr size_t kMostPassedBytes = size_t{64} << 20;
 
 // A buffer from the library's pool, cleared as a fresh one is: where the
 // decoder leaves a damaged picture undecoded, it shows the same every time
@@ -99,10 +112,45 @@ bool CountedTimestamps(const AVFormatContext& input) {
   return RawMpegVideo(input) || std::string_view(input.iformat->name) == "m4v";
 }
 
+// Whether each packet of the codec gives a frame that the decoder hands
+// on, as a frame's number counted from its packet's place needs it (where
+// the pictures are frames, not fields, which the pass's frames so far
+// show): not VP8's alt-ref frames and VP9's hidden frames, decoded only as
+// references, that a packet may hold alone.
+bool GivesAFrame(AVCodecID codec, const AVPacket& packet) {
+  const auto size = static_cast<size_t>(std::max(packet.size, 0));
+  switch (codec) {
+    case AV_CODEC_ID_H264:
+    case AV_CODEC_ID_HEVC:
+    case AV_CODEC_ID_AV1:
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO: return true;
+    case AV_CODEC_ID_VP8: return Vp8Shows(packet.data, size);
+    case AV_CODEC_ID_VP9: return Vp9Shows(packet.data, size);
+    default: return false;
+  }
+}
+
 // One frame at the stream's rate, in its time base; 0 when it has none.
 double FrameStep(const AVStream& stream) {
   const AVRational rate = StreamFrameRate(stream);
   return rate.num > 0 ? av_q2d(av_div_q(av_inv_q(rate), stream.time_base)) : 0.0;
+}
+
+// What tells the pictures of the stream's codec that no other predicts
+// from; null for a codec it doesn't read.
+std::unique_ptr<UnreferencedPictures> UnreferencedPicturesOf(const AVStream& stream) {
+  const AVCodecParameters& parameters = *stream.codecpar;
+  UnreferencedPictures::Codec codec;
+  switch (parameters.codec_id) {
+    case AV_CODEC_ID_H264: codec = UnreferencedPictures::Codec::kH264; break;
+    case AV_CODEC_ID_HEVC: codec = UnreferencedPictures::Codec::kHevc; break;
+    case AV_CODEC_ID_MPEG1VIDEO:
+    case AV_CODEC_ID_MPEG2VIDEO: codec = UnreferencedPictures::Codec::kMpegVideo; break;
+    default: return nullptr;
+  }
+  return std::make_unique<UnreferencedPictures>(codec, parameters.extradata,
+                                                static_cast<size_t>(std::max(parameters.extradata_size, 0)));
 }
 
 }  // namespace
@@ -131,6 +179,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       countedTimestamps_(CountedTimestamps(*input)),
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
+      unreferenced_(UnreferencedPicturesOf(*input->streams[index])),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -147,7 +196,9 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
     // A decoder that ran short of memory on any of its threads decodes no
     // further: what it gives after that is not damage but want of memory.
     if (sent == AVERROR(ENOMEM) || errors_.OutOfMemory()) return DecodeStatus::kOutOfMemory;
-    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF) {
+    // A leading frame's packet, which can't be decoded whole, has no place.
+    const bool leading = packet != nullptr && read == kUnknown;
+    if (sent < 0 && sent != AVERROR(EAGAIN) && sent != AVERROR_EOF && !leading) {
       const DecodeStatus status = CountFailure(queue, read);
       if (status != DecodeStatus::kOk) return status;
     }
@@ -163,6 +214,7 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
       if (error == AVERROR(EAGAIN) || error == AVERROR_EOF) break;
       received = received || error >= 0;
       // A frame that failed to decode is skipped; the next may be whole.
+      if (error < 0 && leading) continue;
       const DecodeStatus status = error < 0 ? CountFailure(queue, read) : HandDecoded(queue);
       if (status != DecodeStatus::kOk) return status;
     }
@@ -174,7 +226,16 @@ AvDecoder::DecodeStatus AvDecoder::DecodePacket(FrameQueue& queue, AVPacket* pac
 }
 
 AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
+  Watch(*spare_);
+  if (pass_.leftOut && spare_->pts == AV_NOPTS_VALUE) {
+    av_frame_unref(spare_);
+    return DecodeStatus::kDecodeAll;
+  }
   for (const int64_t read : errors_.Take()) pass_.ledger.DecoderLogged(read);
+  if (Leads(spare_->pts)) {
+    av_frame_unref(spare_);
+    return DecodeStatus::kOk;
+  }
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
   if (arrival.damagesThoseBefore) {
@@ -203,6 +264,7 @@ AvDecoder::DecodeStatus AvDecoder::HandLost(FrameQueue& queue, const FrameLedger
   if (lost == nullptr) return DecodeStatus::kEnough;
   lost->pts = slot.pts;
   lost->best_effort_timestamp = slot.pts;
+  if (slot.passed) lost->flags |= AV_FRAME_FLAG_DISCARD;
   if (slot.restarts) pass_.clock.Restart();
   return Hold(queue, lost);
 }
@@ -248,7 +310,8 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
   // A keyframe-only decode numbers its frames from their packets, not as
   // they come: what the seek's window lists is not checked.
   if (!pass_.keyframes && Unchecked(number) &&
-      (IsLostFrame(*frame) || frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
+      ((IsLostFrame(*frame) && !IsPassedFrame(*frame)) ||
+       frame->best_effort_timestamp != pass_.point.times[number - pass_.point.number])) {
     drop();
     return DecodeStatus::kRestart;
   }
@@ -261,6 +324,11 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
     drop();
     return DecodeStatus::kEnough;
   }
+  if (IsPassedFrame(*frame)) {
+    drop();
+    return number + 1 >= range_.stop ? DecodeStatus::kEnough : DecodeStatus::kOk;
+  }
+  if (pass_.firstQueued == kUnknown) pass_.firstQueued = frame->best_effort_timestamp;
   const int64_t pts = IsLostFrame(*frame) ? AV_NOPTS_VALUE : frame->best_effort_timestamp;
   queue.Push(frame, time, number);
   if (number + 1 >= range_.stop) return DecodeStatus::kEnough;
@@ -268,14 +336,14 @@ AvDecoder::DecodeStatus AvDecoder::NumberAndQueue(FrameQueue& queue, AVFrame* fr
 }
 
 bool AvDecoder::SkipsAhead(int64_t number, double time, int64_t pts) {
-  if (keepRate_ <= 0.0 || seeking_ != FrameSeeking::kKeyframe || keyframesOnly_ || !indexed_ || countedTimestamps_ ||
-      holding_ > 0 || pts == AV_NOPTS_VALUE || !std::isfinite(time)) {
+  if (keepRate_ <= 0.0 || seeking_ != FrameSeeking::kKeyframe || keyframesOnly_ || countedTimestamps_ || holding_ > 0 ||
+      pts == AV_NOPTS_VALUE || !std::isfinite(time)) {
     return false;
   }
-  // The slots' rule: a frame at `time` is in slot floor((time + margin) *
-  // rate), and the next slot's first frame is at `start` or after it.
-  const double margin = std::min(0.005, 0.25 / keepRate_);
-  const double start = (std::floor((time + margin) * keepRate_) + 1.0) / keepRate_ - margin;
+  // The next slot's first frame is at `start` or after it.
+  const RateSlots slots(keepRate_);
+  const double slot = slots.SlotOf(time);
+  const double start = slots.NextStart(time);
   const double ahead = start - time;
   if (!(ahead >= kLeastSkip)) return false;
   // Short of it by more than a rate stated in 100 ns units can be off.
@@ -284,24 +352,140 @@ bool AvDecoder::SkipsAhead(int64_t number, double time, int64_t pts) {
   const double ticks = std::floor(before / av_q2d(stream.time_base));
   if (!(ticks < 1e15)) return false;
   skipLimit_ = pts + static_cast<int64_t>(ticks);
+  if (!indexed_) {
+    // Read once for each slot; a file that can't be read again can't
+    // start again either.
+    skipSlot_ = static_cast<int64_t>(slot);
+    passing_ = skipSlot_ > passedSlot_ && replay_.empty() && input_->pb != nullptr &&
+               (input_->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0 && FramesArePackets(number, pts);
+    return false;
+  }
   skipTo_ = KeyframeSeek::IndexedKeyframeBefore(*input_->streams[index_], skipLimit_, pass_.lastDts);
   return skipTo_ > number + 1;
 }
 
-HRESULT AvDecoder::SkipAhead() {
+bool AvDecoder::FramesArePackets(int64_t number, int64_t pts) const {
+  if (!pass_.ledger.Timed() || pass_.ledger.DamageSeen() || !pass_.framesArePackets) return false;
+  // The frames still in the decoder are those read that are shown later.
+  const int64_t inDecoder = pass_.shownFrames - (number + 1 - pass_.point.number);
+  if (inDecoder < 0 || inDecoder >= static_cast<int64_t>(kRecentTimes)) return false;
+  const auto later =
+      std::count_if(pass_.recentTimes.begin(), pass_.recentTimes.end(), [pts](int64_t time) { return time > pts; });
+  return later == inDecoder;
+}
+
+bool AvDecoder::PassOver(const AvLogCapture& log, DemuxerReports* reports) {
+  passing_ = false;
+  passedSlot_ = skipSlot_;
+  // The packet read next is decoded after `frames` frames, the latest
+  // shown at `shownMost`.
+  int64_t frames = pass_.point.number - pass_.point.leading + pass_.frames;
+  int64_t shownMost = std::max(pass_.shownMost, pass_.point.shownBefore);
+  // Decoding times go on, and none comes after its presentation time: a
+  // packet decoded after the limit is shown after it, and so are all after
+  // it. (The first packets of a stream may have none.)
+  int64_t lastDts = pass_.lastDts == INT64_MAX ? INT64_MIN : pass_.lastDts;
+  size_t bytes = 0;
+  // The keyframes that every frame before shows by the limit, and before
+  // them: places in replay_, and where they would start.
+  std::vector<std::pair<size_t, SeekPoint>> keyframes;
+  for (;;) {
+    Passed passed;
+    PacketPtr packet(av_packet_alloc());
+    if (packet == nullptr) return false;
+    const int64_t from = input_->pb != nullptr ? avio_tell(input_->pb) : -1;
+    const int read = av_read_frame(input_, packet.get());
+    if (log.Errors() != reports->seen) {
+      reports->seen = log.Errors();
+      passed.damage = true;
+    }
+    if (read < 0) {
+      if (ReadsOn(read, from)) {
+        passed.damage = true;
+      } else {
+        passed.result = read;
+      }
+      replay_.push_back(std::move(passed));
+      return false;
+    }
+    if (packet->stream_index != index_) {
+      if (!passed.damage) continue;
+      replay_.push_back(std::move(passed));
+      return false;
+    }
+    const AVPacket& got = *packet;
+    const int64_t pts = got.pts;
+    const int64_t dts = got.dts;
+    const bool whole = !passed.damage && (got.flags & AV_PKT_FLAG_CORRUPT) == 0 &&
+                       GivesAFrame(input_->streams[index_]->codecpar->codec_id, got);
+    bytes += static_cast<size_t>(std::max(got.size, 0));
+    if (whole && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && (got.flags & AV_PKT_FLAG_DISCARD) == 0) {
+      if ((got.flags & AV_PKT_FLAG_KEY) != 0 && got.pos >= 0 && pts > shownMost && shownMost <= skipLimit_) {
+        SeekPoint point;
+        point.keyframe = {got.pos, pts, dts, std::min(pts, dts)};
+        point.number = frames;
+        point.shownBefore = shownMost;
+        keyframes.emplace_back(replay_.size(), std::move(point));
+      }
+      shownMost = std::max(shownMost, pts);
+      ++frames;
+    }
+    passed.packet = std::move(packet);
+    replay_.push_back(std::move(passed));
+    if (!whole || pts == AV_NOPTS_VALUE || dts == AV_NOPTS_VALUE || dts <= lastDts || dts > pts ||
+        bytes > kMostPassedBytes) {
+      return false;
+    }
+    lastDts = dts;
+    // No frame read from here on is shown by the limit, nor before the
+    // last keyframe found.
+    if (dts > skipLimit_ && (keyframes.empty() || dts >= keyframes.back().second.keyframe.pts)) break;
+  }
+  // The last keyframe whose leading frames (decoded after it, shown before
+  // it) are shown by the limit too.
+  size_t chosen = SIZE_MAX;
+  SeekPoint point;
+  for (auto it = keyframes.rbegin(); it != keyframes.rend() && chosen == SIZE_MAX; ++it) {
+    point = std::move(it->second);
+    bool exact = true;
+    for (size_t i = it->first + 1; i < replay_.size() && exact; ++i) {
+      const AVPacket& packet = *replay_[i].packet;
+      if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0 || packet.pts > point.keyframe.pts) continue;
+      exact = packet.pts < point.keyframe.pts;
+      ++point.leading;
+      point.shownBefore = std::max(point.shownBefore, packet.pts);
+    }
+    if (exact && point.shownBefore <= skipLimit_) chosen = it->first;
+  }
+  if (chosen == SIZE_MAX) return false;
+  point.number += point.leading;
+  point.times = {point.keyframe.pts};
+  passed_ = std::move(point);
+  replay_.erase(replay_.begin(), replay_.begin() + static_cast<std::ptrdiff_t>(chosen));
+  return true;
+}
+
+HRESULT AvDecoder::SkipAhead(bool everyFrame) {
   const int64_t next = pass_.next;
   const int64_t readTo = pass_.lastDts;
   // A seek empties the decoder, as starting a new one would.
   pass_ = Pass(*input_, index_);
   avcodec_flush_buffers(codec_.get());
   errors_.Take();
+  if (!indexed_ && !everyFrame) {
+    // On from the keyframe read, the first packet of replay_.
+    range_.first = std::max(range_.first, passed_.number);
+    pass_.point = std::move(passed_);
+    pass_.next = pass_.point.number;
+    return S_FALSE;
+  }
   SeekPoint point;
   // The index gives decoding times only: a keyframe that a frame shown
   // past the limit comes before gives way to the one before it.
   for (int tries = 0; tries < 2 && skipTo_ > next; ++tries) {
-    if (seek_.SeekAhead(skipTo_, packet_.get(), &point) != S_OK) break;
+    if (seek_.SeekAhead(skipTo_, false, packet_.get(), &point) != S_OK) break;
     if (point.shownBefore <= skipLimit_) {
-      range_.first = std::max(range_.first, skipTo_);
+      range_.first = std::max(range_.first, point.number);
       pass_.point = std::move(point);
       pass_.next = pass_.point.number;
       return S_OK;
@@ -309,11 +493,13 @@ HRESULT AvDecoder::SkipAhead() {
     av_packet_unref(packet_.get());
     skipTo_ = KeyframeSeek::IndexedKeyframeBefore(*input_->streams[index_], point.keyframe.dts - 1, readTo);
   }
-  // Back to the first frame not queued yet, decoding every frame on.
+  // Back to the first frame not queued yet, decoding every frame on; the
+  // packets read ahead are read again.
   av_packet_unref(packet_.get());
+  replay_.clear();
   keepRate_ = 0.0;
   range_.first = std::max(range_.first, next);
-  if (seek_.SeekAhead(next, packet_.get(), &point) != S_OK) {
+  if (seek_.SeekAhead(next, true, packet_.get(), &point) != S_OK) {
     av_packet_unref(packet_.get());
     point = SeekPoint{};
     const HRESULT hr = seek_.Rewind(packet_.get());
@@ -333,6 +519,7 @@ HRESULT AvDecoder::Renew() {
 }
 
 HRESULT AvDecoder::RewindToStart() {
+  replay_.clear();
   const HRESULT hr = Renew();
   if (FAILED(hr)) return hr;
   return seek_.Rewind(packet_.get());
@@ -357,8 +544,9 @@ void AvDecoder::Decode(FrameQueue& queue, const FrameRange& range) {
     // What a pass that ended early held back goes no further.
     for (AVFrame* frame : held_) queue.Recycle(frame);
     held_.clear();
-    if (end.status == DecodeStatus::kSkip) {
-      hr = SkipAhead();
+    if (end.status == DecodeStatus::kDecodeAll) skipTo_ = -1;
+    if (end.status == DecodeStatus::kSkip || end.status == DecodeStatus::kDecodeAll) {
+      hr = SkipAhead(end.status == DecodeStatus::kDecodeAll);
       continue;
     }
     if (end.status != DecodeStatus::kRestart) {
@@ -380,6 +568,7 @@ AvDecoder::PassEnd AvDecoder::Stopped(DecodeStatus status) {
 
 AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
   const AvLogCapture log(input_);
+  errors_.StartedPastTheFirst(pass_.point.keyframe.pos >= 0);
   DemuxerReports reports;
   int read = 0;
   bool held = pending;
@@ -388,8 +577,20 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     av_packet_unref(packet_.get());
     held = false;
   }
-  int64_t heldAt = held ? Account(*packet_) : kUnknown;
+  bool leftOut = false;
+  int64_t heldAt = held ? Account(*packet_, &leftOut) : kUnknown;
+  passing_ = false;
+  if (leftOut) {
+    av_packet_unref(packet_.get());
+    held = false;
+  }
   for (;;) {
+    // The packet held is decoded before the keyframe passed to, and no
+    // frame of it is wanted.
+    if (passing_ && PassOver(log, &reports)) {
+      av_packet_unref(packet_.get());
+      return {DecodeStatus::kSkip, S_OK};
+    }
     // The demuxer reads one packet ahead of the decoder, so that what it
     // reports as it reads on (damage, a premature end) is known before the
     // frames of the packet before come out.
@@ -399,7 +600,12 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
       av_packet_unref(ahead_.get());
       return {DecodeStatus::kRestart, S_OK};
     }
-    const int64_t aheadAt = read >= 0 ? Account(*ahead_) : kUnknown;
+    if (read >= 0 && pass_.leftOut && ahead_->pts == AV_NOPTS_VALUE) {
+      av_packet_unref(packet_.get());
+      av_packet_unref(ahead_.get());
+      return {DecodeStatus::kDecodeAll, S_OK};
+    }
+    const int64_t aheadAt = read >= 0 ? Account(*ahead_, &leftOut) : kUnknown;
     // The last packet: what its frame number says of pictures lost is
     // known now, before its frame comes out.
     if (read < 0 && held && pass_.order != nullptr) {
@@ -422,6 +628,11 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
     }
     // The frames read before a read error are still delivered.
     if (read < 0) break;
+    if (leftOut) {
+      av_packet_unref(ahead_.get());
+      held = false;
+      continue;
+    }
     std::swap(packet_, ahead_);
     heldAt = aheadAt;
     held = true;
@@ -435,6 +646,22 @@ AvDecoder::PassEnd AvDecoder::DecodePass(FrameQueue& queue, bool pending) {
 }
 
 int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
+  // What was read while passing over frames comes first, as it was read.
+  while (!replay_.empty()) {
+    Passed passed = std::move(replay_.front());
+    replay_.pop_front();
+    if (passed.damage) {
+      reports->atTheEnd = true;
+      pass_.ledger.RecordDemuxerDamage();
+    }
+    if (passed.packet != nullptr) {
+      av_packet_move_ref(ahead_.get(), passed.packet.get());
+      reports->atTheEnd = false;
+      return 0;
+    }
+    if (passed.result == AVERROR(EAGAIN)) return AVERROR_INVALIDDATA;
+    if (passed.result < 0) return passed.result;
+  }
   for (;;) {
     const int64_t from = input_->pb != nullptr ? avio_tell(input_->pb) : -1;
     const int read = av_read_frame(input_, ahead_.get());
@@ -496,7 +723,7 @@ bool AvDecoder::PassedOver(const AVPacket& packet) {
       keyframesUntold_ = true;
       return false;
     }
-    pass_.keyframes.emplace(pass_.point.number);
+    pass_.keyframes.emplace(pass_.point.number - pass_.point.leading);
   }
   if (!KeyframeNumbers::Places(packet)) {
     // DecodePass starts again, decoding every frame.
@@ -515,7 +742,8 @@ int64_t AvDecoder::KeyframeNumber(const AVFrame& frame) {
   return number;
 }
 
-int64_t AvDecoder::Account(AVPacket& packet) {
+int64_t AvDecoder::Account(AVPacket& packet, bool* leftOut) {
+  *leftOut = false;
   // A pass from no keyframe starts at the stream's first packet, which a
   // skip ahead finds the index from.
   if (!pass_.started && pass_.point.keyframe.pos < 0 && keepRate_ > 0.0) seek_.RememberStart(packet);
@@ -524,11 +752,77 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
   const ContainerTimestamps::Repair repair = pass_.timestamps.Mend(packet);
   if (repair.skipped) pass_.ledger.RecordDemuxerDamage();
+  if ((packet.flags & AV_PKT_FLAG_DISCARD) == 0) {
+    if (!GivesAFrame(input_->streams[index_]->codecpar->codec_id, packet)) pass_.framesArePackets = false;
+    ++pass_.frames;
+    pass_.shownMost = std::max(pass_.shownMost, packet.pts == AV_NOPTS_VALUE ? INT64_MAX : packet.pts);
+    // Its frame is never handed on, nor looked for.
+    if (Leads(packet.pts)) return kUnknown;
+    ++pass_.shownFrames;
+    pass_.recentTimes.push_back(packet.pts);
+    if (pass_.recentTimes.size() > kRecentTimes) pass_.recentTimes.pop_front();
+  }
+  *leftOut = LeavesOut(packet);
   const bool ordered = Ordered(packet);
-  const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
+  const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown, *leftOut);
   if (ordered) TellPictureHeader(read);
+  if (repair.damaged) pass_.ledger.DecoderLogged(read);
   if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
+}
+
+bool AvDecoder::Leads(int64_t pts) const {
+  return pass_.point.keyframe.pos >= 0 && pts != AV_NOPTS_VALUE && pass_.point.keyframe.pts != AV_NOPTS_VALUE &&
+         pts < pass_.point.keyframe.pts;
+}
+
+bool AvDecoder::LeavesOut(const AVPacket& packet) {
+  if (unreferenced_ == nullptr || keepRate_ <= 0.0 || seeking_ != FrameSeeking::kKeyframe || keyframesOnly_ ||
+      countedTimestamps_ || cutInsidePacket_) {
+    return false;
+  }
+  const bool placed = pass_.regular && holding_ == 0 && packet.pts != AV_NOPTS_VALUE && pass_.ledger.Timed() &&
+                      pass_.ledger.OneFrameAPacket() && packet.data != nullptr &&
+                      (packet.flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD)) == 0;
+  const bool unwanted = placed && SlotTakenBefore(packet.pts);
+  // H.264's and HEVC's parameter sets may come in any packet.
+  const bool unreferenced = (unwanted || unreferenced_->ReadsEveryPacket()) &&
+                            unreferenced_->Read(packet.data, static_cast<size_t>(std::max(packet.size, 0)));
+  if (unwanted && unreferenced) {
+    pass_.leftOut = true;
+    return true;
+  }
+  // An edit list's discarded packets give no frame.
+  if (packet.pts != AV_NOPTS_VALUE && (packet.flags & AV_PKT_FLAG_DISCARD) == 0) pass_.given.insert(packet.pts);
+  return false;
+}
+
+bool AvDecoder::SlotTakenBefore(int64_t pts) const {
+  // Frames before the first queued may be before the range.
+  if (pass_.firstQueued == kUnknown || pass_.given.contains(pts)) return false;
+  const auto after = pass_.given.lower_bound(pts);
+  if (after == pass_.given.begin()) return false;
+  const int64_t before = *std::prev(after);
+  if (before < pass_.firstQueued) return false;
+  // No slot may start between the two frames, wherever the rate asked for
+  // puts the slots.
+  const RateSlots slots(keepRate_);
+  const double from = pass_.clock.TimeOf(before);
+  const double to = pass_.clock.TimeOf(pts);
+  return slots.SlotOf(from - slots.Uncertainty(from)) == slots.SlotOf(to + slots.Uncertainty(to));
+}
+
+void AvDecoder::Watch(const AVFrame& frame) {
+  if (frame.pts == AV_NOPTS_VALUE || frame.best_effort_timestamp != frame.pts || frame.pts <= pass_.lastOut) {
+    pass_.regular = false;
+    return;
+  }
+  pass_.lastOut = frame.pts;
+  // Of the packets given up to this frame, only the last is still needed:
+  // a packet read from now on is shown after this frame, or the frames
+  // come out of order.
+  const auto after = pass_.given.upper_bound(frame.pts);
+  if (after != pass_.given.begin()) pass_.given.erase(pass_.given.begin(), std::prev(after));
 }
 
 bool AvDecoder::Ordered(const AVPacket& packet) const {

@@ -6,6 +6,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <set>
 
 #include "platform/decode/container_timestamps.h"
 #include "platform/decode/frame_clock.h"
@@ -16,6 +17,7 @@
 #include "platform/decode/picture_order.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/ffmpeg.h"
+#include "platform/parsers/unreferenced_pictures.h"
 
 namespace platform {
 
@@ -52,9 +54,15 @@ class AvDecoder {
   // from the first frame, up to the smaller of 5 ms and a quarter slot
   // early): where the next slot starts past a keyframe that the index
   // shows exact to decode from, the decode seeks to it, and the frames
-  // between are neither decoded nor queued. The frames queued are still
-  // all those from there on; the rate only says which are certainly not
-  // wanted.
+  // between are neither decoded nor queued. In a file whose index doesn't
+  // list every frame, the packets up to the slot are read instead, not
+  // decoded, and decoding goes on from the last keyframe they show exact
+  // (its number counted from them, as a range's is), where they show one
+  // and tell of no damage. A picture that no other predicts from
+  // (UnreferencedPictures), shown after one already given to the decoder in
+  // the same slot, is not decoded either: it takes its number, but is not
+  // queued. The frames queued are still all others from there on; the rate
+  // only says which are certainly not wanted.
   void KeepRate(double rate) { keepRate_ = rate; }
 
  private:
@@ -66,6 +74,8 @@ class AvDecoder {
     kRestart,      // the frames after a seek were not those expected, or the packets can't tell the
                    // keyframes: decode again from the start
     kSkip,         // the next frame wanted lies past a keyframe: seek to it (SkipAhead)
+    kDecodeAll,    // pictures were left out, but the frames stop being placed by the packets'
+                   // timestamps: decode every frame from the first not queued yet on
   };
   // How one pass from a start point ended: kRestart, or `result` is how
   // the whole decode ended.
@@ -88,9 +98,15 @@ class AvDecoder {
   // and `pts`, leaves the next frame that the rate wants past a keyframe
   // not read yet: skipTo_ and skipLimit_ say where.
   bool SkipsAhead(int64_t number, double time, int64_t pts);
-  // Seeks to keyframe skipTo_; where that is not exact, back to the first
-  // frame not queued yet, and the rate is no longer kept.
-  HRESULT SkipAhead();
+  // Seeks to keyframe skipTo_; where that is not exact, or none is set,
+  // back to the first frame not queued yet, and the rate is no longer kept.
+  // In a file without a full index, decoding goes on from passed_, unless
+  // every frame is to be decoded from now on (`everyFrame`).
+  HRESULT SkipAhead(bool everyFrame);
+  // Whether the packets of the pass so far have each given one frame, the
+  // last frame out numbered `number` and shown at `pts`: where they have,
+  // a frame's number is its packet's place.
+  bool FramesArePackets(int64_t number, int64_t pts) const;
   // Reads and decodes until the range is complete, the file ends, the
   // decode fails or must start again; `pending`: the first packet is in
   // packet_ already.
@@ -111,6 +127,12 @@ class AvDecoder {
   // Whether av_read_frame's `error`, after reading from byte `from`, is
   // damage the demuxer reads on past.
   bool ReadsOn(int error, int64_t from) const;
+  // Reads on, without decoding, up to the packet decoded after skipLimit_:
+  // true where the packets read show a keyframe to decode on from exact
+  // (passed_), and no damage; replay_ then holds its packet and those after
+  // it. Elsewhere, false: replay_ holds all that was read, to be decoded
+  // as if read now.
+  bool PassOver(const AvLogCapture& log, DemuxerReports* reports);
   // After the last packet: drains the decoder, then hands on the frames
   // lost at the end and those held back.
   DecodeStatus Drain(FrameQueue& queue);
@@ -149,8 +171,28 @@ class AvDecoder {
   // decoded.
   int64_t KeyframeNumber(const AVFrame& frame);
   // A packet of the stream, read: its timestamps repaired, the ledger
-  // takes it; its place among the packets read.
-  int64_t Account(AVPacket& packet);
+  // takes it; its place among the packets read. *leftOut: the decoder is
+  // not to be given it (LeavesOut).
+  int64_t Account(AVPacket& packet, bool* leftOut);
+  // Whether a frame or packet of timestamp `pts` leads the keyframe the
+  // pass began at (decoded after it, shown before it): it can't be decoded
+  // whole from there, and the seek didn't want it.
+  bool Leads(int64_t pts) const;
+  // Whether the packet, read, its timestamps repaired, holds a picture
+  // that no other predicts from and that the rate's slots will not take:
+  // one given to the decoder before it is shown before it in its slot.
+  // Wherever the frames may not be those the packets' timestamps show
+  // (from a packet without one, a frame the decoder times otherwise or
+  // gives out of order, a packet that gives no frame), every picture is
+  // decoded.
+  bool LeavesOut(const AVPacket& packet);
+  // Whether a frame at `pts` is shown after another of its slot that the
+  // rate's slots see before it: a packet given to the decoder, whose frame
+  // is queued.
+  bool SlotTakenBefore(int64_t pts) const;
+  // A frame out of the decoder: whether it is as the packets' timestamps
+  // said.
+  void Watch(const AVFrame& frame);
   // Whether the stream's own order places the packet's picture: a stream
   // without presentation times on every packet (an AVI file with
   // B-frames holds only decoding times), or whose timestamps only count
@@ -193,6 +235,35 @@ class AvDecoder {
     // (INT64_MAX when one had none).
     bool started = false;
     int64_t lastDts = INT64_MIN;
+    // The packets read that give a frame: all, and those that don't lead
+    // the pass's keyframe, the latest time they are shown at, and the
+    // times of the last kRecentTimes of those that don't lead; whether
+    // every packet read was one that gives a frame (GivesAFrame).
+    int64_t frames = 0;
+    int64_t shownFrames = 0;
+    bool framesArePackets = true;
+    int64_t shownMost = INT64_MIN;
+    std::deque<int64_t> recentTimes;
+    // What LeavesOut decides from: the timestamps of the packets given to
+    // the decoder, from the last frame out of it on; that of the first
+    // frame queued, kUnknown before; that of the last frame out of the
+    // decoder; whether the frames so far came as the packets' timestamps
+    // say.
+    std::set<int64_t> given;
+    int64_t firstQueued = kUnknown;
+    int64_t lastOut = INT64_MIN;
+    bool regular = true;
+    // A packet was left out: the ledger places its frame by its timestamp,
+    // which it can do only as long as the frames are placed by theirs.
+    bool leftOut = false;
+  };
+  // A packet read while passing over frames, to be decoded after all, or a
+  // read that gave none (its result), and whether the demuxer reported
+  // damage as it read it.
+  struct Passed {
+    PacketPtr packet;
+    int result = 0;
+    bool damage = false;
   };
 
   AVFormatContext* const input_;
@@ -204,6 +275,14 @@ class AvDecoder {
   // frame before it may be shown at.
   int64_t skipTo_ = -1;
   int64_t skipLimit_ = INT64_MIN;
+  // Without a full index: the packets up to the next slot are to be read
+  // (the slot's number), the last slot they were read for, the packets to
+  // decode before reading on, and where decoding goes on after them.
+  bool passing_ = false;
+  int64_t skipSlot_ = -1;
+  int64_t passedSlot_ = -1;
+  std::deque<Passed> replay_;
+  SeekPoint passed_;
   // Raw MPEG video of any part, whose timestamps are only a count.
   const bool countedTimestamps_;
   // The container's index lists every frame.
@@ -213,6 +292,9 @@ class AvDecoder {
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;
+  // Which pictures no other predicts from; null for a codec that doesn't
+  // say.
+  std::unique_ptr<UnreferencedPictures> unreferenced_;
   // Outlives the decoder, whose threads log to it until they end.
   DecoderErrors errors_;
   CodecContextPtr codec_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,11 +29,14 @@ struct Handed {
   double time;
   bool lost;
   bool damaged;  // marked as made from damaged data
+  int64_t number;
 };
 
 // Decodes `range` of the file's video stream as the grab stream does, on a
-// thread of its own, taking the frames out as they come.
-std::vector<Handed> Decode(const std::string& path, FrameSeeking seeking, FrameRange range, HRESULT* result) {
+// thread of its own, taking the frames out as they come; `rate`, where
+// above 0, is kept (KeepRate).
+std::vector<Handed> Decode(const std::string& path, FrameSeeking seeking, FrameRange range, HRESULT* result,
+                           double rate = 0.0) {
   std::vector<Handed> handed;
   *result = E_FAIL;
   AVFormatContext* opened = nullptr;
@@ -43,17 +47,19 @@ std::vector<Handed> Decode(const std::string& path, FrameSeeking seeking, FrameR
   std::unique_ptr<platform::AvDecoder> decoder;
   if (index < 0 || FAILED(platform::AvDecoder::Open(input.get(), index, seeking, &decoder))) return handed;
   platform::FrameQueue queue(4);
+  decoder->KeepRate(rate);
   std::thread decoding([&] { decoder->Decode(queue, range); });
   for (;;) {
     AVFrame* frame = nullptr;
     double time = 0;
-    const auto popped = queue.Pop(std::chrono::seconds(20), &frame, &time);
+    int64_t number = -1;
+    const auto popped = queue.Pop(std::chrono::seconds(20), &frame, &time, &number);
     if (popped != platform::FrameQueue::Popped::kFrame) {
       if (popped == platform::FrameQueue::Popped::kTimedOut) queue.Close();
       break;
     }
     const bool damaged = (frame->flags & AV_FRAME_FLAG_CORRUPT) != 0 || frame->decode_error_flags != 0;
-    handed.push_back({frame->pts, time, platform::IsLostFrame(*frame), damaged});
+    handed.push_back({frame->pts, time, platform::IsLostFrame(*frame), damaged, number});
     queue.Recycle(frame);
   }
   decoding.join();
@@ -178,6 +184,42 @@ TEST(AvDecoderTest, HandsOnEachFrameOfTheRangeWithItsNumberAndTime) {
       {"into the damage", damaged, {50, 65}, FrameSeeking::kKeyframe, 60, bframes},
   };
   for (const Case& c : cases) Check(c);
+}
+
+// Thinned to 10 a second, a decode that may seek leaves out pictures that no
+// other predicts from and that no slot takes (x264's b-pyramid makes some
+// B-frames references): fewer frames come, each under its number, and
+// every frame a slot takes is among them. One from the start leaves out
+// none.
+TEST(AvDecoderTest, AThinnedDecodeLeavesOutThePicturesNoSlotTakes) {
+  const std::string clip =
+      fake::MakeMedia("pyramid.mp4", kClip + "-c:v libx264 -bf 3 -x264-params b-pyramid=normal -pix_fmt yuv420p");
+  ASSERT_FALSE(clip.empty());
+  const std::vector<int64_t> probed = ProbedTimestamps(clip);
+  ASSERT_EQ(120u, probed.size());
+  for (const FrameSeeking seeking : {FrameSeeking::kKeyframe, FrameSeeking::kFromTheStart}) {
+    SCOPED_TRACE(seeking == FrameSeeking::kKeyframe ? "seeking" : "from the start");
+    HRESULT result = E_FAIL;
+    const std::vector<Handed> handed = Decode(clip, seeking, {0, kAll}, &result, 10.0);
+    EXPECT_EQ(S_OK, result);
+    std::vector<int64_t> numbers;
+    for (const Handed& frame : handed) {
+      ASSERT_GE(frame.number, 0);
+      ASSERT_LT(frame.number, 120);
+      EXPECT_EQ(probed[frame.number], frame.pts) << "frame " << frame.number;
+      EXPECT_FALSE(frame.lost || frame.damaged) << "frame " << frame.number;
+      EXPECT_TRUE(numbers.empty() || frame.number > numbers.back());
+      numbers.push_back(frame.number);
+    }
+    for (int64_t taken = 0; taken < 120; taken += 3) {
+      EXPECT_TRUE(std::binary_search(numbers.begin(), numbers.end(), taken)) << "frame " << taken;
+    }
+    if (seeking == FrameSeeking::kKeyframe) {
+      EXPECT_LT(numbers.size(), 100u);
+    } else {
+      EXPECT_EQ(120u, numbers.size());
+    }
+  }
 }
 
 }  // namespace

@@ -6,9 +6,13 @@
 // demuxer gives no time, is shown later: its place is only its decoding
 // time). A raw Motion JPEG stream is numbered by libavformat's count
 // of packets: the pictures that ride in a packet with another one (their
-// start damaged) were lost, and the count falls behind by as many.
+// start damaged, told by their frame headers or, where those are gone
+// too, by the packet's size, where the first picture's scan is damaged or
+// its blocks end long before its data, WalkJpegScans) were lost, and the
+// count falls behind by as many.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/ffmpeg/ffmpeg.h"
@@ -27,6 +31,8 @@ class ContainerTimestamps {
     bool skipped;
     // Pictures were lost in it: damage after it.
     bool joined;
+    // Its own picture is from damaged data.
+    bool damaged;
   };
   // Repairs the timestamps of `packet`, a packet of the stream, in the
   // order read.
@@ -35,7 +41,7 @@ class ContainerTimestamps {
  private:
   AVStream* stream_;
   double step_;
-  // An AVI with an index (idx1 or OpenDML's) that lists every frame.
+  // An AVI with an index (idx1 or OpenDML's) that lists every chunk.
   bool numberedByIndex_;
   // How far the demuxer's count of chunks is behind the index.
   int64_t countSlip_ = 0;
@@ -43,6 +49,9 @@ class ContainerTimestamps {
   // packets fell behind its pictures, in its time base.
   bool jpegCounted_;
   int64_t jpegSlip_ = 0;
+  // The size of its packet before, and of the last one not found damaged.
+  size_t jpegSizeBefore_ = 0;
+  size_t jpegWholeSize_ = 0;
 };
 
 }  // namespace platform

@@ -25,6 +25,10 @@ class FrameClock {
   double Counted(const AVFrame& frame, int64_t number);
   // The next frame starts a new segment of timestamps.
   void Restart() { restarting_ = true; }
+  // The time that Next gives a frame of `timestamp` in the current segment.
+  double TimeOf(int64_t timestamp) const {
+    return static_cast<double>(timestamp - startTime_) * av_q2d(timeBase_) + offset_;
+  }
 
  private:
   AVRational timeBase_;

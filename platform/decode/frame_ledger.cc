@@ -5,7 +5,7 @@ namespace platform {
 FrameLedger::FrameLedger(double step, bool countsPlaces, bool timed)
     : timed_(timed), timestamps_(step), orders_(countsPlaces) {}
 
-int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
+int64_t FrameLedger::Read(const AVPacket& packet, int64_t order, bool passed) {
   const int64_t read = reads_;
   if ((packet.flags & AV_PKT_FLAG_CORRUPT) != 0) RecordDemuxerDamage();
   ++reads_;
@@ -13,7 +13,7 @@ int64_t FrameLedger::Read(const AVPacket& packet, int64_t order) {
   if ((packet.flags & AV_PKT_FLAG_DISCARD) != 0) return read;
   if (packet.pts == kUnknown) timed_ = false;
   if (timed_) {
-    timestamps_.Read(packet, read);
+    timestamps_.Read(packet, read, passed);
   } else {
     orders_.Read(read, order);
   }

@@ -60,8 +60,10 @@ class FrameLedger {
 
   // A packet of the stream, on its way to the decoder: its place among the
   // packets read. `order`: where the stream itself says its picture is
-  // shown (PictureOrder), kUnknown where it doesn't.
-  int64_t Read(const AVPacket& packet, int64_t order = kUnknown);
+  // shown (PictureOrder), kUnknown where it doesn't. `passed`: a packet
+  // with a timestamp that the decoder is not given, whose frame is passed
+  // over, never lost: it comes as a passed slot among those lost.
+  int64_t Read(const AVPacket& packet, int64_t order = kUnknown, bool passed = false);
   // Without timestamps, H.264: the packet read `read`th shows `lost`
   // reference pictures lost just before the one read before it (whose
   // frame number skipped, and this one's goes on from it), -1 when it
@@ -82,14 +84,22 @@ class FrameLedger {
   // the packet read `sent`th was sent (kUnknown while it was drained): true when that
   // counts as a lost frame at once (a stream without timestamps).
   bool RecordFailure(int64_t sent);
-  // A decoded frame; the frames lost before it, in order, in *lost.
+  // A decoded frame; the frames lost and passed over before it, in order,
+  // in *lost.
   Arrival Received(const AVFrame& frame, std::vector<Slot>* lost);
-  // After the decoder's drain: the frames lost at the end, in *lost.
+  // After the decoder's drain: the frames lost and passed over at the
+  // end, in *lost.
   void Ended(std::vector<Slot>* lost);
 
   // Every packet and frame so far had a timestamp: the frames are placed
   // by them.
   bool Timed() const { return timed_; }
+  // Damage was seen: frames may have been lost without a trace.
+  bool DamageSeen() const { return window_.SeenEver(); }
+  // Every packet so far placed by its timestamp gave a frame (or was
+  // passed over, or lost), in one segment of timestamps: the frames to
+  // come are those the timestamps show.
+  bool OneFrameAPacket() const { return timestamps_.OneFrameAPacket(); }
 
  private:
   // The timestamp of the last frame handed on, before damage that begins

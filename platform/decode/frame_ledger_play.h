@@ -14,19 +14,18 @@ namespace platform {
 
 // What happens to a stream, one event a step: a packet read ("p<pts>" or
 // "p<pts>/<dts>", "c" after it for one marked corrupt, "x" for one an edit
-// list discards; "p?" for one without timestamps, "p?o<n>" for one whose
-// picture has the order count n, then "i" for an IDR picture, where the
-// frame numbers start again, and "n<k>" for one whose frame number shows k
-// reference pictures lost before it, "n?" for one whose number can't be
-// read), damage the demuxer reports ("demux"), a failure of the
-// decoder ("fail", or "fail<k>" while it was sent the kth packet read),
+// list discards, "s" for one passed over (not given to the decoder); "p?" for one without timestamps, "p?o<n>" for one
+// whose picture has the order count n, then "i" for an IDR picture, where the frame numbers start again, and "n<k>" for
+// one whose frame number shows k reference pictures lost before it, "n?" for one whose number can't be read), damage
+// the demuxer reports ("demux"), a failure of the decoder ("fail", or "fail<k>" while it was sent the kth packet read),
 // errors the decoder logged on the kth packet read ("log<k>"), a frame
 // decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
 // packet read; "k" after it for a keyframe, "c" for one marked corrupt,
 // both may be), and the end ("end"). The ledger's
 // answers are written down as text: "those before damaged" where the frames
 // handed on before may predict from a picture lost, "lost <pts>" for each
-// lost frame ("lost ?" without a timestamp), then "frame <pts>" for one
+// lost frame ("lost ?" without a timestamp), "passed <pts>" for each frame
+// passed over, then "frame <pts>" for one
 // handed on, "damaged <pts>" for one handed on from damaged data, or "drop
 // <pts>", a frame without a timestamp named by its packet as in its event
 // ("frame ?<k>"); "restart" in front of the first of a new segment of
@@ -51,7 +50,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       ledger.DecoderLogged(std::stoll(event.substr(3)));
     } else if (event == "end") {
       ledger.Ended(&lost);
-      for (const auto& slot : lost) write(slot, "lost");
+      for (const auto& slot : lost) write(slot, slot.passed ? "passed" : "lost");
     } else if (event[0] == 'p') {
       size_t used = 0;
       const int64_t pts = event[1] == '?' ? kUnknown : std::stoll(event.substr(1), &used);
@@ -70,7 +69,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       if (rest == "x") packet->flags |= AV_PKT_FLAG_DISCARD;
       size_t orderUsed = 0;
       const int64_t order = rest.starts_with("o") ? std::stoll(rest.substr(1), &orderUsed) : kUnknown;
-      const int64_t read = ledger.Read(*packet, order);
+      const int64_t read = ledger.Read(*packet, order, rest == "s");
       if (order != kUnknown) {
         rest = rest.substr(1 + orderUsed);
         const size_t numbered = rest.find('n');
@@ -98,7 +97,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       frame->decode_error_flags = rest.find('c') != std::string::npos ? FF_DECODE_ERROR_CONCEALMENT_ACTIVE : 0;
       const FrameLedger::Arrival arrival = ledger.Received(*frame, &lost);
       if (arrival.damagesThoseBefore) said += "those before damaged, ";
-      for (const auto& slot : lost) write(slot, "lost");
+      for (const auto& slot : lost) write(slot, slot.passed ? "passed" : "lost");
       write({frame->pts, arrival.restarts},
             !arrival.keep     ? "drop"
             : arrival.damaged ? "damaged"

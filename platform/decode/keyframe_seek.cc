@@ -140,10 +140,7 @@ HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   // makes up by counting packets, shows no seek to be exact: it is decoded
   // from its first packet, read already.
   if (CountsPackets(*input_) || (start.mark.pts == AV_NOPTS_VALUE && start.mark.dts == AV_NOPTS_VALUE)) return S_OK;
-  Window window;
-  Found found = FromIndex(first, start, &window);
-  if (found == Found::kUnproven && IndexedFrames(*stream_) < 0) found = FromPackets(first, start, &window);
-  if (found == Found::kKeyframe && Check(window, first, point)) {
+  if (Find(first, true, start, point) == Found::kKeyframe) {
     av_packet_unref(packet);
     if (SeekToPacket(point->keyframe, packet)) return S_OK;
   }
@@ -154,12 +151,11 @@ HRESULT KeyframeSeek::Seek(int64_t first, AVPacket* packet, SeekPoint* point) {
   return Rewind(packet);
 }
 
-HRESULT KeyframeSeek::SeekAhead(int64_t first, AVPacket* packet, SeekPoint* point) {
+HRESULT KeyframeSeek::SeekAhead(int64_t first, bool wanted, AVPacket* packet, SeekPoint* point) {
   *point = SeekPoint{};
   if (origin_.pos < 0 && origin_.seekTo == AV_NOPTS_VALUE) return S_FALSE;
   const Record start{origin_, originKey_, false};
-  Window window;
-  if (FromIndex(first, start, &window) == Found::kKeyframe && Check(window, first, point) &&
+  if (IndexedFrames(*stream_) >= 0 && Find(first, wanted, start, point) == Found::kKeyframe &&
       SeekToPacket(point->keyframe, packet)) {
     return S_OK;
   }
@@ -176,6 +172,25 @@ void KeyframeSeek::RememberStart(const AVPacket& packet) {
   const Record record = RecordOf(packet);
   origin_ = record.mark;
   originKey_ = record.key;
+}
+
+KeyframeSeek::Found KeyframeSeek::Find(int64_t first, bool wanted, const Record& start, SeekPoint* point) {
+  // A first frame among a keyframe's leading ones is reached from the
+  // keyframe before, once.
+  for (int tries = 0; tries < 2; ++tries) {
+    if (tries > 0) {
+      PacketPtr packet(av_packet_alloc());
+      if (packet == nullptr || !SeekToPacket(start.mark, packet.get())) return Found::kUnproven;
+    }
+    Window window;
+    Found found = FromIndex(first, start, &window);
+    if (found == Found::kUnproven && IndexedFrames(*stream_) < 0) found = FromPackets(first, start, &window);
+    if (found != Found::kKeyframe) return found;
+    if (!Check(window, first, point)) return Found::kUnproven;
+    if (!wanted || point->number <= first) return Found::kKeyframe;
+    first = window.number - 1;
+  }
+  return Found::kUnproven;
 }
 
 KeyframeSeek::Found KeyframeSeek::FromIndex(int64_t first, const Record& start, Window* window) {
@@ -250,27 +265,35 @@ KeyframeSeek::Found KeyframeSeek::FromPackets(int64_t first, const Record& start
 bool KeyframeSeek::Check(const Window& window, int64_t first, SeekPoint* point) {
   const Record& key = window.records[window.chosen];
   if (key.mark.pos < 0) return false;
+  if (key.discard) return false;
   int64_t shownBefore = INT64_MIN;
+  int64_t leading = 0;
   std::vector<int64_t> times;
   for (size_t i = 0; i < window.records.size(); ++i) {
     const Record& record = window.records[i];
     if (record.mark.pts == AV_NOPTS_VALUE) return false;
-    if (i < window.chosen) {
-      if (!record.discard) shownBefore = std::max(shownBefore, record.mark.pts);
+    if (record.discard) continue;
+    // A frame decoded after the keyframe but shown before it needs frames
+    // from before the keyframe: it leads the keyframe, as does every
+    // frame decoded before the keyframe.
+    if (i < window.chosen || record.mark.pts < key.mark.pts) {
+      shownBefore = std::max(shownBefore, record.mark.pts);
+      if (i > window.chosen) ++leading;
       continue;
     }
-    // A frame decoded after the keyframe but shown before it needs frames
-    // from before the keyframe.
-    if (i > window.chosen && record.mark.pts <= key.mark.pts) return false;
-    if (!record.discard) times.push_back(record.mark.pts);
+    times.push_back(record.mark.pts);
   }
   std::sort(times.begin(), times.end());
   if (std::adjacent_find(times.begin(), times.end()) != times.end()) return false;
-  // A frame from before the keyframe shown after its frames.
-  if (!times.empty() && shownBefore >= times.front()) return false;
-  times.resize(std::min<size_t>(times.size(), static_cast<size_t>(first - window.number + 1)));
+  // A frame from before the keyframe shown after it.
+  if (shownBefore >= key.mark.pts) return false;
+  // The keyframe's own time at least is checked, where the first frame
+  // wanted lies before it.
+  const int64_t number = window.number + leading;
+  times.resize(std::clamp<int64_t>(std::max(first, number) - number + 1, 0, static_cast<int64_t>(times.size())));
   point->keyframe = key.mark;
-  point->number = window.number;
+  point->number = number;
+  point->leading = leading;
   point->times = std::move(times);
   point->shownBefore = shownBefore;
   return true;

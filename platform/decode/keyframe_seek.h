@@ -5,8 +5,11 @@
 // keyframe is taken only where the packets around it show that decoding
 // from it gives the same frames with the same numbers and times: timestamps
 // on every packet, none going back, no frame before the keyframe shown
-// after it and none after it shown before it, frames discarded by an edit
-// list counted out. Elsewhere decoding starts at the stream's first packet.
+// after it, frames discarded by an edit list counted out. The frames
+// decoded after it but shown before it (an open GOP's leading pictures)
+// can't be decoded whole from it: they are counted, never handed on, and a
+// first frame among them is reached from the keyframe before. Elsewhere
+// decoding starts at the stream's first packet.
 #pragma once
 
 #include <cstdint>
@@ -36,13 +39,18 @@ struct PacketMark {
 struct SeekPoint {
   // The packet decoding starts at; none (pos -1) for the stream's start.
   PacketMark keyframe;
-  // The number of the first frame decoded from there.
+  // The number of the first frame handed on from there, the keyframe's.
   int64_t number = 0;
+  // The frames decoded after the keyframe but shown before it, whose
+  // packets come after it and have earlier timestamps: numbered below it,
+  // and not handed on.
+  int64_t leading = 0;
   // The timestamps the frames from `number` up to `first` are to have, in
   // order: the decode checks them before it hands any frame on.
   std::vector<int64_t> times;
-  // The latest timestamp of a frame numbered below `number`, as the
-  // packets around the keyframe show it; INT64_MIN for none.
+  // The latest timestamp of a frame numbered below `number` (the leading
+  // ones too), as the packets around the keyframe show it; INT64_MIN for
+  // none.
   int64_t shownBefore = INT64_MIN;
 };
 
@@ -84,7 +92,9 @@ class KeyframeSeek {
   // As Seek, from anywhere in a stream whose index lists every frame and
   // whose first packet is known (read by Seek, or RememberStart): S_FALSE
   // where the index shows no exact keyframe, leaving `input` anywhere.
-  HRESULT SeekAhead(int64_t first, AVPacket* packet, SeekPoint* point);
+  // Where not `wanted`, the frames before the keyframe at `first` are not,
+  // its leading ones neither: the keyframe's number may be past it.
+  HRESULT SeekAhead(int64_t first, bool wanted, AVPacket* packet, SeekPoint* point);
   // Back to the stream's first packet, which `packet` then holds.
   HRESULT Rewind(AVPacket* packet);
   // `packet` is the stream's first, read without a Seek: Rewind finds it.
@@ -111,8 +121,12 @@ class KeyframeSeek {
   // From reading the packets of the stream on from `start`.
   Found FromPackets(int64_t first, const Record& start, Window* window);
   // The point, when the window shows that decoding from its keyframe is
-  // exact.
+  // exact; its number may lie past `first` (a leading frame).
   static bool Check(const Window& window, int64_t first, SeekPoint* point);
+  // The window and point for frame `first` from the stream's `start`, on
+  // from the packet after it; kStart, or kUnproven (the input anywhere).
+  // `wanted`: as SeekAhead's.
+  Found Find(int64_t first, bool wanted, const Record& start, SeekPoint* point);
 
   // Reads the next packet of the stream; false at the end or on an error.
   bool ReadPacket(AVPacket* packet);

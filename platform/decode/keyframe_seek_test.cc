@@ -34,10 +34,17 @@ TEST(KeyframeSeekTest, FindsTheKeyframeAtOrBeforeTheFirstFrameWhereThatIsExact) 
       {"edit_list.mp4", "-ss 1.1 -i " + source + " -c copy", 45, 27, 19, 87},
       {"vp9.webm", kClip + std::string("-c:v libvpx-vp9 -deadline realtime"), 100, 90, 11, -1},
       {"mjpeg.avi", kClip + std::string("-c:v mjpeg"), 45, 45, 1, 120},
-      // Frames decoded after a keyframe but shown before it need the frames
-      // before it.
-      {"open_gop.mp4", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 0, 0, 120},
-      {"open_gop.mkv", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 0, 0, -1},
+      // Frames decoded after a keyframe but shown before it (frames 28 and
+      // 29) need the frames before it: they are numbered, not checked, and
+      // where the first is one of them, it is reached from the keyframe
+      // before.
+      {"open_gop.mp4", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 30, 16, 120},
+      {"open_gop.mkv", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 30, 16, -1},
+      {"open_gop.ts", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 45, 30, 16, -1},
+      {"leading.mp4", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 29, 0, 0, 120},
+      {"leading.mkv", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 29, 0, 0, -1},
+      {"leading_later.mp4", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 59, 30, 27, 120},
+      {"leading_later.mkv", kClip + std::string("-c:v libx264 -bf 3 -x264-params open-gop=1"), 59, 30, 27, -1},
       // No timestamps: nothing shows a seek to be exact, and the start is
       // found again by its place in the file.
       {"raw.h264", kClip + std::string("-c:v libx264 -bf 2"), 45, 0, 0, -1},

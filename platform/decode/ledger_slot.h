@@ -12,10 +12,12 @@ namespace platform {
 // for all, below every real one (libavutil's AV_NOPTS_VALUE).
 inline constexpr int64_t kUnknown = AV_NOPTS_VALUE;
 
-// A frame that a lost one takes the place of.
+// A frame that a lost one takes the place of, or one passed over: a picture
+// that the decoder was not given, on purpose, which takes its number only.
 struct LostSlot {
   int64_t pts;    // kUnknown when not known
   bool restarts;  // the first of a new segment of timestamps
+  bool passed = false;
 };
 
 // What to do with a decoded frame.

@@ -16,13 +16,13 @@ bool Before(const auto& entry, int64_t pts) { return entry.pts < pts; }
 
 }  // namespace
 
-void TimestampLedger::Read(const AVPacket& packet, int64_t read) {
-  if (segments_.empty() || (packet.dts != kUnknown && lastDts_ != kUnknown && packet.dts < lastDts_)) {
-    segments_.emplace_back();
-  }
+void TimestampLedger::Read(const AVPacket& packet, int64_t read, bool passed) {
+  const bool restarts = packet.dts != kUnknown && lastDts_ != kUnknown && packet.dts < lastDts_;
+  if (restarts) oneFrameAPacket_ = false;
+  if (segments_.empty() || restarts) segments_.emplace_back();
   if (packet.dts != kUnknown) lastDts_ = packet.dts;
   Segment& segment = segments_.back();
-  const Entry entry{packet.pts, packet.duration > 0 ? packet.duration : std::llround(step_), read};
+  const Entry entry{packet.pts, packet.duration > 0 ? packet.duration : std::llround(step_), read, passed};
   segment.insert(std::upper_bound(segment.begin(), segment.end(), entry.pts, Earlier<Entry>), entry);
 }
 
@@ -45,7 +45,9 @@ int64_t TimestampLedger::LastWholeBeforeDamage() const {
 int64_t TimestampLedger::FirstPending(int64_t reads) const {
   int64_t first = reads;
   for (const Segment& segment : segments_) {
-    for (const Entry& entry : segment) first = std::min(first, entry.read);
+    for (const Entry& entry : segment) {
+      if (!entry.passed) first = std::min(first, entry.read);
+    }
   }
   return first;
 }
@@ -59,7 +61,7 @@ int64_t TimestampLedger::ReadAt(size_t segment, int64_t pts) const {
 
 size_t TimestampLedger::FindSegment(int64_t pts) const {
   for (size_t i = 0; i < segments_.size(); ++i) {
-    if (std::binary_search(segments_[i].begin(), segments_[i].end(), Entry{pts, 0, 0},
+    if (std::binary_search(segments_[i].begin(), segments_[i].end(), Entry{pts, 0, 0, false},
                            [](const Entry& a, const Entry& b) { return a.pts < b.pts; })) {
       return i;
     }
@@ -75,14 +77,62 @@ void TimestampLedger::Lose(int64_t pts, DamageWindow& window, std::vector<LostSl
   lastPts_ = pts;
 }
 
+void TimestampLedger::Pass(const Entry& entry, std::vector<LostSlot>* lost) {
+  lost->push_back(LostSlot{entry.pts, restarting_, true});
+  restarting_ = false;
+  handed_ = true;
+  lastPts_ = entry.pts;
+  lastDuration_ = entry.duration;
+}
+
 void TimestampLedger::EndSegment(DamageWindow& window, std::vector<LostSlot>* lost) {
-  if (window.Lasts()) {
-    for (const Entry& entry : segments_.front()) Lose(entry.pts, window, lost);
+  for (const Entry& entry : segments_.front()) {
+    if (entry.passed) {
+      Pass(entry, lost);
+    } else if (window.Lasts()) {
+      Lose(entry.pts, window, lost);
+    } else {
+      oneFrameAPacket_ = false;
+    }
   }
   segments_.pop_front();
   restarting_ = true;
   handed_ = false;
   window.ForgetLastWholePts();
+}
+
+void TimestampLedger::LoseBefore(int64_t pts, DamageWindow& window, std::vector<LostSlot>* lost) {
+  Segment& current = segments_.front();
+  const auto at = std::lower_bound(current.begin(), current.end(), pts, Before<Entry>);
+  if (window.Lasts() && pts > window.LastWholePts()) {
+    const int64_t seen = at - current.begin();
+    const int64_t gap = handed_ ? FramesInGap(lastPts_, lastDuration_, pts) : -1;
+    if (gap >= 0 && gap <= std::max(seen, kMostFramesInAGap)) {
+      const int64_t from = lastPts_;
+      const double each = static_cast<double>(pts - from) / static_cast<double>(gap + 1);
+      for (int64_t k = 1; k <= gap; ++k) Lose(from + std::llround(static_cast<double>(k) * each), window, lost);
+    } else {
+      for (auto it = current.begin(); it != at; ++it) Lose(it->pts, window, lost);
+    }
+  } else if (at != current.begin()) {
+    // Packets that gave no frame of their own.
+    oneFrameAPacket_ = false;
+  }
+  current.erase(current.begin(), at);
+}
+
+void TimestampLedger::PassBefore(int64_t pts, DamageWindow& window, std::vector<LostSlot>* lost) {
+  for (;;) {
+    Segment& current = segments_.front();
+    const auto at = std::lower_bound(current.begin(), current.end(), pts, Before<Entry>);
+    const auto passed = std::find_if(current.begin(), at, [](const Entry& entry) { return entry.passed; });
+    if (passed == at) return;
+    const Entry entry = *passed;
+    LoseBefore(entry.pts, window, lost);
+    // It is first now.
+    current.erase(current.begin());
+    Pass(entry, lost);
+  }
 }
 
 FrameArrival TimestampLedger::Received(const AVFrame& frame, bool corrupt, int64_t reads, DamageWindow& window,
@@ -108,20 +158,9 @@ FrameArrival TimestampLedger::Received(const AVFrame& frame, bool corrupt, int64
   }
   for (size_t i = 0; i < segment; ++i) EndSegment(window, lost);
   if (segments_.empty()) segments_.emplace_back();
+  PassBefore(pts, window, lost);
+  LoseBefore(pts, window, lost);
   Segment& current = segments_.front();
-  const auto at = std::lower_bound(current.begin(), current.end(), pts, Before<Entry>);
-  if (window.Lasts() && pts > window.LastWholePts()) {
-    const int64_t seen = at - current.begin();
-    const int64_t gap = handed_ ? FramesInGap(lastPts_, lastDuration_, pts) : -1;
-    if (gap >= 0 && gap <= std::max(seen, kMostFramesInAGap)) {
-      const int64_t from = lastPts_;
-      const double each = static_cast<double>(pts - from) / static_cast<double>(gap + 1);
-      for (int64_t k = 1; k <= gap; ++k) Lose(from + std::llround(static_cast<double>(k) * each), window, lost);
-    } else {
-      for (auto it = current.begin(); it != at; ++it) Lose(it->pts, window, lost);
-    }
-  }
-  current.erase(current.begin(), at);
   lastDuration_ = std::llround(step_);
   // A frame without a packet's timestamp may come from any packet.
   bool readAfterTheDamage = true;

@@ -76,6 +76,31 @@ TEST(TimestampLedgerTest, FramesLostToDamageKeepTheirPlaces) {
   for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
 }
 
+// A picture passed over takes its place among the frames, damage or not:
+// it is never lost, and the frames lost around it keep theirs.
+TEST(TimestampLedgerTest, PicturesPassedOverTakeTheirPlaces) {
+  const struct {
+    const char* what;
+    std::vector<std::string> events;
+    std::string said;
+  } cases[] = {
+      {"B-frames passed over",
+       {"p0/-1", "p3/0", "p1/1s", "p2/2s", "f0k", "f3", "end"},
+       "frame 0, passed 1, passed 2, frame 3, "},
+      {"after the last frame",
+       {"p0/-1", "p2/0", "p1/1", "p3/2s", "f0k", "f1", "f2", "end"},
+       "frame 0, frame 1, frame 2, passed 3, "},
+      {"among frames the decoder failed on",
+       {"p0", "p1", "p2s", "p3", "p4", "f0k", "fail", "f4", "end"},
+       "frame 0, lost 1, passed 2, lost 3, damaged 4, "},
+      {"before packets the demuxer skipped",
+       {"p0", "p1s", "demux", "p5k", "f0k", "f5k", "end"},
+       "frame 0, passed 1, lost 2, lost 3, lost 4, frame 5, "},
+      {"still to come at the end of damage", {"p0", "p1", "p2s", "f0k", "fail", "end"}, "frame 0, lost 1, passed 2, "},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Play(c.events), c.said) << c.what;
+}
+
 // A gap wider than any believable burst of lost frames is a jump of the
 // timestamps: only the packets seen in it count.
 TEST(TimestampLedgerTest, AJumpOfTheTimestampsIsNoBurstOfLostFrames) {

@@ -134,9 +134,12 @@ HRESULT AvMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* med
   TakeRatesOfRawStreams(*input);
   if (NoStreamReadable(*input))
     return host::FailWithDescription(VFW_E_INVALID_FILE_FORMAT, path + ": no stream of it can be read");
-  // A photo's orientation comes with its decoded picture alone.
+  // A photo's orientation comes with its decoded picture alone, which is
+  // decoded from the file opened again: not from a pipe, whose pictures
+  // can't be read twice (they are a video's frames, as a camera sends
+  // them).
   std::optional<Orientation> still;
-  if (IsPictureFormat(*input->iformat)) {
+  if (IsPictureFormat(*input->iformat) && (input->pb == nullptr || (input->pb->seekable & AVIO_SEEKABLE_NORMAL) != 0)) {
     FramePtr picture;
     const HRESULT hr = DecodeStillPicture(path, &picture);
     if (FAILED(hr)) return hr;

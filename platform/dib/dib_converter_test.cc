@@ -116,3 +116,35 @@ TEST(DibConverterTest, ScalesFramesOfAnotherSizeToTheDib) {
 }
 
 }  // namespace
+
+// A picture of another aspect, fitted: scaled inside the DIB at its own
+// aspect and centred, the rest black; stretched, it fills the DIB.
+TEST(DibConverterTest, FitsAPictureOfAnotherAspectInsideTheDibOnBlack) {
+  const struct {
+    const char* what;
+    int width, height;
+    platform::Fitting fitting;
+    LONG left, top, right, bottom;  // the picture's place in the DIB, top row 0
+  } cases[] = {
+      {"portrait", 20, 40, platform::Fitting::kPreserveAspect, 11, 0, 21, 20},
+      {"wider", 64, 20, platform::Fitting::kPreserveAspect, 0, 5, 32, 15},
+      {"same aspect", 64, 40, platform::Fitting::kPreserveAspect, 0, 0, 32, 20},
+      {"portrait stretched", 20, 40, platform::Fitting::kStretch, 0, 0, 32, 20},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::DibConverter converter({32, 20, 24});
+    std::vector<BYTE> dib(32 * 20 * 3, 77);
+    platform::FramePtr frame = SolidFrame(c.width, c.height, 100, 128, 200);
+    ASSERT_EQ(S_OK, converter.Convert(*frame, {}, dib.data(), c.fitting));
+    int wrong = 0;
+    for (LONG y = 0; y < 20; ++y) {
+      for (LONG x = 0; x < 32; ++x) {
+        const BYTE* pixel = &dib[((19 - y) * 32 + x) * 3];  // bottom row first
+        const bool inside = x >= c.left && x < c.right && y >= c.top && y < c.bottom;
+        wrong += inside ? std::abs(pixel[2] - 213) > 2 : (pixel[0] | pixel[1] | pixel[2]) != 0;
+      }
+    }
+    EXPECT_EQ(wrong, 0);
+  }
+}

@@ -210,5 +210,38 @@ TEST_F(TimelineTest, GroupsCarryWhatWasSet) {
   EXPECT_EQ(model.End(), 20000000);
 }
 
+// The source's stretch mode reaches the plan as its fitting: stretched
+// until set, fitted at its own aspect for RESIZEF_PRESERVEASPECTRATIO; the
+// modes that would cut the picture are E_NOTIMPL and keep the mode before.
+TEST_F(TimelineTest, StretchModeIsTheSourcesFitting) {
+  const struct {
+    int mode;
+    HRESULT hr;
+    Fitting fitting;  // after SetStretchMode(RESIZEF_PRESERVEASPECTRATIO) and this mode
+  } cases[] = {
+      {RESIZEF_STRETCH, S_OK, Fitting::kStretch},
+      {RESIZEF_PRESERVEASPECTRATIO, S_OK, Fitting::kPreserveAspect},
+      {RESIZEF_CROP, E_NOTIMPL, Fitting::kPreserveAspect},
+      {RESIZEF_PRESERVEASPECTRATIO_NOLETTERBOX, E_NOTIMPL, Fitting::kPreserveAspect},
+      {4, E_INVALIDARG, Fitting::kPreserveAspect},
+      {-1, E_INVALIDARG, Fitting::kPreserveAspect},
+  };
+  const auto fittingNow = [this] {
+    return Timeline::From(timeline.get())->Groups().at(0).tracks.at(0).sources.at(0).fitting;
+  };
+  MakeNodes();
+  ASSERT_EQ(timeline->AddGroup(groupObj.get()), S_OK);
+  ASSERT_EQ(comp->VTrackInsBefore(trackObj.get(), 0), S_OK);
+  ASSERT_EQ(sourceObj->SetStartStop(0, 10000000), S_OK);
+  ASSERT_EQ(track->SrcAdd(sourceObj.get()), S_OK);
+  EXPECT_EQ(fittingNow(), Fitting::kStretch);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.mode);
+    ASSERT_EQ(source->SetStretchMode(RESIZEF_PRESERVEASPECTRATIO), S_OK);
+    EXPECT_EQ(source->SetStretchMode(c.mode), c.hr);
+    EXPECT_EQ(fittingNow(), c.fitting);
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -22,6 +22,15 @@ thread_local AvLogCapture* current = nullptr;
 // it concealed.
 constexpr std::string_view kConcealing = "concealing ";
 
+// What FFmpeg's H.264 decoder says when a picture that a memory command
+// unmarks isn't among those it keeps: there is nothing to unmark, and
+// nothing decoded after it differs.
+bool UnmarksAPictureNotKept(const char* format) {
+  if (format == nullptr) return false;
+  const std::string_view text = format;
+  return text == "mmco: unref short failure\n" || text == "mmco: unref long failure\n";
+}
+
 void OnLog(void* source, int level, const char* format, va_list arguments) {
   DecoderErrors::Logged(source, level, format);
   if (current != nullptr) current->Take(source, level, format, arguments);
@@ -148,7 +157,7 @@ void DecoderErrors::Logged(const void* source, int level, const char* format) {
   Listeners& listeners = TheListeners();
   const std::lock_guard hold(listeners.lock);
   DecoderErrors* const listener = Holding(context->opaque);
-  if (listener == nullptr) return;
+  if (listener == nullptr || (listener->startedPast_ && UnmarksAPictureNotKept(format))) return;
   if (!listener->outOfMemory_ && !MemoryToSpare()) listener->outOfMemory_ = true;
   const std::lock_guard holdListener(listener->lock_);
   // Nothing may be thrown back into the decoder's thread.

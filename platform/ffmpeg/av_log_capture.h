@@ -75,6 +75,11 @@ class DecoderErrors {
   std::vector<int64_t> Take();
   // Whether the decoder ran short of memory.
   bool OutOfMemory() const { return outOfMemory_; }
+  // Where `started` (a decode that began at a keyframe past the stream's
+  // first picture), a decoder's word that a picture it was told to stop
+  // keeping as a reference is not there (H.264's memory commands) is not
+  // told: those were pictures before the keyframe, never decoded.
+  void StartedPastTheFirst(bool started) { startedPast_ = started; }
 
   // The library's log callback, from any thread: a message of `source`.
   static void Logged(const void* source, int level, const char* format);
@@ -100,6 +105,7 @@ class DecoderErrors {
   std::vector<int64_t> packets_;
   std::atomic<GetBuffer> allocate_{nullptr};
   std::atomic<bool> outOfMemory_{false};
+  std::atomic<bool> startedPast_{false};
 };
 
 }  // namespace platform

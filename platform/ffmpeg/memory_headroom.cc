@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "host/posix/file_access.h"
+#include "host/posix/thread_starts.h"
 
 namespace platform {
 
@@ -14,6 +15,7 @@ bool MemoryToSpare() {
 }
 
 bool ThreadToSpare() {
+  if (host::ThreadsNotStarted() > 0) return false;
   pthread_t thread;
   if (pthread_create(
           &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) != 0)

@@ -9,8 +9,10 @@ namespace platform {
 // on committed memory) that leaves less.
 bool MemoryToSpare();
 
-// Whether a thread can start now: libraries that fail to start one (x264)
-// say only that they failed.
+// Whether threads are to be had: none has failed to start in this process
+// (host/posix/thread_starts.h), and one can start now. Libraries that fail
+// to start one (x264) say only that they failed, and one that starts after
+// the failure tells nothing of it.
 bool ThreadToSpare();
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/ffmpeg/av_error.h"
 #include "platform/imaging/codec_writer.h"
 #include "platform/imaging/encoder_options.h"
+#include "platform/imaging/jpeg_writer.h"
 #include "platform/imaging/png_writer.h"
 #include "platform/picture/decoded_picture.h"
 
@@ -224,8 +225,13 @@ HRESULT BitmapFrameEncode::WriteSource(IWICBitmapSource* pIBitmapSource, WICRect
 HRESULT BitmapFrameEncode::Commit() {
   if (picture_ == nullptr || committed_) return WINCODEC_ERR_WRONGSTATE;
   std::vector<BYTE> file;
-  const HRESULT hr =
-      codec_ == PictureCodec::kPng ? WritePng(*picture_, &file) : EncodeWithCodec(codec_, *picture_, quality_, &file);
+  HRESULT hr;
+  if (codec_ == PictureCodec::kPng)
+    hr = WritePng(*picture_, &file);
+  else if (codec_ == PictureCodec::kJpeg && quality_ != 0)
+    hr = WriteJpeg(*picture_, quality_, &file);
+  else
+    hr = EncodeWithCodec(codec_, *picture_, quality_, &file);
   if (FAILED(hr)) return hr;
   committed_ = true;
   picture_.reset();

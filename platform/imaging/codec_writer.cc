@@ -1,6 +1,5 @@
 #include "platform/imaging/codec_writer.h"
 
-#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -9,41 +8,6 @@
 
 namespace platform {
 namespace {
-
-// The JPEG standard's example tables (Annex K.1), in raster order.
-// clang-format off
-constexpr uint8_t kLumaTable[64] = {
-     16,  11,  10,  16,  24,  40,  51,  61,
-     12,  12,  14,  19,  26,  58,  60,  55,
-     14,  13,  16,  24,  40,  57,  69,  56,
-     14,  17,  22,  29,  51,  87,  80,  62,
-     18,  22,  37,  56,  68, 109, 103,  77,
-     24,  35,  55,  64,  81, 104, 113,  92,
-     49,  64,  78,  87, 103, 121, 120, 101,
-     72,  92,  95,  98, 112, 100, 103,  99,
-};
-constexpr uint8_t kChromaTable[64] = {
-     17,  18,  24,  47,  99,  99,  99,  99,
-     18,  21,  26,  66,  99,  99,  99,  99,
-     24,  26,  56,  99,  99,  99,  99,  99,
-     47,  66,  99,  99,  99,  99,  99,  99,
-     99,  99,  99,  99,  99,  99,  99,  99,
-     99,  99,  99,  99,  99,  99,  99,  99,
-     99,  99,  99,  99,  99,  99,  99,  99,
-     99,  99,  99,  99,  99,  99,  99,  99,
-};
-// clang-format on
-
-// libavcodec's JPEG encoder writes the matrices it is given times its
-// quantiser / 8: at 8 they are written as they are.
-constexpr int kMatrixAsGiven = 8;
-
-// A table for the codec context, which frees it.
-uint16_t* JpegMatrix(bool chroma, int quality) {
-  auto* matrix = static_cast<uint16_t*>(av_malloc(64 * sizeof(uint16_t)));
-  if (matrix != nullptr) JpegQuantTable(chroma, quality, matrix);
-  return matrix;
-}
 
 const char* EncoderName(PictureCodec codec) {
   switch (codec) {
@@ -57,17 +21,6 @@ const char* EncoderName(PictureCodec codec) {
   return nullptr;
 }
 
-// A codec context that frees the quantisation matrices given to it, which
-// avcodec_free_context leaves in some versions of libavcodec.
-struct EncoderContextDeleter {
-  void operator()(AVCodecContext* context) const {
-    av_freep(&context->intra_matrix);
-    av_freep(&context->chroma_intra_matrix);
-    avcodec_free_context(&context);
-  }
-};
-using EncoderContextPtr = std::unique_ptr<AVCodecContext, EncoderContextDeleter>;
-
 // An open encoder, kept while its pictures are alike: these encoders hold
 // no picture back (none has a delay), so one context encodes picture after
 // picture, and opening one for each costs more than some pictures take to
@@ -79,7 +32,7 @@ struct OpenEncoder {
   int height = 0;
   int format = AV_PIX_FMT_NONE;
   int64_t pictures = 0;
-  EncoderContextPtr context;
+  CodecContextPtr context;
 };
 ScratchPool<OpenEncoder> gEncoders;
 
@@ -93,7 +46,7 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture, int quality, OpenEnc
   if (encoder == nullptr) return HResultFromAVError(AVERROR_ENCODER_NOT_FOUND);
   const HRESULT spare = CheckMemoryToSpare();
   if (FAILED(spare)) return spare;
-  EncoderContextPtr context(avcodec_alloc_context3(encoder));
+  CodecContextPtr context(avcodec_alloc_context3(encoder));
   if (context == nullptr) return E_OUTOFMEMORY;
   context->width = picture.width;
   context->height = picture.height;
@@ -104,16 +57,10 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture, int quality, OpenEnc
   switch (codec) {
     case PictureCodec::kTiff: av_dict_set(&options, "compression_algo", "deflate", 0); break;
     case PictureCodec::kJpeg:
-      // -q:v 2: a fixed quantiser of 2 for every block; with a quality,
-      // the tables of that quality as they are.
+      // -q:v 2: a fixed quantiser of 2 for every block.
       context->flags |= AV_CODEC_FLAG_QSCALE;
-      context->global_quality = (quality == 0 ? 2 : kMatrixAsGiven) * FF_QP2LAMBDA;
+      context->global_quality = 2 * FF_QP2LAMBDA;
       context->color_range = AVCOL_RANGE_JPEG;
-      if (quality != 0) {
-        context->intra_matrix = JpegMatrix(false, quality);
-        context->chroma_intra_matrix = JpegMatrix(true, quality);
-        if (context->intra_matrix == nullptr || context->chroma_intra_matrix == nullptr) return E_OUTOFMEMORY;
-      }
       break;
     case PictureCodec::kWebp:
       av_dict_set(&options, "quality", quality == 0 ? "90" : std::to_string(quality).c_str(), 0);
@@ -131,12 +78,6 @@ HRESULT OpenFor(PictureCodec codec, const AVFrame& picture, int quality, OpenEnc
 }
 
 }  // namespace
-
-void JpegQuantTable(bool chroma, int quality, uint16_t table[64]) {
-  const int scale = quality < 50 ? 5000 / quality : 200 - 2 * quality;
-  const uint8_t* standard = chroma ? kChromaTable : kLumaTable;
-  for (int i = 0; i < 64; ++i) table[i] = static_cast<uint16_t>(std::clamp((standard[i] * scale + 50) / 100, 1, 255));
-}
 
 HRESULT EncodeWithCodec(PictureCodec codec, const AVFrame& picture, int quality, std::vector<BYTE>* bytes) {
   const ScratchPool<OpenEncoder>::Lease open(gEncoders);

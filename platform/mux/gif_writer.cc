@@ -1,6 +1,5 @@
 #include "platform/mux/gif_writer.h"
 
-#include <cstring>
 #include <string>
 
 #include "host/error_info.h"
@@ -13,6 +12,13 @@ namespace platform {
 namespace {
 
 constexpr int kBufferSize = 256 * 1024;
+
+// The frames go to the filters as the one format that palettegen and
+// paletteuse take (B, G, R, A in memory), converted here: a scaler that the
+// graph put in for them would start threads of its own, and FFmpeg 5.1's
+// crashes on the frame after one of them could not start, or its filter
+// drops the frame with a code that means "more input wanted".
+constexpr AVPixelFormat kFilterPixels = AV_PIX_FMT_BGRA;
 
 struct InOutDeleter {
   void operator()(AVFilterInOut* list) const { avfilter_inout_free(&list); }
@@ -78,12 +84,9 @@ HRESULT GifWriter::OpenGraph(const char* filters, const AVFrame* palette) {
   graph_.reset(avfilter_graph_alloc());
   if (!graph_) return E_OUTOFMEMORY;
   AVFilterGraph* graph = graph_.get();
-  // The frames as the DIB holds them, the fourth byte of 32 bits unused
-  // (as in the AVI's frames, it is no alpha).
   const std::string args = "video_size=" + std::to_string(format_.width) + "x" + std::to_string(format_.height) +
-                           ":pix_fmt=" + std::to_string(format_.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24) +
-                           ":time_base=" + std::to_string(rate_.den) + "/" + std::to_string(rate_.num) +
-                           ":pixel_aspect=1/1";
+                           ":pix_fmt=" + std::to_string(kFilterPixels) + ":time_base=" + std::to_string(rate_.den) +
+                           "/" + std::to_string(rate_.num) + ":pixel_aspect=1/1";
   int error =
       avfilter_graph_create_filter(&source_, avfilter_get_by_name("buffer"), "in", args.c_str(), nullptr, graph);
   if (error >= 0) {
@@ -125,7 +128,7 @@ HRESULT GifWriter::Begin() {
   filtered_.reset(av_frame_alloc());
   packet_.reset(av_packet_alloc());
   if (!picture_ || !filtered_ || !packet_) return E_OUTOFMEMORY;
-  picture_->format = format_.bitCount == 32 ? AV_PIX_FMT_BGR0 : AV_PIX_FMT_BGR24;
+  picture_->format = kFilterPixels;
   picture_->width = format_.width;
   picture_->height = format_.height;
   const int error = av_frame_get_buffer(picture_.get(), 0);
@@ -137,10 +140,18 @@ HRESULT GifWriter::Push(const uint8_t* frame) {
   int error = av_frame_make_writable(picture_.get());
   if (error < 0) return HResultFromAVError(error);
   const size_t stride = format_.Stride();
-  const size_t used = static_cast<size_t>(format_.width) * (format_.bitCount / 8);
+  const size_t bytes = format_.bitCount / 8;
   for (LONG y = 0; y < format_.height; ++y) {
-    std::memcpy(picture_->data[0] + static_cast<ptrdiff_t>(y) * picture_->linesize[0],
-                frame + stride * static_cast<size_t>(format_.height - 1 - y), used);
+    const uint8_t* in = frame + stride * static_cast<size_t>(format_.height - 1 - y);
+    uint8_t* out = picture_->data[0] + static_cast<ptrdiff_t>(y) * picture_->linesize[0];
+    // The fourth byte of 32 bits is unused (as in the AVI's frames, it is
+    // no alpha): every pixel is opaque.
+    for (LONG x = 0; x < format_.width; ++x, in += bytes, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 0xff;
+    }
   }
   picture_->pts = frames_;
   error = av_buffersrc_add_frame_flags(source_, picture_.get(), AV_BUFFERSRC_FLAG_KEEP_REF);

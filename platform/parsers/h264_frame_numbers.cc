@@ -87,13 +87,25 @@ void H264FrameNumbers::ReadParameterSets(const uint8_t* data, size_t size) {
   for (size_t at = FindStartCode(data, size, 0); at < size;) {
     const size_t nal = at + 3;
     const size_t end = FindStartCode(data, size, nal);
-    if (nal < end) {
-      const int type = data[nal] & 0x1f;
-      if (type == kSequenceSet) ReadSequence(data + nal, end - nal);
-      if (type == kPictureSet) ReadPictureSet(data + nal, end - nal);
-    }
+    if (nal < end) ReadParameterSet(data + nal, end - nal);
     at = end;
   }
+}
+
+void H264FrameNumbers::ReadParameterSet(const uint8_t* nal, size_t size) {
+  if (size == 0) return;
+  const int type = nal[0] & 0x1f;
+  if (type == kSequenceSet) ReadSequence(nal, size);
+  if (type == kPictureSet) ReadPictureSet(nal, size);
+}
+
+bool H264FrameNumbers::FramesOnly() const {
+  bool any = false;
+  for (const Sequence& sequence : sequences_) {
+    if (sequence.read && !sequence.framesOnly) return false;
+    any = any || sequence.read;
+  }
+  return any;
 }
 
 void H264FrameNumbers::ReadSequence(const uint8_t* nal, size_t size) {
@@ -177,8 +189,7 @@ H264FrameNumbers::Picture H264FrameNumbers::Read(const uint8_t* data, size_t siz
       if (slice) return ReadSlice(data + nal, end - nal);
       // Data partitions: not read.
       if (type >= 2 && type <= 4) break;
-      if (type == kSequenceSet) ReadSequence(data + nal, end - nal);
-      if (type == kPictureSet) ReadPictureSet(data + nal, end - nal);
+      ReadParameterSet(data + nal, end - nal);
     }
     at = end;
   }

@@ -38,6 +38,12 @@ class H264FrameNumbers {
 
   // The parameter sets of Annex B bytes (the stream's extradata).
   void ReadParameterSets(const uint8_t* data, size_t size);
+  // One NAL unit, from its header byte: a parameter set is read, any other
+  // unit is left alone.
+  void ReadParameterSet(const uint8_t* nal, size_t size);
+  // Whether a sequence parameter set was read and every one read codes
+  // frames only (frame_mbs_only_flag): no picture is a field.
+  bool FramesOnly() const;
   // A packet in decoding order.
   Picture Read(const uint8_t* data, size_t size);
   // After the last packet: a number that skipped in it, which no picture

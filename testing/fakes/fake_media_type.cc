@@ -31,6 +31,7 @@ void FillMediaType(Platform& platform, const GUID& majortype, AM_MEDIA_TYPE* mt,
   format->bmiHeader.biHeight = platform.height;
   format->bmiHeader.biPlanes = 1;
   format->bmiHeader.biBitCount = platform.bitCount;
+  format->AvgTimePerFrame = platform.frameTime;
   mt->cbFormat = sizeof *format;
   mt->pbFormat = reinterpret_cast<BYTE*>(format);
 }

@@ -45,6 +45,8 @@ class Platform {
   LONG height = 2;
   WORD bitCount = 24;
   bool connectedFormat = true;  // false: the connected type has no format block
+  // The stream's frame time in those types (AvgTimePerFrame), 0 unknown.
+  REFERENCE_TIME frameTime = 0;
   // The AvgTimePerFrame of the last type the grabber was set to.
   REFERENCE_TIME frameTimeAsked = 0;
 
