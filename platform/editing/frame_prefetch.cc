@@ -14,11 +14,12 @@
 namespace platform {
 namespace {
 
-// What the frames of a group and their loads may take together. Each load
-// holds, besides its frame, its decoded picture (a 4:2:0 photo's is half
-// the bytes of its 24-bit frame; the turn and the conversion take a band
-// of rows): at 4000x3000 two frames, one taken and one loading, keep
-// libx264 fed, which takes a frame's time many times over to encode one.
+// What the frames of a group may take together. Each load holds, besides
+// its frame, its decoded picture (half the frame's bytes for a 4:2:0
+// photo; the turn and the conversion take a band of rows): at 4000x3000
+// three frames, and two loads, keep libx264 fed, holding a thirtieth of
+// what it holds itself. With two, on a busy machine, the encoder waited
+// for pictures seconds a run.
 constexpr size_t kPrefetchMemory = size_t{120} << 20;
 // And no more than this: five keep up with any sink, and more only hold
 // memory.
@@ -73,7 +74,7 @@ struct FramePrefetch::Loads {
 size_t FramePrefetch::FramesFor(const DibFormat& format) {
   const size_t size = std::max<size_t>(format.ImageSize(), 1);
   const auto cores = static_cast<size_t>(host::ProcessorCount());
-  return std::clamp<size_t>(kPrefetchMemory / (size + size / 2), 2, std::max<size_t>(2, std::min(cores, kMostFrames)));
+  return std::clamp<size_t>(kPrefetchMemory / size, 2, std::max<size_t>(2, std::min(cores, kMostFrames)));
 }
 
 FramePrefetch::FramePrefetch(const GroupPlan& plan, size_t frames, Load load)

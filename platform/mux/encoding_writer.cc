@@ -252,10 +252,8 @@ HRESULT EncodingWriter::SparePicture(FramePtr* picture) {
 
 HRESULT EncodingWriter::Queue(FramePtr picture) {
   std::unique_lock<std::mutex> hold(lock_);
-  // One picture waiting keeps the encoder busy while the next converts:
-  // the images are loaded ahead of the stream already, and each picture
-  // more would hold a frame's memory next to the encoder's own.
-  changed_.wait(hold, [this] { return encoderDone_ || queued_.empty(); });
+  // Two pictures waiting keep the encoder busy while the next image loads.
+  changed_.wait(hold, [this] { return encoderDone_ || queued_.size() < 2; });
   if (encoderDone_) return FAILED(encoderResult_) ? encoderResult_ : VFW_E_WRONG_STATE;
   queued_.push_back(std::move(picture));
   changed_.notify_all();
