@@ -88,8 +88,14 @@ TEST(DibConverterTest, TurnsAndConvertsInBandsAsAllAtOnce) {
     int height;
   } sizes[] = {{2, 2}, {37, 50}, {100, 34}, {64, 48}, {301, 16}};
   const platform::Orientation turns[] = {
-      {}, {false, true, false}, {false, false, true}, {false, true, true},
-      {true, false, false}, {true, true, false}, {true, false, true}, {true, true, true},
+      {},
+      {false, true, false},
+      {false, false, true},
+      {false, true, true},
+      {true, false, false},
+      {true, true, false},
+      {true, false, true},
+      {true, true, true},
   };
   for (const auto& size : sizes) {
     for (const auto& turn : turns) {

@@ -46,8 +46,7 @@ class FrameOrienter {
   // frame of those rows (`first` a multiple of the chroma's rows), valid
   // until the next call: a picture turned a band at a time stays in the
   // cache on its way to the next step, and takes the memory of one band.
-  HRESULT OrientRows(const AVFrame& frame, const Orientation& orientation, int first, int rows,
-                     const AVFrame** band);
+  HRESULT OrientRows(const AVFrame& frame, const Orientation& orientation, int first, int rows, const AVFrame** band);
 
  private:
   FramePtr turned_;
