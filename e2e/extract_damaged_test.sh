@@ -136,7 +136,11 @@ done
 # as whole without a word, is counted. A hole of zeros in MPEG-TS longer
 # than its demuxer searches for a sync byte before it gives up: the run
 # reads on past it, the frames it took are counted as not written, and
-# those after it keep their numbers.
+# those after it keep their numbers. A zeroed block over the end of a
+# frame and the start of the next: in WebM, the demuxer tells of the
+# damage as it reads on, and VP9's decoder takes the frame whose last bytes
+# are gone without a word; in AVI, Motion JPEG's decoder only warns that
+# the picture's end is missing. Both are counted.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
 # JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
@@ -165,6 +169,8 @@ damage_cases=(
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
   "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
   "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
+  "tail.webm|-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 400k|packet 41 -200|zeros 4096|30 50|no"
+  "tail.avi|-c:v mjpeg|packet 31 -100|zeros 4096|20 45|yes"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -250,6 +256,20 @@ for row in "${damage_cases[@]}"; do
     done
   fi
 done
+
+# AV1, whose decoder tells of the frames it fails on some frames late
+# (noise in a frame that those after it predict from): the frames counted
+# end at the next keyframe, as those after it are whole.
+make_clip clean_late.mp4 "${damage_clip[@]}" -c:v libaom-av1 -cpu-used 8 -crf 35 -b:v 0
+IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
+  clean_late.mp4 | sed -n 17p)
+cp clean_late.mp4 late.mp4
+dd if=noise.raw of=late.mp4 bs=1 seek=$((pos + size / 2)) count=16 conv=notrunc status=none
+mkdir late
+run_kadro late.mp4 'late/f%03d.bmp'
+check_eq "late.mp4: status" 1 "$STATUS"
+grep -q "^Frame files not written: " <<<"$OUT" || fail "late.mp4: no frame lost in: $OUT"
+check_eq "late.mp4: frames counted from the next keyframe on" "" "$(counted | awk '$0 >= "f030.bmp"')"
 
 # The JPEG pictures damaged where two meet, through a pipe: the same frames
 # and the same lines as from the file.
