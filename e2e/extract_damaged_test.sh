@@ -257,20 +257,6 @@ for row in "${damage_cases[@]}"; do
   fi
 done
 
-# AV1, whose decoder tells of the frames it fails on some frames late
-# (noise in a frame that those after it predict from): the frames counted
-# end at the next keyframe, as those after it are whole.
-make_clip clean_late.mp4 "${damage_clip[@]}" -c:v libaom-av1 -cpu-used 8 -crf 35 -b:v 0
-IFS=, read -r size pos < <(ffprobe -v error -select_streams v:0 -show_entries packet=size,pos -of csv=p=0 \
-  clean_late.mp4 | sed -n 17p)
-cp clean_late.mp4 late.mp4
-dd if=noise.raw of=late.mp4 bs=1 seek=$((pos + size / 2)) count=16 conv=notrunc status=none
-mkdir late
-run_kadro late.mp4 'late/f%03d.bmp'
-check_eq "late.mp4: status" 1 "$STATUS"
-grep -q "^Frame files not written: " <<<"$OUT" || fail "late.mp4: no frame lost in: $OUT"
-check_eq "late.mp4: frames counted from the next keyframe on" "" "$(counted | awk '$0 >= "f030.bmp"')"
-
 # The JPEG pictures damaged where two meet, through a pipe: the same frames
 # and the same lines as from the file.
 mkfifo boundary_pipe.mjpeg

@@ -115,7 +115,9 @@ bool CountedTimestamps(const AVFormatContext& input) {
 // (Matroska, WebM): damage that its demuxer finds as it reads on from a
 // packet of the stream may begin in that packet's last bytes, which its
 // decoder may take without a word (VP9, AV1).
-bool PacketsInARow(const AVFormatContext& input) { return std::string_view(input.iformat->name).starts_with("matroska"); }
+bool PacketsInARow(const AVFormatContext& input) {
+  return std::string_view(input.iformat->name).starts_with("matroska");
+}
 
 // Whether each packet of the codec gives a frame that the decoder hands
 // on, as a frame's number counted from its packet's place needs it (where
@@ -169,7 +171,6 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
       packetsInARow_(PacketsInARow(*input)),
-      failuresInOrder_(input->streams[index]->codecpar->codec_id == AV_CODEC_ID_AV1),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -277,7 +278,7 @@ AvDecoder::DecodeStatus AvDecoder::Release(FrameQueue& queue, size_t kept) {
 
 AvDecoder::DecodeStatus AvDecoder::CountFailure(FrameQueue& queue, int64_t read) {
   for (const int64_t logged : errors_.Take()) pass_.ledger.DecoderLogged(logged);
-  return pass_.ledger.RecordFailure(read, failuresInOrder_) ? HandLost(queue, FrameLedger::Slot{kUnknown, false}) : DecodeStatus::kOk;
+  return pass_.ledger.RecordFailure(read) ? HandLost(queue, FrameLedger::Slot{kUnknown, false}) : DecodeStatus::kOk;
 }
 
 bool AvDecoder::Unchecked(int64_t number) const {

@@ -258,9 +258,6 @@ class AvDecoder {
   const bool cutInsidePacket_;
   // The container keeps each packet's bytes whole, one after another.
   const bool packetsInARow_;
-  // The decoder gives one frame a packet (AV1's temporal units, one frame
-  // shown each) and tells its failures in that order.
-  const bool failuresInOrder_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;

@@ -35,15 +35,14 @@ void FrameLedger::DecoderLogged(int64_t read) {
   window_.OpenSpreading(LastHanded(), read, read);
 }
 
-bool FrameLedger::RecordFailure(int64_t sent, bool inOrder) {
+bool FrameLedger::RecordFailure(int64_t sent) {
   // Frame threads report a failure some frames late: any frame still to
   // come out may be one it took. The packet it failed on is the first one
   // still to come out that the decoder logged errors on, if it did, else
-  // any up to the one being sent (the first still to come out, where the
-  // decoder tells its failures in order): a keyframe read after that is
-  // decoded after it.
+  // any up to the one being sent: a keyframe read after that is decoded
+  // after it.
   const int64_t pending = FirstPending();
-  int64_t failed = inOrder ? pending : sent >= 0 ? sent : reads_ - 1;
+  int64_t failed = sent >= 0 ? sent : reads_ - 1;
   const int64_t logged = window_.TakeFirstLogged(pending, failed);
   if (logged != kUnknown) failed = logged;
   window_.OpenSpreading(LastHanded(), pending, failed + 1);

@@ -85,10 +85,7 @@ class FrameLedger {
   // Records that the decoder refused a packet or failed on a frame while
   // the packet read `sent`th was sent (kUnknown while it was drained): true when that
   // counts as a lost frame at once (a stream without timestamps).
-  // `inOrder`: the decoder gives one frame a packet, and its failures in
-  // the order of the packets, as it gives frames: the failure is the first
-  // packet still to come out's, however late its threads tell it.
-  bool RecordFailure(int64_t sent, bool inOrder = false);
+  bool RecordFailure(int64_t sent);
   // A decoded frame; the frames lost before it, in order, in *lost.
   Arrival Received(const AVFrame& frame, std::vector<Slot>* lost);
   // After the decoder's drain: the frames lost at the end, in *lost.

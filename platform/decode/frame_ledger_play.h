@@ -20,8 +20,7 @@ namespace platform {
 // reference pictures lost before it, "n?" for one whose number can't be
 // read), damage the demuxer reports ("demux", or "demux<" found as it read
 // on from the packet read last, which it may reach into), a failure of the
-// decoder ("fail", or "fail<k>" while it was sent the kth packet read, then
-// "o" for one of a decoder that tells its failures in order),
+// decoder ("fail", or "fail<k>" while it was sent the kth packet read),
 // errors the decoder logged on the kth packet read ("log<k>"), a frame
 // decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
 // packet read; "k" after it for a keyframe, "c" for one marked corrupt,
@@ -48,7 +47,7 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
       ledger.RecordDemuxerDamage(event == "demux<");
     } else if (event.starts_with("fail")) {
       const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : kUnknown;
-      if (ledger.RecordFailure(sent, event.ends_with("o"))) write({kUnknown, false}, "lost");
+      if (ledger.RecordFailure(sent)) write({kUnknown, false}, "lost");
     } else if (event.starts_with("log")) {
       ledger.DecoderLogged(std::stoll(event.substr(3)));
     } else if (event == "end") {
