@@ -136,7 +136,11 @@ done
 # as whole without a word, is counted. A hole of zeros in MPEG-TS longer
 # than its demuxer searches for a sync byte before it gives up: the run
 # reads on past it, the frames it took are counted as not written, and
-# those after it keep their numbers.
+# those after it keep their numbers. A zeroed block over the end of a
+# frame and the start of the next: in WebM, the demuxer tells of the
+# damage as it reads on, and VP9's decoder takes the frame whose last bytes
+# are gone without a word; in AVI, Motion JPEG's decoder only warns that
+# the picture's end is missing. Both are counted.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
 # JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
@@ -165,6 +169,8 @@ damage_cases=(
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
   "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
   "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
+  "tail.webm|-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 400k|packet 41 -200|zeros 4096|30 50|no"
+  "tail.avi|-c:v mjpeg|packet 31 -100|zeros 4096|20 45|yes"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do

@@ -7,6 +7,7 @@
 #include "frontend/kadro_main.h"
 #include "host/console.h"
 #include "host/process.h"
+#include "host/process_heap.h"
 #include "host/text.h"
 #include "platform/services.h"
 
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
   // Each line goes out when it is printed, into a pipe or a file too: the
   // log of a run that is killed holds the lines printed before.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+  host::ShareOneHeap();
   host::UseUserLocale();
   // A closed stdout or the file-size limit fails a write, not the run.
   host::IgnoreWriteSignals();

@@ -112,6 +112,14 @@ bool CountedTimestamps(const AVFormatContext& input) {
   return RawMpegVideo(input) || std::string_view(input.iformat->name) == "m4v";
 }
 
+// A container that keeps each packet's bytes whole, one after another
+// (Matroska, WebM): damage that its demuxer finds as it reads on from a
+// packet of the stream may begin in that packet's last bytes, which its
+// decoder may take without a word (VP9, AV1).
+bool PacketsInARow(const AVFormatContext& input) {
+  return std::string_view(input.iformat->name).starts_with("matroska");
+}
+
 // Whether each packet of the codec gives a frame that the decoder hands
 // on, as a frame's number counted from its packet's place needs it (where
 // the pictures are frames, not fields, which the pass's frames so far
@@ -179,6 +187,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       countedTimestamps_(CountedTimestamps(*input)),
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
+      packetsInARow_(PacketsInARow(*input)),
       unreferenced_(UnreferencedPicturesOf(*input->streams[index])),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
@@ -657,6 +666,7 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
     if (passed.packet != nullptr) {
       av_packet_move_ref(ahead_.get(), passed.packet.get());
       reports->atTheEnd = false;
+      pass_.lastReadOurs = false;
       return 0;
     }
     if (passed.result == AVERROR(EAGAIN)) return AVERROR_INVALIDDATA;
@@ -665,10 +675,14 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
   for (;;) {
     const int64_t from = input_->pb != nullptr ? avio_tell(input_->pb) : -1;
     const int read = av_read_frame(input_, ahead_.get());
+    const bool followsOurs = std::exchange(pass_.lastReadOurs, false);
     if (log.Errors() != reports->seen) {
       reports->seen = log.Errors();
       reports->atTheEnd = true;
-      pass_.ledger.RecordDemuxerDamage();
+      // Not at the file's end: a file cut short ends after the last whole
+      // packet the demuxer gives.
+      const bool reachesOurs = packetsInARow_ && followsOurs && input_->pb != nullptr && !avio_feof(input_->pb);
+      pass_.ledger.RecordDemuxerDamage(reachesOurs);
     }
     if (read < 0 && ReadsOn(read, from)) {
       pass_.ledger.RecordDemuxerDamage();
@@ -680,7 +694,10 @@ int AvDecoder::ReadAhead(const AvLogCapture& log, DemuxerReports* reports) {
     if (read < 0) return read;
     if (ahead_->stream_index == index_) {
       reports->atTheEnd = false;
-      if (!PassedOver(*ahead_)) return read;
+      if (!PassedOver(*ahead_)) {
+        pass_.lastReadOurs = true;
+        return read;
+      }
     }
     av_packet_unref(ahead_.get());
   }

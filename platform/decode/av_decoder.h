@@ -227,6 +227,9 @@ class AvDecoder {
     std::unique_ptr<PictureOrder> order;
     // Whether the last packet read was cut short.
     bool lastCorrupt = false;
+    // Whether the demuxer's last read gave the packet of the stream read
+    // last, to be decoded.
+    bool lastReadOurs = false;
     // In a keyframe-only decode, from the pass's first packet on where the
     // packets tell the keyframes: the places of the frames read.
     bool firstRead = false;
@@ -289,6 +292,8 @@ class AvDecoder {
   const bool indexed_;
   // An MPEG-TS file cut short inside a packet of the stream.
   const bool cutInsidePacket_;
+  // The container keeps each packet's bytes whole, one after another.
+  const bool packetsInARow_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;

@@ -24,8 +24,9 @@ void FrameLedger::ReferencesLost(int64_t read, int64_t lost, bool restarts) {
   if (!timed_) orders_.ReferencesLost(read, lost, restarts, window_);
 }
 
-void FrameLedger::RecordDemuxerDamage() {
+void FrameLedger::RecordDemuxerDamage(bool reachesTheLast) {
   window_.Open(timed_ ? timestamps_.LastWholeBeforeDamage() : kUnknown, reads_, reads_);
+  if (reachesTheLast) DecoderLogged(reads_ - 1);
 }
 
 void FrameLedger::DecoderLogged(int64_t read) {

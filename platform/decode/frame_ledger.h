@@ -11,7 +11,9 @@
 //
 // Damage lasts from the first packet whose frames are from damaged data up
 // to the next whole keyframe read after it: from the frames read without a
-// gap before an error of the demuxer or a packet marked corrupt; from the
+// gap before an error of the demuxer or a packet marked corrupt (and from
+// the packet read last, where the container keeps each packet's bytes whole
+// and the demuxer found the damage as it read on from it); from the
 // last frame out of the decoder before it refused a packet, failed on a
 // frame, logged errors on a packet or gave a frame marked corrupt. A frame
 // decoded while damage lasts that the decoder told of or that lost frames
@@ -75,8 +77,10 @@ class FrameLedger {
   // frames, shown last before the restart: the order counts can't show a
   // picture lost there.
   void ReferencesLost(int64_t read, int64_t lost, bool restarts);
-  // Records damage the demuxer reported.
-  void RecordDemuxerDamage();
+  // Records damage the demuxer reported; `reachesTheLast`: where the
+  // packet read last ends, so that its own last bytes may be damaged too
+  // (a container that keeps each packet's bytes whole, one after another).
+  void RecordDemuxerDamage(bool reachesTheLast = false);
   // The decoder logged errors on the packet read `read`th: its frame, if
   // it gives one, and those decoded after it are from damaged data.
   void DecoderLogged(int64_t read);

@@ -17,7 +17,8 @@ namespace platform {
 // list discards, "s" for one passed over (not given to the decoder); "p?" for one without timestamps, "p?o<n>" for one
 // whose picture has the order count n, then "i" for an IDR picture, where the frame numbers start again, and "n<k>" for
 // one whose frame number shows k reference pictures lost before it, "n?" for one whose number can't be read), damage
-// the demuxer reports ("demux"), a failure of the decoder ("fail", or "fail<k>" while it was sent the kth packet read),
+// the demuxer reports ("demux", or "demux<" found as it read on from the packet read last, which it may reach into),
+// a failure of the decoder ("fail", or "fail<k>" while it was sent the kth packet read),
 // errors the decoder logged on the kth packet read ("log<k>"), a frame
 // decoded ("f<pts>", or "f?<k>" for one without a timestamp from the kth
 // packet read; "k" after it for a keyframe, "c" for one marked corrupt,
@@ -41,8 +42,8 @@ inline std::string Play(const std::vector<std::string>& events, double step = 1.
     said += std::string(what) + " " + (slot.pts == kUnknown ? unknown : std::to_string(slot.pts)) + ", ";
   };
   for (const std::string& event : events) {
-    if (event == "demux") {
-      ledger.RecordDemuxerDamage();
+    if (event.starts_with("demux")) {
+      ledger.RecordDemuxerDamage(event == "demux<");
     } else if (event.starts_with("fail")) {
       const int64_t sent = event.size() > 4 ? std::stoll(event.substr(4)) : kUnknown;
       if (ledger.RecordFailure(sent)) write({kUnknown, false}, "lost");

@@ -33,7 +33,12 @@ HRESULT BitmapLoader::ReadBitmap(const DibFormat& format, Fitting fitting, uint8
 HRESULT BitmapLoader::ReadPicture(const std::string& path, const DibFormat& format, Fitting fitting, uint8_t* frame) {
   const HRESULT hr = DecodeStillPicture(path, &picture_);
   if (hr == VFW_E_INVALID_FILE_FORMAT) return host::FailWithDescription(hr, path + ": not a picture that decodes");
-  return SUCCEEDED(hr) ? Convert(*picture_, format, fitting, frame) : hr;
+  if (FAILED(hr)) return hr;
+  const HRESULT converted = Convert(*picture_, format, fitting, frame);
+  // The decoded picture is of no use past its frame: its memory goes back
+  // for the next picture's decode, on whichever thread that runs.
+  av_frame_unref(picture_.get());
+  return converted;
 }
 
 HRESULT BitmapLoader::Convert(const AVFrame& picture, const DibFormat& format, Fitting fitting, uint8_t* frame) {

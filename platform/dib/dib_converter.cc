@@ -8,6 +8,10 @@
 namespace platform {
 namespace {
 
+// The rows converted at a time: an even number, of which a 4000-pixel
+// row's pixels in each step (turned, converted) stay within the cache.
+constexpr int kBandRows = 16;
+
 // a x b / c to the nearest integer, as av_rescale rounds.
 LONG Rescale(LONG a, LONG b, LONG c) { return static_cast<LONG>(av_rescale(a, b, c)); }
 
@@ -21,6 +25,56 @@ bool DibConverter::WritesStraight(const AVFrame& frame) const {
   // the blocks of 16 pixels are whole rows of a DIB at such widths.
   return format_.bitCount == 24 && format_.width % 16 == 0 && frame.width == format_.width &&
          frame.height == format_.height && (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P);
+}
+
+bool DibConverter::ConvertsInBands(const AVFrame& frame, const Orientation& orientation) const {
+  // libswscale converts 4:2:0 to RGB a pair of rows at a time, each pair
+  // from one chroma row, only where the height is even (otherwise through
+  // its scaler, which filters the chroma across rows).
+  const int width = orientation.transpose ? frame.height : frame.width;
+  const int height = orientation.transpose ? frame.width : frame.height;
+  return format_.bitCount == 24 && width == format_.width && height == format_.height && height % 2 == 0 &&
+         (frame.format == AV_PIX_FMT_YUV420P || frame.format == AV_PIX_FMT_YUVJ420P) &&
+         (orientation.Upright() ? !WritesStraight(frame) : FrameOrienter::Turns(frame.format, orientation));
+}
+
+HRESULT DibConverter::ConvertBands(const AVFrame& frame, const Orientation& orientation, BYTE* dib) {
+  const ptrdiff_t stride = static_cast<ptrdiff_t>(format_.Stride());
+  const size_t rowBytes = static_cast<size_t>(format_.width) * 3;
+  HRESULT hr = AllocatePicture(format_.width, kBandRows, pixels_, &aligned_);
+  if (SUCCEEDED(hr) && bandView_ == nullptr) {
+    bandView_.reset(av_frame_alloc());
+    if (bandView_ == nullptr) hr = E_OUTOFMEMORY;
+  }
+  for (LONG first = 0; SUCCEEDED(hr) && first < format_.height; first += kBandRows) {
+    const int rows = std::min<int>(kBandRows, format_.height - first);
+    const AVFrame* band = bandView_.get();
+    if (orientation.Upright()) {
+      // The frame's own rows, read in place.
+      bandView_->format = frame.format;
+      bandView_->width = frame.width;
+      bandView_->height = rows;
+      bandView_->colorspace = frame.colorspace;
+      bandView_->color_range = frame.color_range;
+      for (int plane = 0; plane < 3; ++plane) {
+        const ptrdiff_t top = plane == 0 ? first : first / 2;
+        bandView_->data[plane] = frame.data[plane] + frame.linesize[plane] * top;
+        bandView_->linesize[plane] = frame.linesize[plane];
+      }
+    } else {
+      hr = orienter_.OrientRows(frame, orientation, static_cast<int>(first), rows, &band);
+      if (FAILED(hr)) break;
+    }
+    FrameScaler& scaler = rows == kBandRows ? bandScaler_ : lastBandScaler_;
+    hr = scaler.Scale(*band, format_.width, rows, pixels_, aligned_->data, aligned_->linesize);
+    if (FAILED(hr)) break;
+    CopyRows(dib, 0, first, format_.width, rows);
+    for (LONG y = first; y < first + rows; ++y) {
+      BYTE* row = dib + stride * (format_.height - 1 - y);
+      std::memset(row + rowBytes, 0, static_cast<size_t>(stride) - rowBytes);
+    }
+  }
+  return hr;
 }
 
 void DibConverter::CopyRows(BYTE* dib, LONG left, LONG top, LONG width, LONG height) {
@@ -75,6 +129,7 @@ HRESULT DibConverter::TurnConverted(const AVFrame& frame, const Orientation& ori
 }
 
 HRESULT DibConverter::Convert(const AVFrame& frame, const Orientation& orientation, BYTE* dib, Fitting fitting) {
+  if (ConvertsInBands(frame, orientation)) return ConvertBands(frame, orientation, dib);
   if (orientation.Upright()) return ConvertUpright(frame, dib, fitting);
   const AVFrame* upright = nullptr;
   const HRESULT hr = FrameOrienter::Turns(frame.format, orientation) ? orienter_.Orient(frame, orientation, &upright)

@@ -4,7 +4,10 @@
 // blocks of 16 pixels: where a row is no whole number of them, or the frame
 // needs scaling, it converts into an aligned frame of its own and the rows
 // are copied into the DIB; otherwise it writes the DIB itself, bottom row
-// last in memory order.
+// last in memory order. A 4:2:0 frame of the DIB's size, which the scaler
+// converts two rows at a time from their own chroma row, is turned and
+// converted a band of rows at a time: a photo's 12 megapixels pass through
+// the cache once, and no whole turned or converted copy is held.
 #pragma once
 
 #include "platform/dib/dib_format.h"
@@ -38,6 +41,10 @@ class DibConverter {
   void CopyRows(BYTE* dib, LONG left, LONG top, LONG width, LONG height);
   // Whether the scaler can write frames like `frame` into the DIB itself.
   bool WritesStraight(const AVFrame& frame) const;
+  // Whether `frame`, turned as `orientation` says, converts a band of rows
+  // at a time into the same bytes as all at once.
+  bool ConvertsInBands(const AVFrame& frame, const Orientation& orientation) const;
+  HRESULT ConvertBands(const AVFrame& frame, const Orientation& orientation, BYTE* dib);
   // A frame whose format can't be turned as it is: converted to the DIB's
   // pixels at its own size first, then turned, as the command line does.
   HRESULT TurnConverted(const AVFrame& frame, const Orientation& orientation, const AVFrame** upright);
@@ -49,6 +56,11 @@ class DibConverter {
   FramePtr aligned_;
   FrameScaler unturnedScaler_;
   FramePtr unturned_;
+  // The rows of an upright frame that a band converts, as a frame that
+  // owns none of them; the scalers of whole bands and of the last one.
+  FramePtr bandView_;
+  FrameScaler bandScaler_;
+  FrameScaler lastBandScaler_;
 };
 
 }  // namespace platform

@@ -78,6 +78,59 @@ TEST(DibConverterTest, WritesEveryRowBottomUpAndZeroesThePadding) {
   }
 }
 
+// A frame turned and converted a band of rows at a time holds the bytes of
+// the whole frame turned and then converted, at every orientation: sides
+// of several bands and a shorter last one, widths the scaler writes past,
+// odd chroma widths, and heights of a single band.
+TEST(DibConverterTest, TurnsAndConvertsInBandsAsAllAtOnce) {
+  const struct {
+    int width;
+    int height;
+  } sizes[] = {{2, 2}, {37, 50}, {100, 34}, {64, 48}, {301, 16}};
+  const platform::Orientation turns[] = {
+      {},
+      {false, true, false},
+      {false, false, true},
+      {false, true, true},
+      {true, false, false},
+      {true, true, false},
+      {true, false, true},
+      {true, true, true},
+  };
+  for (const auto& size : sizes) {
+    for (const auto& turn : turns) {
+      // Stored as it is to be turned: its upright sides are size's.
+      const int storedWidth = turn.transpose ? size.height : size.width;
+      const int storedHeight = turn.transpose ? size.width : size.height;
+      platform::FramePtr frame = MakeFrame(storedWidth, storedHeight);
+      for (int plane = 0; plane < 3; ++plane) {
+        const int rows = plane == 0 ? storedHeight : (storedHeight + 1) / 2;
+        for (int i = 0; i < rows * frame->linesize[plane]; ++i)
+          frame->data[plane][i] = static_cast<uint8_t>(i * 13 + plane * 70 + (i >> 5));
+      }
+      platform::FrameOrienter orienter;
+      const AVFrame* upright = nullptr;
+      ASSERT_EQ(S_OK, orienter.Orient(*frame, turn, &upright));
+      platform::FramePtr copy = MakeFrame(size.width, size.height);
+      ASSERT_EQ(0, av_frame_copy(copy.get(), upright));
+      const std::vector<uint8_t> expected = ReferenceRows(*copy);
+      const platform::DibFormat format{size.width, size.height, 24};
+      platform::DibConverter converter(format);
+      std::vector<BYTE> dib(format.ImageSize(), 0xEE);
+      ASSERT_EQ(S_OK, converter.Convert(*frame, turn, dib.data()));
+      const size_t stride = format.Stride();
+      const size_t rowBytes = static_cast<size_t>(size.width) * 3;
+      for (int y = 0; y < size.height; ++y) {
+        const BYTE* row = dib.data() + (size.height - 1 - y) * stride;
+        ASSERT_TRUE(std::equal(row, row + rowBytes, expected.begin() + y * rowBytes))
+            << size.width << "x" << size.height << " turned " << turn.transpose << turn.hflip << turn.vflip << ", row "
+            << y;
+        for (size_t pad = rowBytes; pad < stride; ++pad) ASSERT_EQ(0, row[pad]) << size.width;
+      }
+    }
+  }
+}
+
 // Y 100, U 128, V 200 through each matrix; rounded from the standards' formulas.
 TEST(DibConverterTest, ConvertsWithTheFramesColourMatrix) {
   const struct {

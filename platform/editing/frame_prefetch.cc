@@ -15,9 +15,11 @@ namespace platform {
 namespace {
 
 // What the frames of a group may take together. Each load holds, besides
-// its frame, its decoded picture and the converter's (about two frames
-// more for a turned photo): at 4000x3000 three frames, and two loads,
-// keep libx264 fed, holding a tenth of what it holds itself.
+// its frame, its decoded picture (half the frame's bytes for a 4:2:0
+// photo; the turn and the conversion take a band of rows): at 4000x3000
+// three frames, and two loads, keep libx264 fed, holding a thirtieth of
+// what it holds itself. With two, on a busy machine, the encoder waited
+// for pictures seconds a run.
 constexpr size_t kPrefetchMemory = size_t{120} << 20;
 // And no more than this: five keep up with any sink, and more only hold
 // memory.

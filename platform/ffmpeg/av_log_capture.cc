@@ -22,6 +22,13 @@ thread_local AvLogCapture* current = nullptr;
 // it concealed.
 constexpr std::string_view kConcealing = "concealing ";
 
+// What FFmpeg's Motion JPEG decoder says, only as a warning, of a picture
+// whose end is gone (a packet cut short or zeroed at its end): it decodes
+// what is there, and the rest of the picture is not the picture's.
+bool EndMissing(int level, const char* format) {
+  return level == AV_LOG_WARNING && format != nullptr && std::string_view(format) == "EOI missing, emulating\n";
+}
+
 // What FFmpeg's H.264 decoder says when a picture that a memory command
 // unmarks isn't among those it keeps: there is nothing to unmark, and
 // nothing decoded after it differs.
@@ -148,8 +155,9 @@ std::vector<int64_t> DecoderErrors::Take() {
 void DecoderErrors::Logged(const void* source, int level, const char* format) {
   // Error resilience tells what it patched over only as information; a
   // slice whose damage decoded without an error of its own has nothing else.
+  // A picture whose end is missing is told only as a warning.
   const bool concealed = level == AV_LOG_INFO && format != nullptr && std::string_view(format).starts_with(kConcealing);
-  if ((level > AV_LOG_ERROR && !concealed) || source == nullptr) return;
+  if ((level > AV_LOG_ERROR && !concealed && !EndMissing(level, format)) || source == nullptr) return;
   // A decoder logs with its context, or a frame thread's copy of it.
   if (*static_cast<const AVClass* const*>(source) != avcodec_get_class()) return;
   const auto* context = static_cast<const AVCodecContext*>(source);

@@ -117,36 +117,45 @@ HRESULT FrameOrienter::Orient(const AVFrame& frame, const Orientation& orientati
     *upright = &frame;
     return S_OK;
   }
+  return OrientRows(frame, orientation, 0, orientation.transpose ? frame.width : frame.height, upright);
+}
+
+HRESULT FrameOrienter::OrientRows(const AVFrame& frame, const Orientation& orientation, int first, int rows,
+                                  const AVFrame** band) {
   if (!Turns(frame.format, orientation)) return VFW_E_UNSUPPORTED_STREAM;
   const int width = orientation.transpose ? frame.height : frame.width;
   const int height = orientation.transpose ? frame.width : frame.height;
-  if (turned_ == nullptr || turned_->width != width || turned_->height != height || turned_->format != frame.format) {
+  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
+  if (first < 0 || rows <= 0 || first + rows > height || first % (1 << desc->log2_chroma_h) != 0) return E_INVALIDARG;
+  if (turned_ == nullptr || turned_->width != width || turned_->height != rows || turned_->format != frame.format) {
     FramePtr turned(av_frame_alloc());
     if (turned == nullptr) return E_OUTOFMEMORY;
     turned->format = frame.format;
     turned->width = width;
-    turned->height = height;
+    turned->height = rows;
     const int error = av_frame_get_buffer(turned.get(), 0);
     if (error < 0) return HResultFromAVError(error);
     turned_ = std::move(turned);
   }
-  const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(frame.format));
   int steps[4];
   av_image_fill_max_pixsteps(steps, nullptr, desc);
   for (int plane = 0; plane < av_pix_fmt_count_planes(static_cast<AVPixelFormat>(frame.format)); ++plane) {
-    const bool chroma = plane == 1 || plane == 2;
+    const int shift = plane == 1 || plane == 2 ? desc->log2_chroma_h : 0;
     // Transposed, the plane's sides swap; its subsampling is the same both ways.
-    const int outWidth = AV_CEIL_RSHIFT(width, chroma ? desc->log2_chroma_w : 0);
-    const int outHeight = AV_CEIL_RSHIFT(height, chroma ? desc->log2_chroma_h : 0);
+    const int outWidth = AV_CEIL_RSHIFT(width, plane == 1 || plane == 2 ? desc->log2_chroma_w : 0);
+    const int outHeight = AV_CEIL_RSHIFT(height, shift);
+    const int top = first >> shift;
     const Walk walk = WalkOf(frame.data[plane], frame.linesize[plane], outWidth, outHeight, steps[plane], orientation);
-    TurnPlane(walk, steps[plane], turned_->data[plane], turned_->linesize[plane], outWidth, outHeight);
+    const Walk from{walk.start + walk.dy * top, walk.dx, walk.dy};
+    TurnPlane(from, steps[plane], turned_->data[plane], turned_->linesize[plane], outWidth,
+              AV_CEIL_RSHIFT(first + rows, shift) - top);
   }
   // What the scaler reads besides the pixels.
   CopyCode(&turned_->colorspace, frame.colorspace);
   turned_->color_range = frame.color_range;
   CopyCode(&turned_->color_primaries, frame.color_primaries);
   CopyCode(&turned_->color_trc, frame.color_trc);
-  *upright = turned_.get();
+  *band = turned_.get();
   return S_OK;
 }
 

@@ -42,6 +42,11 @@ class FrameOrienter {
   // turned, valid until the next call. VFW_E_UNSUPPORTED_STREAM for a
   // format that Turns refuses.
   HRESULT Orient(const AVFrame& frame, const Orientation& orientation, const AVFrame** upright);
+  // Rows `first` to `first + rows` of the upright picture alone, into a
+  // frame of those rows (`first` a multiple of the chroma's rows), valid
+  // until the next call: a picture turned a band at a time stays in the
+  // cache on its way to the next step, and takes the memory of one band.
+  HRESULT OrientRows(const AVFrame& frame, const Orientation& orientation, int first, int rows, const AVFrame** band);
 
  private:
   FramePtr turned_;
