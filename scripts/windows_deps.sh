@@ -141,11 +141,12 @@ build libwebp "libwebp" \
     --disable-png --disable-jpeg --disable-tiff --disable-gif --disable-wic" \
   "make -j $jobs" "make install"
 
-# JPEG frames at a quality of the user's are libjpeg's.
+# JPEG frames at a quality of the user's are libjpeg's. (Its CMake takes a relative
+# library folder from the source folder, not from the prefix.)
 build libjpeg-turbo "libjpeg-turbo" \
   "cmake -S . -B build -DCMAKE_SYSTEM_NAME=Windows -DCMAKE_SYSTEM_PROCESSOR=AMD64 -DCMAKE_C_COMPILER=$CC \
     -DCMAKE_RC_COMPILER=$host-windres -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX='$prefix' \
-    -DCMAKE_INSTALL_LIBDIR=lib -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF" \
+    -DCMAKE_INSTALL_LIBDIR='$prefix/lib' -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF" \
   "cmake --build build -j $jobs" "cmake --install build"
 
 # The preview needs SDL's video alone; its joystick and sensor code would
