@@ -26,9 +26,8 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(PKG_CONFIG_ARGN --static)
 
 # One kadro.exe that needs no DLL of the compiler's, and 64-bit file
-# offsets in the C runtime's calls. Every pthread_create linked in passes
-# through the host's count of threads that could not start.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--wrap=pthread_create")
+# offsets in the C runtime's calls.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)
 set(CMAKE_CXX_FLAGS_INIT "-D_FILE_OFFSET_BITS=64 -D_WIN32_WINNT=0x0601")
 

@@ -113,12 +113,18 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   EXPECT_EQ(GetFileAttributesA(folder.path().c_str()), FILE_ATTRIBUTE_DIRECTORY);
   folder.MakeFile("there.bmp");
   EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()), FILE_ATTRIBUTE_NORMAL);
-  // What stands in the way of a file of its name: a device, and a file the
-  // user may not write (root may write any).
+  // What stands in the way of a file of its name: a device (Linux's), and
+  // a file the user may not write (root may write any on Linux; on Windows
+  // a read-only file is read-only to all).
+#ifdef _WIN32
+  const bool writesAny = false;
+#else
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
+  const bool writesAny = geteuid() == 0;
+#endif
   ASSERT_EQ(chmod(folder.Path("there.bmp").c_str(), 0444), 0);
   EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()),
-            geteuid() == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
+            writesAny ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
 
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CloseHandle(INVALID_HANDLE_VALUE), FALSE);

@@ -80,7 +80,10 @@ DWORD GetFileAttributesA(LPCSTR lpFileName) {
     KeepSystemError();
     return INVALID_FILE_ATTRIBUTES;
   }
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+  // The attributes the program tells apart, one at a time as on Linux.
+  if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return FILE_ATTRIBUTE_DIRECTORY;
+  if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return FILE_ATTRIBUTE_DEVICE;
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0 ? FILE_ATTRIBUTE_READONLY : FILE_ATTRIBUTE_NORMAL;
 }
 
 BOOL CloseHandle(HANDLE hObject) {
