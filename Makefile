@@ -9,7 +9,7 @@ MAN1DIR = $(DESTDIR)$(PREFIX)/share/man/man1
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: all setup test test-debian13 deb test-deb fuzz bench demo format format-check install uninstall clean
+.PHONY: all setup test test-debian13 deb test-deb fuzz bench demo format format-check install uninstall clean windows test-windows test-windows-ci
 
 all:
 	./scripts/setup.sh
@@ -42,6 +42,34 @@ deb:
 
 test-deb: deb
 	./scripts/deb_check.sh build/kadro_*.deb
+
+# Windows: kadro.exe cross-built with mingw-w64 against the libraries that
+# scripts/windows_deps.sh builds once per version into the cache, and its
+# tests under wine, in a wine prefix of the cache.
+KADRO_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/kadro
+WINE_ENV = WINEPREFIX=$(KADRO_CACHE)/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+WINDOWS_PREFIX = $$(KADRO_WINDOWS_CACHE=$(KADRO_CACHE) JOBS=$(JOBS) ./scripts/windows_deps.sh | tail -n 1)
+
+windows:
+	./scripts/setup.sh windows
+	prefix=$(WINDOWS_PREFIX) && cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake \
+	  -DKADRO_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-windows -j $(JOBS) --target kadro
+
+# The Linux program is built first: a test holds kadro.exe's frames and
+# videos up against its own. test-windows-ci is the part that CI runs:
+# every unit test and the end-to-end cases but the longest ones below,
+# which check what the job code does alike on both systems (the same
+# cases run on Linux in make test) and take most of the time under wine.
+WINDOWS_CI_LEAVES_OUT = ^e2e[.](extract_damaged|extract_range|extract_time|extract_sparse|extract_rate|extract_formats|assemble_videos|picture_size)_test$$
+
+test-windows test-windows-ci: all
+	./scripts/setup.sh windows test
+	prefix=$(WINDOWS_PREFIX) && cmake -S . -B build-windows/test -DCMAKE_TOOLCHAIN_FILE=cmake/windows.cmake \
+	  -DKADRO_WINDOWS_PREFIX="$$prefix" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKADRO_TESTS=ON \
+	  -DKADRO_LINUX=$(CURDIR)/build/kadro
+	$(WINE_ENV) JOBS=$(JOBS) ./scripts/windows_test.sh build-windows/test \
+	  $(if $(filter test-windows-ci,$@),-E '$(WINDOWS_CI_LEAVES_OUT)')
 
 # The fuzz targets under clang's libFuzzer, each run for FUZZ_SECONDS.
 fuzz:
@@ -78,4 +106,4 @@ uninstall:
 	rm -f "$(BINDIR)/kadro" "$(MAN1DIR)/kadro.1"
 
 clean:
-	rm -rf build
+	rm -rf build build-windows

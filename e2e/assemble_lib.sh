@@ -56,7 +56,7 @@ interrupt_slow_assembly() {
   wait_for "a progress line" grep -q '% finished' log
   kill -INT "$PID"
   finish_kadro log
-  check_eq "status of an interrupted $output" 130 "$STATUS"
+  check_eq "status of an interrupted $output" "$INTERRUPTED" "$STATUS"
   KEPT=$(tail -1 log | sed -n "s/^Interrupted: $output kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p")
   [ -n "$KEPT" ] && [ "$KEPT" -lt 101 ] || fail "the last line of an interrupted $output: $(tail -1 log)"
 }

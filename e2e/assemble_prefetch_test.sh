@@ -71,7 +71,7 @@ start_kadro log -framerate 30 'slow/s*.jpg' slow.mkv
 wait_for "a progress line" grep -q '% finished' log
 kill -INT "$PID"
 finish_kadro log
-check_eq "status of an interrupted photo assembly" 130 "$STATUS"
+check_eq "status of an interrupted photo assembly" "$INTERRUPTED" "$STATUS"
 kept=$(tail -1 log | sed -n 's/^Interrupted: slow.mkv kept with \([0-9]*\) frames\{0,1\}\.\r$/\1/p')
 [ -n "$kept" ] && [ "$kept" -lt 101 ] || fail "the last line of an interrupted photo assembly: $(tail -1 log)"
 check_eq "frames of an interrupted photo assembly" "$kept" "$(count_frames slow.mkv)"

@@ -341,7 +341,9 @@ check_eq "audio-only lines" $'Frame extraction from audio.m4a.\r\nCouldn\'t find
 [ -z "$(ls a*.bmp 2>/dev/null)" ] || fail "audio-only file gave frames"
 
 # Names that are not UTF-8 (Latin-1 bytes under a UTF-8 locale) reach the
-# file system as they are: extraction, the sequence scan and assembly.
+# file system as they are: extraction, the sequence scan and assembly. Not
+# on Windows, whose names are all Unicode: they come to Kadro in UTF-8.
+if [ -z "${KADRO_WINDOWS:-}" ]; then
 latin=$'caf\xe9'
 make_clip "$latin.mp4" -f lavfi -i testsrc2=size=160x120:rate=30:duration=1 -c:v libx264
 mkdir "$latin"
@@ -354,6 +356,7 @@ check_eq "Latin-1 AVI frames" 30 "$(count_frames "$latin.avi")"
 run_kadro -range 10 0 "$latin/f%03d.bmp" $'r\xe9.avi'
 check_eq "Latin-1 assembly by pattern" 0 "$STATUS"
 check_eq "Latin-1 AVI from frame 10" 20 "$(count_frames $'r\xe9.avi')"
+fi
 
 # Rates that mean nothing are refused before anything is written.
 mkdir bad

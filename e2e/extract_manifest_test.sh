@@ -60,8 +60,9 @@ run_kadro -manifest keys.csv bframes.mp4 'keys/f%04d.bmp'
 check_eq "keyframes of bframes.mp4" "0 25 50 75" "$(awk -F, '$5 == 1 {print $2}' keys.csv | xargs)"
 
 # JSON: an array of objects with the same fields; names that need quoting
-# in either form.
-folder='a,b "c"'
+# in either form. Windows allows no " in a name (the unit test of the
+# manifest checks its JSON escapes): there only CSV's comma.
+if [ -n "${KADRO_WINDOWS:-}" ]; then folder='a,b c'; else folder='a,b "c"'; fi
 mkdir "$folder"
 run_kadro -time 1 1.2 -manifest list.JSON bframes.mp4 "$folder/f%04d.jpg"
 check_eq "JSON status" 0 "$STATUS"
@@ -94,7 +95,7 @@ start_kadro log -manifest stopped.json long.mp4 'stopped/f%04d.bmp'
 wait_for "the first frame file" compgen -G "stopped/*.bmp" >/dev/null
 kill -INT "$PID"
 finish_kadro log
-check_eq "Ctrl-C: status" 130 "$STATUS"
+check_eq "Ctrl-C: status" "$INTERRUPTED" "$STATUS"
 check_eq "Ctrl-C: files listed" "$(ls stopped | sed 's|^|stopped/|')" "$(/usr/bin/python3 -c '
 import json
 for r in json.load(open("stopped.json")): print(r["file"])')"

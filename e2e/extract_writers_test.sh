@@ -44,7 +44,9 @@ fi
 # no run holds, whatever process ids their names hold, and leaves one that
 # a live run holds (here a lock that Python takes, as a run's), one of
 # another user's, and names that are not Kadro's (a process id too long
-# for any process, no numbers).
+# for any process, no numbers). Linux alone: the Windows host
+# sweeps by its own rule.
+if [ -z "${KADRO_WINDOWS:-}" ]; then
 mkdir stale
 : >"stale/.kadro-1-12345-0.tmp"
 : >"stale/.kadro-$$-1-4.tmp"
@@ -79,3 +81,4 @@ check_eq "temporary files left by an assembly" \
   "$(ls -A stale | grep '^\.kadro' | grep -v 2-1-3 | LC_ALL=C sort | xargs)"
 rm stale/out.avi
 check_eq "frame files beside temporary files" "f0000.bmp f0001.bmp f0002.bmp" "$(ls stale | xargs)"
+fi

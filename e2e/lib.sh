@@ -11,6 +11,11 @@ WORK=$(mktemp -d "${TMPDIR:-/tmp}/kadro-e2e.XXXXXX")
 trap '[ -z "${PID:-}" ] || kill -9 "$PID" 2>/dev/null || true; rm -rf "$WORK"' EXIT
 cd "$WORK"
 
+# The status of a run that SIGINT ended: 128 + 2. Under wine, where SIGINT
+# comes to the program as Ctrl-C, it is the one Windows reports,
+# STATUS_CONTROL_C_EXIT (0xC000013A), of which a shell sees the low byte.
+if [ -n "${KADRO_WINDOWS:-}" ]; then INTERRUPTED=$((0xC000013A & 0xFF)); else INTERRUPTED=130; fi
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1

@@ -84,6 +84,8 @@ TEST(BmpWriter, AnEmptyFrameIsHeadersOnly) {
 
 // A link in the place of the temporary name is not written through.
 // The start time of this process, as its temporary names hold it.
+#ifndef _WIN32
+// Linux's: symbolic links, which Windows gives only to administrators.
 std::string OwnStartTime() {
   const std::string stat = kadro_test::ReadFileBytes("/proc/self/stat");
   std::istringstream fields(stat.substr(stat.rfind(')') + 2));
@@ -111,6 +113,7 @@ TEST(BmpWriter, NeverWritesThroughWhatHasATemporaryName) {
   std::sort(names.begin(), names.end());
   EXPECT_EQ(folder.Names(), names);
 }
+#endif
 
 struct RefusedCase {
   const char* what;
@@ -126,13 +129,20 @@ TEST(BmpWriter, LeavesNoFileBehindWhenItFails) {
   kadro_test::TempFolder folder;
   folder.MakeFolder("taken.bmp");
   folder.MakeFile("clip.bmp", "the video being read");
+#ifdef _WIN32
+  // Windows has no pipes in folders: its device is the null device.
+  const std::string device = "NUL";
+  folder.MakeFile("pipe.bmp", "");
+#else
   ASSERT_EQ(mkfifo(folder.Path("pipe.bmp").c_str(), 0666), 0);
+  const std::string device = folder.Path("pipe.bmp");
+#endif
   host::ReadingLease reading(folder.Path("clip.bmp"));
   const BYTE pixels[4] = {1, 2, 3, 4};
   const RefusedCase cases[] = {
       {"missing folder", folder.Path("missing/f.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)},
       {"name of a folder", folder.Path("taken.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
-      {"name of a pipe", folder.Path("pipe.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
+      {"name of a pipe", device, pixels, 4, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)},
       {"name of the file being read", folder.Path("clip.bmp"), pixels, 4, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)},
       {"write fails", folder.Path("f.bmp"), nullptr, 4, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},
       {"negative length", folder.Path("f.bmp"), pixels, -1, HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER)},

@@ -26,7 +26,10 @@ TEST(FrameFileTest, AFailureLastsUnlessItIsOneNames) {
       {denied, "new.bmp", true},
       {denied, "earlier.bmp", true},
       {denied, "inway.bmp", false},
+#ifndef _WIN32
+      // (Windows has no devices in folders to stand in a name's way.)
       {denied, "/dev/null", false},
+#endif
       {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), "missing/new.bmp", true},
       {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "new.bmp", true},
       {HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL), "new.bmp", true},

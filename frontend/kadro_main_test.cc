@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -28,6 +29,26 @@ bool ComReady() {
 }
 
 std::string Text(LPCSTR text) { return text == nullptr ? "null" : text; }
+
+// "kadro X.Y.Z\n" of three numbers (GoogleTest's regular expressions on
+// Windows have no brackets, and GCC 12 warns of std::regex's).
+bool IsVersionLine(const std::string& line) {
+  const std::string start = "kadro ";
+  if (line.size() <= start.size() || line.compare(0, start.size(), start) != 0 || line.back() != '\n') return false;
+  int dots = 0;
+  bool digits = false;
+  for (size_t i = start.size(); i + 1 < line.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(line[i]))) {
+      digits = true;
+    } else if (line[i] == '.' && digits) {
+      ++dots;
+      digits = false;
+    } else {
+      return false;
+    }
+  }
+  return digits && dots == 2;
+}
 
 // ", WxH, quality Q" where the options ask for them.
 std::string Picture(const PictureOptions& picture) {
@@ -193,7 +214,8 @@ TEST_F(KadroMainTest, HelpAndVersionAskForNoJob) {
   }
   kadro_test::StdoutCapture capture(folder_.Path("stdout"));
   EXPECT_EQ(Run({"--version", "clip.avi", "f%d.bmp"}), 0);
-  EXPECT_TRUE(::testing::internal::RE::FullMatch(capture.Finish(), "kadro [0-9]+\\.[0-9]+\\.[0-9]+\n"));
+  const std::string version = capture.Finish();
+  EXPECT_TRUE(IsVersionLine(version)) << version;
   EXPECT_TRUE(jobCalls.empty());
 }
 

@@ -6,11 +6,13 @@
 #include "common/interruption.h"
 #include "frontend/kadro_main.h"
 #include "host/console.h"
+#include "host/process.h"
 #include "host/process_heap.h"
 #include "host/text.h"
 #include "platform/services.h"
 
 int main(int argc, char** argv) {
+  host::UseCommandLineInUtf8(&argc, &argv);
   // Each line goes out when it is printed, into a pipe or a file too: the
   // log of a run that is killed holds the lines printed before.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);

@@ -99,7 +99,9 @@ TEST_F(BitmapSequenceTest, PositionsFollowTheSearchOrderAndCountEveryMatch) {
 
 TEST_F(BitmapSequenceTest, FirstImageKeepsTheFolderOfThePattern) {
   MakeSequence("shots/", 3);
+#ifndef _WIN32  // On Windows "c:" is a drive, not a folder of the current one.
   MakeSequence("c:/work/seq/", 3);
+#endif
   struct {
     std::string input;
     std::string firstImage;
@@ -107,7 +109,9 @@ TEST_F(BitmapSequenceTest, FirstImageKeepsTheFolderOfThePattern) {
       {"shots\\img%03d.bmp", "shots\\img000.bmp"},
       {"shots/img*.bmp", "shots/img000.bmp"},
       {"./shots\\img*.bmp", "./shots\\img000.bmp"},
+#ifndef _WIN32
       {"c:\\work\\seq\\img*.bmp", "c:\\work\\seq\\img000.bmp"},
+#endif
       // The folder is the one searched, before the "%", not one after it.
       {"shots/img%d/x.bmp", "shots/img000.bmp"},
       {folder_.Path("shots/img*.bmp"), folder_.Path("shots/img000.bmp")},

@@ -17,7 +17,10 @@ namespace {
 pthread_key_t ThreadErrorInfo() {
   static const pthread_key_t key = [] {
     pthread_key_t made{};
-    pthread_key_create(&made, [](void* info) { static_cast<IErrorInfo*>(info)->Release(); });
+    // winpthreads calls the destructor for a value set back to null too.
+    pthread_key_create(&made, [](void* info) {
+      if (info != nullptr) static_cast<IErrorInfo*>(info)->Release();
+    });
     return made;
   }();
   return key;

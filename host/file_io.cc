@@ -156,3 +156,17 @@ BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags)
   }
   return TRUE;
 }
+
+namespace host {
+
+HANDLE HandleOfDescriptor(int fd) {
+  const int handle = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return handle < 0 ? INVALID_HANDLE_VALUE : FromDescriptor(handle);
+}
+
+bool NamesDeviceOrPipe(const std::string& path) {
+  struct stat status;
+  return stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+}  // namespace host

@@ -3,6 +3,8 @@
 // lines written for Windows keep working.
 #pragma once
 
+#include <string>
+
 #include "host/com_base.h"
 
 constexpr DWORD MAX_PATH = 260;
@@ -54,3 +56,15 @@ DWORD GetFileAttributesA(LPCSTR lpFileName);
 // it is a plain file (a folder or a device fails with ERROR_ACCESS_DENIED)
 // that the media services are not reading (ERROR_SHARING_VIOLATION).
 BOOL MoveFileExA(LPCSTR lpExistingFileName, LPCSTR lpNewFileName, DWORD dwFlags);
+
+namespace host {
+
+// A handle of its own to the open file `fd`, that WriteFile writes and
+// CloseHandle closes; INVALID_HANDLE_VALUE with errno set when none can be
+// made.
+HANDLE HandleOfDescriptor(int fd);
+// True when the name is a device or a pipe, which can't be given its
+// content in one step.
+bool NamesDeviceOrPipe(const std::string& path);
+
+}  // namespace host

@@ -113,12 +113,18 @@ TEST(FileIoTest, FailuresReturnFalseWithTheLastError) {
   EXPECT_EQ(GetFileAttributesA(folder.path().c_str()), FILE_ATTRIBUTE_DIRECTORY);
   folder.MakeFile("there.bmp");
   EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()), FILE_ATTRIBUTE_NORMAL);
-  // What stands in the way of a file of its name: a device, and a file the
-  // user may not write (root may write any).
+  // What stands in the way of a file of its name: a device (Linux's), and
+  // a file the user may not write (root may write any on Linux; on Windows
+  // a read-only file is read-only to all).
+#ifdef _WIN32
+  const bool writesAny = false;
+#else
   EXPECT_EQ(GetFileAttributesA("/dev/null"), FILE_ATTRIBUTE_DEVICE);
+  const bool writesAny = geteuid() == 0;
+#endif
   ASSERT_EQ(chmod(folder.Path("there.bmp").c_str(), 0444), 0);
   EXPECT_EQ(GetFileAttributesA(folder.Path("there.bmp").c_str()),
-            geteuid() == 0 ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
+            writesAny ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY);
 
   SetLastError(ERROR_SUCCESS);
   EXPECT_EQ(CloseHandle(INVALID_HANDLE_VALUE), FALSE);
@@ -155,25 +161,35 @@ TEST(FileIoTest, MoveFileExReplacesOnlyAPlainFileNobodyReads) {
   EXPECT_EQ(ReadFileBytes(folder.Path("old.bmp")), "new");
 
   folder.MakeFolder("folder.bmp");
+#ifdef _WIN32
+  // Windows has no pipes in folders: its device is the null device.
+  const std::string device = "NUL";
+#else
   ASSERT_EQ(mkfifo(folder.Path("pipe.bmp").c_str(), 0666), 0);
+  const std::string device = folder.Path("pipe.bmp");
+#endif
   folder.MakeFile("clip.mkv", "video");
   host::ReadingLease reading(folder.Path("clip.mkv"));
   const struct {
-    const char* name;
+    std::string name;
     DWORD flags;
     DWORD error;
   } refused[] = {
-      {"folder.bmp", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
-      {"pipe.bmp", MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
-      {"clip.mkv", MOVEFILE_REPLACE_EXISTING, ERROR_SHARING_VIOLATION},
-      {"other.bmp", 0, ERROR_INVALID_PARAMETER},
+      {folder.Path("folder.bmp"), MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {device, MOVEFILE_REPLACE_EXISTING, ERROR_ACCESS_DENIED},
+      {folder.Path("clip.mkv"), MOVEFILE_REPLACE_EXISTING, ERROR_SHARING_VIOLATION},
+      {folder.Path("other.bmp"), 0, ERROR_INVALID_PARAMETER},
   };
   for (const auto& c : refused) {
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(MoveFileExA(folder.Path("old.bmp").c_str(), folder.Path(c.name).c_str(), c.flags), FALSE) << c.name;
+    EXPECT_EQ(MoveFileExA(folder.Path("old.bmp").c_str(), c.name.c_str(), c.flags), FALSE) << c.name;
     EXPECT_EQ(GetLastError(), c.error) << c.name;
   }
+#ifdef _WIN32
+  EXPECT_EQ(folder.Names(), (std::vector<std::string>{"clip.mkv", "folder.bmp", "old.bmp"}));
+#else
   EXPECT_EQ(folder.Names(), (std::vector<std::string>{"clip.mkv", "folder.bmp", "old.bmp", "pipe.bmp"}));
+#endif
   EXPECT_EQ(ReadFileBytes(folder.Path("clip.mkv")), "video");
 }
 

@@ -36,32 +36,6 @@ void Fill(const FindState& state, const std::string& name, LPWIN32_FIND_DATAA da
 
 }  // namespace
 
-namespace host {
-
-bool MatchesWildcard(const char* pattern, const char* name) {
-  // Greedy match with one backtrack point: the latest "*".
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name != '\0') {
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?' || *pattern == *name) {
-      ++pattern;
-      ++name;
-    } else if (star != nullptr) {
-      pattern = star + 1;
-      name = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*') ++pattern;
-  return *pattern == '\0';
-}
-
-}  // namespace host
-
 HANDLE FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileData) {
   if (lpFileName == nullptr || lpFindFileData == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

@@ -29,7 +29,10 @@ DWORD Win32ErrorFromErrno(int error) {
     case EEXIST: return ERROR_FILE_EXISTS;
     case EINVAL: return ERROR_INVALID_PARAMETER;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
+#ifdef EDQUOT  // Windows's C runtime has no quotas
+    case EDQUOT:
+#endif
+      return ERROR_DISK_FULL;
     case EFBIG: return ERROR_HANDLE_DISK_FULL;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;

@@ -5,6 +5,7 @@
 namespace host {
 
 void ShareOneHeap() {
+// The C runtime of Windows has the one heap of the process already.
 #ifdef M_ARENA_MAX
   mallopt(M_ARENA_MAX, 1);
 #endif

@@ -87,6 +87,8 @@ TEST_F(TextTest, ConversionFailuresReturnZeroWithTheLastError) {
   EXPECT_EQ(lstrlenA(nullptr), 0);
 }
 
+#ifndef _WIN32
+// Linux's: Windows has no locale of names.
 TEST_F(TextTest, TheBareCLocaleBecomesUtfEight) {
   const char* saved = std::getenv("LC_ALL");
   const std::string savedValue = saved == nullptr ? "" : saved;
@@ -99,5 +101,6 @@ TEST_F(TextTest, TheBareCLocaleBecomesUtfEight) {
     setenv("LC_ALL", savedValue.c_str(), 1);
   }
 }
+#endif
 
 }  // namespace

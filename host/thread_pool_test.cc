@@ -88,6 +88,36 @@ TEST(ThreadPoolTest, ClosedWorkRunsItsQueuedCalls) {
   EXPECT_EQ(counter.calls.load(), 100);
 }
 
+// A call may never end (a load from a pipe nobody writes): closing the
+// work does not wait for it. The call waits (10 s at most, not to hang the
+// test) for the close to return.
+TEST(ThreadPoolTest, CloseLeavesARunningCallToEndOnItsOwn) {
+  struct Call {
+    std::atomic<bool> started{false};
+    std::atomic<bool> closed{false};
+    std::atomic<bool> sawClose{false};
+    std::atomic<bool> over{false};
+  } call;
+  PTP_WORK work = CreateThreadpoolWork(
+      [](PTP_CALLBACK_INSTANCE, PVOID context, PTP_WORK) {
+        auto* c = static_cast<Call*>(context);
+        c->started = true;
+        for (int waited = 0; !c->closed.load() && waited < 10000; ++waited) {
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        c->sawClose = c->closed.load();
+        c->over = true;
+      },
+      &call, nullptr);
+  ASSERT_NE(work, nullptr);
+  SubmitThreadpoolWork(work);
+  while (!call.started.load()) std::this_thread::yield();
+  CloseThreadpoolWork(work);
+  call.closed = true;
+  while (!call.over.load()) std::this_thread::yield();
+  EXPECT_TRUE(call.sawClose.load());
+}
+
 TEST(ThreadPoolTest, RefusesANullCallbackOrAnEnvironment) {
   SetLastError(0);
   EXPECT_EQ(CreateThreadpoolWork(nullptr, nullptr, nullptr), nullptr);

@@ -1,8 +1,5 @@
 #include "host/transacted_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <memory>
 #include <new>
@@ -85,18 +82,16 @@ HANDLE CreateFileTransactedA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, vo
     return INVALID_HANDLE_VALUE;
   }
   const std::string path = host::NarrowToPath(lpFileName);
-  // A device or a pipe can't be given its content in one step.
-  struct stat status;
-  if (stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+  if (host::NamesDeviceOrPipe(path)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return INVALID_HANDLE_VALUE;
   }
   std::unique_ptr<host::PendingFile> file;
   int error = host::PendingFile::Create(path, &file);
-  // The caller's handle is a descriptor of its own: closing it leaves the
-  // file's own open until the commit links it into place.
-  const int handle = error == 0 ? fcntl(file->Descriptor(), F_DUPFD_CLOEXEC, 0) : -1;
-  if (error == 0 && handle < 0) error = errno;
+  // The caller's handle is one of its own: closing it leaves the file's own
+  // open until the commit puts it into place.
+  const HANDLE handle = error == 0 ? host::HandleOfDescriptor(file->Descriptor()) : INVALID_HANDLE_VALUE;
+  if (error == 0 && handle == INVALID_HANDLE_VALUE) error = errno;
   if (error != 0) {
     if (error == ENOENT) {
       SetLastError(ERROR_PATH_NOT_FOUND);
@@ -108,7 +103,7 @@ HANDLE CreateFileTransactedA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, vo
     return INVALID_HANDLE_VALUE;
   }
   transaction->files.push_back(std::move(file));
-  return reinterpret_cast<HANDLE>(static_cast<intptr_t>(handle));
+  return handle;
 }
 
 namespace host {

@@ -2,7 +2,9 @@
 # Installs what Kadro needs and is missing: `setup.sh` for the build, and
 # `setup.sh test`, `setup.sh bench`, `setup.sh deb`, `setup.sh fuzz`,
 # `setup.sh format` for what the tests, the benchmark, the Debian package,
-# the fuzzers and the formatter need on top. A library that pkg-config finds
+# the fuzzers and the formatter need on top; `setup.sh windows` for the
+# Windows build (mingw-w64, the tools that build its libraries from
+# Debian's sources, and wine to run it). A library that pkg-config finds
 # and a command on PATH count as present whoever installed them, so a
 # machine with FFmpeg and SDL2 from elsewhere needs no apt-get; only what is
 # really missing is installed, as Debian packages.
@@ -56,8 +58,33 @@ for job in "$@"; do
     format)
       need_command clang-format clang-format
       ;;
+    windows)
+      # mingw-w64's POSIX threads variant, which C++'s threads need.
+      need_command x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+      need_command x86_64-w64-mingw32-gcc-posix gcc-mingw-w64-x86-64-posix
+      checks+=("test -f /usr/x86_64-w64-mingw32/lib/libz.a")
+      packages+=(libz-mingw-w64-dev)
+      # The libraries' sources and their builds: apt-get source unpacks
+      # with dpkg-source; x264, libvpx and FFmpeg assemble with nasm, ISA-L
+      # with yasm on Windows; libwebp and ISA-L make their configure; dav1d
+      # builds with meson.
+      need_command dpkg-source dpkg-dev
+      need_command meson meson
+      need_command nasm nasm
+      need_command yasm yasm
+      need_command autoreconf autoconf
+      need_command automake automake
+      need_command libtoolize libtool
+      need_command make make
+      need_command wine wine
+      checks+=("test -x /usr/lib/wine/wine64")
+      packages+=(wine64)
+      # GoogleTest's sources, built for Windows by the tests' build.
+      checks+=("test -f /usr/src/googletest/CMakeLists.txt")
+      packages+=(googletest)
+      ;;
     *)
-      echo "setup: unknown need '$job' (test, bench, deb, fuzz or format)" >&2
+      echo "setup: unknown need '$job' (test, bench, deb, fuzz, format or windows)" >&2
       exit 2
       ;;
   esac

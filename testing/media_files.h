@@ -20,6 +20,9 @@ std::string MakeMedia(const std::string& name, const std::string& arguments);
 // ffmpeg failed.
 std::string MakeTurnedMedia(const std::string& name, const std::string& source, int degrees);
 
+// What `ffprobe -v quiet <arguments> <path>` prints; empty when it failed.
+std::string ProbeOutput(const std::string& arguments, const std::string& path);
+
 // The number of frames that ffprobe decodes from the file's first video
 // stream; -1 when ffprobe failed.
 int CountFrames(const std::string& path);

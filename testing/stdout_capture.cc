@@ -15,7 +15,12 @@ StdoutCapture::StdoutCapture(std::string path) : path_(std::move(path)) {
   // What is still buffered belongs to the output before the capture.
   std::cout.flush();
   std::fflush(stdout);
+#ifdef _WIN32
+  // Byte for byte, as Kadro writes its own output on Windows.
+  const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_BINARY, 0644);
+#else
   const int file = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
   if (file < 0) {
     ADD_FAILURE() << "cannot open " << path_;
     return;
@@ -44,7 +49,12 @@ std::string StdoutOfExit(int status, const std::string& file, const std::functio
         StdoutCapture capture(file);
         run();
       },
+#ifdef _WIN32
+      // Windows reports the code as the program gave it (-1 for 255).
+      [status](int code) { return (code & 0xFF) == status; }, stderrPattern);
+#else
       ::testing::ExitedWithCode(status), stderrPattern);
+#endif
   return ReadFileBytes(file);
 }
 

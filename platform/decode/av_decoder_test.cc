@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -70,15 +71,11 @@ std::vector<Handed> Decode(const std::string& path, FrameSeeking seeking, FrameR
 // ffmpeg's own decode gives them.
 std::vector<int64_t> ProbedTimestamps(const std::string& path) {
   std::vector<int64_t> times;
-  const std::string command = "ffprobe -v quiet -select_streams v:0 -show_entries frame=pts -of csv=p=0 '" + path + "'";
-  FILE* probe = popen(command.c_str(), "r");
-  if (probe == nullptr) return times;
-  char line[64];
-  long long pts = 0;
-  while (std::fgets(line, sizeof line, probe) != nullptr) {
-    if (std::sscanf(line, "%lld", &pts) == 1) times.push_back(pts);
+  std::istringstream lines(fake::ProbeOutput("-select_streams v:0 -show_entries frame=pts -of csv=p=0", path));
+  for (std::string line; std::getline(lines, line);) {
+    long long pts = 0;
+    if (std::sscanf(line.c_str(), "%lld", &pts) == 1) times.push_back(pts);
   }
-  pclose(probe);
   return times;
 }
 

@@ -74,6 +74,8 @@ TEST(FrameQueueTest, FramesTheProducerHoldsBackLeaveItTheDepth) {
   EXPECT_EQ(3, taken);
 }
 
+#ifndef _WIN32
+// Linux's: a thread's state is read from /proc.
 // True once the thread is asleep in the kernel (a wait on a condition).
 bool Sleeping(pid_t thread) {
   std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
@@ -98,5 +100,6 @@ TEST(FrameQueueTest, ClosingFreesAProducerWaitingForAFrame) {
   producer.join();
   EXPECT_EQ(nullptr, taken);
 }
+#endif
 
 }  // namespace

@@ -1,21 +1,18 @@
 #include "platform/detector/bitmap_media.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <string>
 
 #include "host/error_info.h"
-#include "host/posix/file_descriptor.h"
+#include "host/posix/file_access.h"
 #include "platform/detector/av_media.h"
 #include "platform/dib/video_format.h"
 
 namespace platform {
 
 bool BitmapMedia::Recognizes(const std::string& path) {
-  const host::FileDescriptor file = host::FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const host::FileDescriptor file = host::OpenForReading(path);
   char start[2];
-  return file.Valid() && pread(file.get(), start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
+  return file.Valid() && host::ReadAt(file.get(), start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
 }
 
 HRESULT BitmapMedia::Open(const std::string& path, std::unique_ptr<OpenedMedia>* media) {

@@ -1,6 +1,5 @@
 #include "platform/dib/bitmap_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +9,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "host/posix/file_access.h"
 
 namespace platform {
 namespace {
@@ -113,7 +113,7 @@ HRESULT BitmapFile::Open(const std::string& path) {
   Close();
   otherFormat_ = false;
   problem_.clear();
-  fd_ = host::FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  fd_ = host::OpenForReading(path);
   if (!fd_.Valid()) return HostProblem(errno);
   struct stat status;
   if (fstat(fd_.get(), &status) != 0) return HostProblem(errno);
@@ -140,7 +140,7 @@ HRESULT BitmapFile::ReadAt(uint64_t offset, uint8_t* destination, size_t size) c
   if (!fd_.Valid()) return E_UNEXPECTED;
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = pread(fd_.get(), destination + done, size - done, static_cast<off_t>(offset + done));
+    const ssize_t n = host::ReadAt(fd_.get(), destination + done, size - done, static_cast<int64_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return HostProblem(errno);
     if (n == 0) {

@@ -192,14 +192,20 @@ void FramePrefetch::Loads::LoadInto(Slot& slot) const {
 
 HRESULT FramePrefetch::Take(int64_t k, const uint8_t** frame) {
   std::unique_lock<std::mutex> hold(loads_->lock);
-  for (;;) {
-    // The pictures of frames up to k are due: the last of them is k's.
+  // The pictures of frames up to k are due: the last of them is k's.
+  const auto takeDue = [&] {
     while (!ahead_.empty() && ahead_.front()->first <= k) {
       if (shown_ != nullptr) loads_->Release(*shown_);
       shown_ = ahead_.front();
       ahead_.pop_front();
     }
+  };
+  for (;;) {
+    takeDue();
+    // Those queued now may reach k (a slot that a dropped load held has
+    // come free): k's picture is among them, not the one shown before.
     QueueAhead();
+    takeDue();
     // Looked at up to k (or to the end), k's picture is known.
     if (next_ > k || !plan_.HasFrame(next_) || plan_.FrameTime(next_) >= stop_) break;
     // Every slot is held by a load the stream dropped: one frees it.

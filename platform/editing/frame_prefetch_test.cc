@@ -142,6 +142,26 @@ TEST(FramePrefetchTest, RestartLoadsAgainFromTheFirstFrame) {
   EXPECT_LE(loads->furthest, 7);
 }
 
+// A restart while a load runs: of two frames, one is held by the load the
+// stream dropped, and the next frame's picture loads once that load is
+// over, in its slot; that picture is handed out, not the one before it (a
+// second pass on a two-core machine repeated its frames so).
+TEST(FramePrefetchTest, AFrameQueuedOnceADroppedLoadEndsGetsItsOwnPicture) {
+  auto loads = std::make_shared<Loads>();
+  const GroupPlan plan = Plan({"0", "1", "slow", "3"});
+  FramePrefetch prefetch(plan, 2, FakeLoad(loads));
+  prefetch.Restart(0, 1e7);
+  EXPECT_EQ(TakeFrames(prefetch, 0, 1), (std::vector<int>{0, 1}));
+  {
+    std::unique_lock<std::mutex> hold(loads->lock);
+    loads->changed.wait(hold, [&] { return loads->started.size() == 3; });
+  }
+  prefetch.Restart(0, 1e7);
+  EXPECT_EQ(TakeFrames(prefetch, 0, 0), std::vector<int>{0});
+  loads->Open();
+  EXPECT_EQ(TakeFrames(prefetch, 1, 1), std::vector<int>{1});
+}
+
 // A load that never ends (an image that is a pipe nobody writes) holds up
 // neither the prefetch's end nor another pass; it ends on its own, and
 // the last to end frees what they shared (the sanitizers check).

@@ -1,8 +1,10 @@
 #include "platform/editing/render_engine.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 
 #include "common/media_type.h"
 #include "host/com_library.h"
@@ -188,7 +190,7 @@ TEST_F(RenderEngineTest, AFolderThatDoesntExistFailsWhenTheFileIsNamed) {
 TEST_F(RenderEngineTest, AnOutputThatIsOneOfTheImagesIsRefusedBeforeItIsWritten) {
   const DibFormat format{6, 4, 24};
   Prepare(format, 4, 15);
-  ASSERT_EQ(link((folder_ + "/img002.bmp").c_str(), (folder_ + "/linked.avi").c_str()), 0);
+  std::filesystem::create_hard_link(folder_ + "/img002.bmp", folder_ + "/linked.avi");
   const std::string before = kadro_test::ReadFileBytes(folder_ + "/img002.bmp");
   for (const std::string name : {"/img002.bmp", "/./img003.bmp", "/linked.avi"}) {
     LONG code = 0;

@@ -2,9 +2,11 @@
 // memory however the libraries say it, and -1 is never a permission.
 #include "platform/ffmpeg/av_error.h"
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,7 @@ const struct {
 TEST(AvErrorTest, MemoryAndThreadsThatRanOutAreSaidAsMemory) {
   for (const auto& c : kCases) EXPECT_EQ(HResultFromAVError(c.error), c.spare) << c.error;
   EXPECT_EQ(platform::CheckMemoryToSpare(), S_OK);
+#ifndef _WIN32
   // With the address space full (in a child, which may lower its limit
   // below what it uses).
   const pid_t child = fork();
@@ -53,6 +56,7 @@ TEST(AvErrorTest, MemoryAndThreadsThatRanOutAreSaidAsMemory) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+#endif  // Windows has no limit of the address space that a test can set.
 }
 
 }  // namespace

@@ -1,22 +1,17 @@
 #include "platform/ffmpeg/memory_headroom.h"
 
 #include <pthread.h>
-#include <sys/mman.h>
 
 #include <cstddef>
 
+#include "host/posix/file_access.h"
 #include "host/posix/thread_starts.h"
 
 namespace platform {
 
 bool MemoryToSpare() {
   constexpr size_t kSpare = size_t{64} << 20;
-  // Mapped and not touched: it costs neither time nor resident memory, and
-  // counts against the same limits as the allocator's own mappings.
-  void* const spare = mmap(nullptr, kSpare, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (spare == MAP_FAILED) return false;
-  munmap(spare, kSpare);
-  return true;
+  return host::MemoryAvailable(kSpare);
 }
 
 bool ThreadToSpare() {

@@ -9,6 +9,7 @@
 
 #include "host/error_info.h"
 #include "host/host_error.h"
+#include "host/posix/file_access.h"
 #include "platform/ffmpeg/av_error.h"
 #include "platform/mux/video_rate.h"
 
@@ -128,7 +129,7 @@ HRESULT AviWriter::StampRate() {
   struct stat status;
   if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return S_OK;
   uint8_t headers[kMainHeader + 8 + 56 + 20 + 28];
-  if (pread(fd, headers, sizeof(headers), 0) != static_cast<ssize_t>(sizeof(headers))) return E_UNEXPECTED;
+  if (host::ReadAt(fd, headers, sizeof(headers), 0) != static_cast<ssize_t>(sizeof(headers))) return E_UNEXPECTED;
   uint8_t* mainHeader = headers + kMainHeader;
   const size_t streamList = kMainHeader + 8 + ReadLe32(mainHeader + 4);
   if (std::memcmp(mainHeader, "avih", 4) != 0 || streamList + 20 + 28 > sizeof(headers) ||
@@ -139,7 +140,7 @@ HRESULT AviWriter::StampRate() {
   PutLe32(static_cast<uint32_t>(std::min<int64_t>(microseconds, UINT32_MAX)), mainHeader + 8);
   PutLe32(static_cast<uint32_t>(rate_.den), streamHeader + 20);  // dwScale
   PutLe32(static_cast<uint32_t>(rate_.num), streamHeader + 24);  // dwRate
-  if (pwrite(fd, headers, sizeof(headers), 0) != static_cast<ssize_t>(sizeof(headers))) {
+  if (host::WriteAt(fd, headers, sizeof(headers), 0) != static_cast<ssize_t>(sizeof(headers))) {
     const int error = errno;
     return host::FailWithDescription(host::HResultFromErrno(error), file_->Path() + ": " + std::strerror(error));
   }

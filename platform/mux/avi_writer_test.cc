@@ -1,7 +1,9 @@
 #include "platform/mux/avi_writer.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,6 +129,8 @@ TEST_F(AviWriterTest, TakesItsNameOnlyWhenFinished) {
   EXPECT_FALSE(Exists(folder_.Path("missing")));
 }
 
+#ifndef _WIN32
+// Linux's: Windows has no limit on a file's size to set.
 // A file that may not grow past 1000 bytes fails its first write, which is
 // said, and leaves nothing.
 TEST_F(AviWriterTest, ReportsWriteFailures) {
@@ -147,18 +151,28 @@ TEST_F(AviWriterTest, ReportsWriteFailures) {
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{});
 }
 
+#endif
+
 // Only the null device is written in place; other names that are not files
 // are refused before anything is written.
 TEST_F(AviWriterTest, WritesTheNullDeviceInPlaceAndRefusesOtherDevices) {
   std::shared_ptr<AviWriter> writer;
-  ASSERT_EQ(AviWriter::Create("/dev/null", &writer), S_OK);
+#ifdef _WIN32
+  // Windows's null device; it has no other in a folder.
+  const char* const null = "NUL";
+#else
+  const char* const null = "/dev/null";
+#endif
+  ASSERT_EQ(AviWriter::Create(null, &writer), S_OK);
   ASSERT_EQ(writer->Connect({4, 4, 24}, 30), S_OK);
   ASSERT_EQ(writer->Begin(), S_OK);
   ASSERT_EQ(writer->Deliver(Frames({4, 4, 24}, 1)[0].data(), 0), S_OK);
   EXPECT_EQ(writer->End(0), S_OK);
   writer.reset();
-  EXPECT_TRUE(Exists("/dev/null"));
+#ifndef _WIN32
+  EXPECT_TRUE(Exists(null));
   EXPECT_EQ(AviWriter::Create("/dev/full", &writer), HRESULT_FROM_WIN32(ERROR_SEEK_ON_DEVICE));
+#endif
 }
 
 }  // namespace

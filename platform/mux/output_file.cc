@@ -9,6 +9,7 @@
 #include "host/error_info.h"
 #include "host/folder_of.h"
 #include "host/host_error.h"
+#include "host/posix/file_access.h"
 #include "host/posix/write_all.h"
 #include "platform/ffmpeg/av_error.h"
 
@@ -31,7 +32,7 @@ struct Reading {
   static int Read(void* opaque, uint8_t* bytes, int size) {
     auto* self = static_cast<Reading*>(opaque);
     for (;;) {
-      const ssize_t n = pread(self->fd, bytes, static_cast<size_t>(size), static_cast<off_t>(self->at));
+      const ssize_t n = host::ReadAt(self->fd, bytes, static_cast<size_t>(size), self->at);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return AVERROR(errno);
       if (n == 0) return AVERROR_EOF;

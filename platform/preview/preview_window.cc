@@ -75,7 +75,6 @@ HRESULT PreviewWindow::Connect(const DibFormat& format, double) {
 
 HRESULT PreviewWindow::Begin() {
   if (!connected_) return VFW_E_NOT_CONNECTED;
-  start_ = Clock::now();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return VFW_E_CANNOT_RENDER;
   videoStarted_ = true;
   int width;
@@ -92,6 +91,9 @@ HRESULT PreviewWindow::Begin() {
     return VFW_E_CANNOT_RENDER;
   }
   SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+  // The frames' times count from when the window is up: making it may take
+  // longer than a frame (a tenth of a second under wine).
+  start_ = Clock::now();
   return S_OK;
 }
 

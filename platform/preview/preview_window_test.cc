@@ -14,6 +14,12 @@
 namespace platform {
 namespace {
 
+#ifdef _WIN32
+// Windows's C runtime sets its environment with _putenv_s alone.
+void setenv(const char* name, const char* value, int) { _putenv_s(name, value); }
+void unsetenv(const char* name) { _putenv_s(name, ""); }
+#endif
+
 // Sets or clears an environment variable for the scope of a test.
 class ScopedEnvironment {
  public:
