@@ -136,7 +136,9 @@ done
 # as whole without a word, is counted. A hole of zeros in MPEG-TS longer
 # than its demuxer searches for a sync byte before it gives up: the run
 # reads on past it, the frames it took are counted as not written, and
-# those after it keep their numbers.
+# those after it keep their numbers. HEVC that carries each picture's MD5
+# (x265's hash=1), in mp4, MPEG-TS and raw: damage the decoder takes without
+# a word, which the picture's hash tells of, is counted.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
 # JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
@@ -165,6 +167,9 @@ damage_cases=(
   "start_code.m4v|-c:v mpeg4 -bf 2 -f m4v|packet 5 0|8|1 40|yes"
   "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
   "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
+  "md5.mp4|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
+  "md5.ts|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
+  "md5.hevc|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do

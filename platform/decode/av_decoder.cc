@@ -91,6 +91,12 @@ HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr
   // the graph's threads want cores too.
   context->thread_count = std::min(av_cpu_count() + 1, kMostDecoderThreads);
   if (IntraOnly(*codec)) context->get_buffer2 = ClearedBuffer;
+  // The checks a stream carries of its own pictures, which the library
+  // runs only when asked: HEVC's decoded-picture MD5 (an encoder's
+  // --hash 1), whose mismatch the decoder logs as an error against the
+  // picture's packet though it decoded without a word, and PNG's chunk
+  // CRCs. A picture predicted from a damaged one fails its own hash too.
+  context->err_recognition |= AV_EF_CRCCHECK;
   CarryPacketPlaces(context.get());
   errors->Listen(context.get());
   error = avcodec_open2(context.get(), codec, nullptr);
