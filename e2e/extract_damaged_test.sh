@@ -138,7 +138,9 @@ done
 # reads on past it, the frames it took are counted as not written, and
 # those after it keep their numbers. HEVC that carries each picture's MD5
 # (x265's hash=1), in mp4, MPEG-TS and raw: damage the decoder takes without
-# a word, which the picture's hash tells of, is counted.
+# a word, which the picture's hash tells of, is counted. HEVC in Matroska,
+# whose clusters ffmpeg writes with a CRC-32: the same damage fails its
+# cluster's, and the cluster's frames are counted.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
 # JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
@@ -170,6 +172,7 @@ damage_cases=(
   "md5.mp4|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
   "md5.ts|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
   "md5.hevc|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
+  "crc.mkv|-c:v libx265 -bf 2 -x265-params log-level=none|packet 54|16|40 70|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do

@@ -168,6 +168,8 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       countedTimestamps_(CountedTimestamps(*input)),
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
+      clusters_(std::string_view(input->iformat->name).starts_with("matroska") ? MatroskaClusters::Open(input->url)
+                                                                                : nullptr),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -393,7 +395,7 @@ bool AvDecoder::PassOver(const AvLogCapture& log, DemuxerReports* reports) {
     const AVPacket& got = *packet;
     const int64_t pts = got.pts;
     const int64_t dts = got.dts;
-    const bool whole = !passed.damage && (got.flags & AV_PKT_FLAG_CORRUPT) == 0 &&
+    const bool whole = !passed.damage && (got.flags & AV_PKT_FLAG_CORRUPT) == 0 && !InDamagedCluster(got) &&
                        GivesAFrame(input_->streams[index_]->codecpar->codec_id, got);
     bytes += static_cast<size_t>(std::max(got.size, 0));
     if (whole && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && (got.flags & AV_PKT_FLAG_DISCARD) == 0) {
@@ -723,9 +725,15 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   const bool ordered = Ordered(packet);
   const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown);
   if (ordered) TellPictureHeader(read);
-  if (repair.damaged) pass_.ledger.DecoderLogged(read);
+  // A cluster whose CRC-32 fails: its packets are told as the decoder's
+  // damage, which the frames decoded after them predict from.
+  if (repair.damaged || InDamagedCluster(packet)) pass_.ledger.DecoderLogged(read);
   if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
+}
+
+bool AvDecoder::InDamagedCluster(const AVPacket& packet) {
+  return clusters_ != nullptr && clusters_->Damaged(packet.pos);
 }
 
 bool AvDecoder::Leads(int64_t pts) const {

@@ -13,6 +13,7 @@
 #include "platform/decode/frame_queue.h"
 #include "platform/decode/keyframe_numbers.h"
 #include "platform/decode/keyframe_seek.h"
+#include "platform/decode/matroska_clusters.h"
 #include "platform/decode/picture_order.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/ffmpeg.h"
@@ -165,6 +166,8 @@ class AvDecoder {
   // A packet of the stream, read: its timestamps repaired, the ledger
   // takes it; its place among the packets read.
   int64_t Account(AVPacket& packet);
+  // Whether the packet lies in a Matroska cluster whose CRC-32 fails.
+  bool InDamagedCluster(const AVPacket& packet);
   // Whether a frame or packet of timestamp `pts` leads the keyframe the
   // pass began at (decoded after it, shown before it): it can't be decoded
   // whole from there, and the seek didn't want it.
@@ -253,6 +256,9 @@ class AvDecoder {
   const bool indexed_;
   // An MPEG-TS file cut short inside a packet of the stream.
   const bool cutInsidePacket_;
+  // A Matroska file's clusters, whose CRC-32 tells of damage in their
+  // packets; null for other files.
+  std::unique_ptr<MatroskaClusters> clusters_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;
