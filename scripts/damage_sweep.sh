@@ -104,8 +104,8 @@ if [ "${1:-}" == --one ]; then
   fi
   lost=$(sed -n 's/^Frame files not written: \([0-9]*\),.*/\1/p' <<<"$lines")
   lost=${lost:-0}
-  { awk -F, 'NR > 1 && $NF == 1 { sub(/.*\//, "", $1); print $1 }' "$run/manifest.csv" 2>/dev/null || true; } |
-    sort >"$run/counted"
+  { tr -d '\r' <"$run/manifest.csv" 2>/dev/null || true; } |
+    awk -F, 'NR > 1 && $NF == 1 { sub(/.*\//, "", $1); print $1 }' | sort >"$run/counted"
   # Each frame written uncounted that differs from the clean one of its
   # name: "name>other" when it is the clean frame of another name. (What
   # the decoder's threads make of damage differs from run to run: the

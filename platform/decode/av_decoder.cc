@@ -38,6 +38,7 @@
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/lost_frame.h"
 #include "platform/ffmpeg/packet_place.h"
+#include "platform/parsers/hevc_picture_hash.h"
 #include "platform/parsers/vpx_shown.h"
 
 namespace platform {
@@ -136,10 +137,25 @@ bool GivesAFrame(AVCodecID codec, const AVPacket& packet) {
   }
 }
 
+// Whether an HEVC packet carries its picture's MD5.
+bool HoldsPictureMd5(const AVStream& stream, const AVPacket& packet) {
+  const AVCodecParameters& parameters = *stream.codecpar;
+  if (parameters.codec_id != AV_CODEC_ID_HEVC || packet.size <= 0) return false;
+  const int lengthSize =
+      UnitLengthSize(parameters.extradata, static_cast<size_t>(std::max(parameters.extradata_size, 0)));
+  return CarriesPictureMd5(packet.data, static_cast<size_t>(packet.size), lengthSize);
+}
+
 // One frame at the stream's rate, in its time base; 0 when it has none.
 double FrameStep(const AVStream& stream) {
   const AVRational rate = StreamFrameRate(stream);
   return rate.num > 0 ? av_q2d(av_div_q(av_inv_q(rate), stream.time_base)) : 0.0;
+}
+
+// A Matroska file's clusters; null for other files.
+std::unique_ptr<MatroskaClusters> ClustersOf(const AVFormatContext& input, int index) {
+  if (!std::string_view(input.iformat->name).starts_with("matroska")) return nullptr;
+  return MatroskaClusters::Open(input.url, input.streams[index]);
 }
 
 }  // namespace
@@ -168,8 +184,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       countedTimestamps_(CountedTimestamps(*input)),
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
-      clusters_(std::string_view(input->iformat->name).starts_with("matroska") ? MatroskaClusters::Open(input->url)
-                                                                                : nullptr),
+      clusters_(ClustersOf(*input, index)),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
       seek_(input, index),
@@ -221,6 +236,10 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
     av_frame_unref(spare_);
     return DecodeStatus::kOk;
   }
+  // A picture that the decoder didn't check against its MD5 was not
+  // decoded whole (a slice it gave up on), though it said nothing.
+  const int64_t place = PacketPlace(*spare_);
+  if (pass_.hashed && place >= 0 && !errors_.TakeChecked(place)) pass_.ledger.DecoderLogged(place);
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
   if (arrival.damagesThoseBefore) {
@@ -450,7 +469,7 @@ HRESULT AvDecoder::SkipAhead() {
   // A seek empties the decoder, as starting a new one would.
   pass_ = Pass(*input_, index_);
   avcodec_flush_buffers(codec_.get());
-  errors_.Take();
+  errors_.Forget();
   if (!indexed_) {
     // On from the keyframe read, the first packet of replay_.
     range_.first = std::max(range_.first, passed_.number);
@@ -491,7 +510,7 @@ HRESULT AvDecoder::Renew() {
   pass_ = Pass(*input_, index_);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
   // What the decoder before logged was of the pass before.
-  errors_.Take();
+  errors_.Forget();
   return hr;
 }
 
@@ -707,6 +726,7 @@ int64_t AvDecoder::Account(AVPacket& packet) {
   // A pass from no keyframe starts at the stream's first packet, which a
   // skip ahead finds the index from.
   if (!pass_.started && pass_.point.keyframe.pos < 0 && keepRate_ > 0.0) seek_.RememberStart(packet);
+  if (!pass_.started) pass_.hashed = HoldsPictureMd5(*input_->streams[index_], packet);
   pass_.started = true;
   pass_.lastDts = packet.dts == AV_NOPTS_VALUE ? INT64_MAX : std::max(pass_.lastDts, packet.dts);
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;

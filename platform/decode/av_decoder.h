@@ -214,6 +214,10 @@ class AvDecoder {
     // (INT64_MAX when one had none).
     bool started = false;
     int64_t lastDts = INT64_MIN;
+    // The pass's first packet carries its picture's MD5 (HEVC's decoded
+    // picture hash): so does every picture of the stream, which the decoder
+    // checks once it has decoded it whole.
+    bool hashed = false;
     // The packets read that give a frame: all, and those that don't lead
     // the pass's keyframe, the latest time they are shown at, and the
     // times of the last kRecentTimes of those that don't lead; whether

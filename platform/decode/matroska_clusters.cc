@@ -24,6 +24,9 @@ constexpr std::array<uint32_t, 10> kTopLevel = {kCluster,   0x114D9B74, 0x1549A9
                                                 0x1941A469, 0x1043A770, 0x1254C367, kVoid,      kCrc32};
 // A cluster's bytes are read this many at a time.
 constexpr size_t kChunk = size_t{1} << 18;
+// A packet this far past the walk was sought: the walk goes on from the
+// cluster the cues put before it.
+constexpr int64_t kFar = int64_t{16} << 20;
 
 bool ReadAt(int fd, int64_t at, uint8_t* into, size_t size) {
   size_t done = 0;
@@ -74,7 +77,7 @@ bool ReadHeader(int fd, int64_t at, int64_t end, Header* header) {
 
 }  // namespace
 
-std::unique_ptr<MatroskaClusters> MatroskaClusters::Open(const std::string& path) {
+std::unique_ptr<MatroskaClusters> MatroskaClusters::Open(const std::string& path, AVStream* stream) {
   // A pipe is not opened: that waits for its writer.
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
@@ -88,12 +91,38 @@ std::unique_ptr<MatroskaClusters> MatroskaClusters::Open(const std::string& path
   while (ReadHeader(file.get(), at, size, &header) && header.id == kVoid && !header.unknown)
     at = header.data + static_cast<int64_t>(header.size);
   if (header.id != kSegment) return nullptr;
-  std::unique_ptr<MatroskaClusters> clusters(new (std::nothrow) MatroskaClusters(std::move(file), size, header.data));
+  std::unique_ptr<MatroskaClusters> clusters(
+      new (std::nothrow) MatroskaClusters(std::move(file), size, header.data, stream));
   return clusters;
 }
 
-MatroskaClusters::MatroskaClusters(host::FileDescriptor file, int64_t size, int64_t segmentData)
-    : file_(std::move(file)), size_(size), next_(segmentData) {}
+MatroskaClusters::MatroskaClusters(host::FileDescriptor file, int64_t size, int64_t segmentData,
+                                   AVStream* stream)
+    : file_(std::move(file)), size_(size), next_(segmentData), stream_(stream) {}
+
+void MatroskaClusters::JumpTowards(int64_t pos) {
+  if (stream_ == nullptr || pos - next_ < kFar) return;
+  // The last entry of the index (in the order of time, and so of place)
+  // that starts at or before `pos`.
+  int low = 0;
+  int high = avformat_index_get_entries_count(stream_);
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (avformat_index_get_entry(stream_, middle)->pos <= pos) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == 0) return;
+  const int64_t start = avformat_index_get_entry(stream_, low - 1)->pos;
+  if (start - next_ < kFar || start > pos) return;
+  // Only where a cluster's header is there: cues can be damaged too.
+  Header header;
+  if (!ReadHeader(file_.get(), start, size_, &header) || header.id != kCluster) return;
+  next_ = start;
+  walking_ = true;
+}
 
 bool MatroskaClusters::WalkOne() {
   Header header;
@@ -112,6 +141,7 @@ bool MatroskaClusters::WalkOne() {
 
 bool MatroskaClusters::Damaged(int64_t pos) {
   if (pos < 0) return false;
+  if (elements_.empty() || elements_.back().end <= pos) JumpTowards(pos);
   while (walking_ && (elements_.empty() || elements_.back().end <= pos)) walking_ = WalkOne();
   auto after = std::upper_bound(elements_.begin(), elements_.end(), pos,
                                 [](int64_t at, const Element& element) { return at < element.start; });

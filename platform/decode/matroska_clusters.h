@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/posix/file_descriptor.h"
+#include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
 
@@ -22,8 +23,12 @@ class MatroskaClusters {
  public:
   // The clusters of the Matroska file at `path`; null where it is not a
   // file that can be read again (a pipe, a device) or doesn't start as
-  // Matroska does.
-  static std::unique_ptr<MatroskaClusters> Open(const std::string& path);
+  // Matroska does. `stream` (may be null): one whose index, the
+  // demuxer's, tells where clusters start (from the file's cues, read at
+  // the first seek), from which the walk over the clusters' headers goes
+  // on where a packet lies far ahead of it (after a seek), instead of
+  // reading every header between.
+  static std::unique_ptr<MatroskaClusters> Open(const std::string& path, AVStream* stream = nullptr);
 
   // Whether the packet whose bytes start at `pos` in the file lies in a
   // cluster whose CRC-32 doesn't match its bytes. A cluster without one,
@@ -42,7 +47,10 @@ class MatroskaClusters {
     enum class Check { kUnchecked, kWhole, kDamaged } check = Check::kUnchecked;
   };
 
-  MatroskaClusters(host::FileDescriptor file, int64_t size, int64_t segmentData);
+  MatroskaClusters(host::FileDescriptor file, int64_t size, int64_t segmentData, AVStream* stream);
+  // Walks on from the last cluster start known at or before `pos`, where
+  // it is far ahead of the walk.
+  void JumpTowards(int64_t pos);
   // Reads the next top-level element's header: false at the end of the
   // segment, or where the header doesn't read as one (damage the demuxer
   // meets too).
@@ -55,7 +63,9 @@ class MatroskaClusters {
   // header that doesn't read.
   int64_t next_;
   bool walking_ = true;
+  // In the order of their starts, with gaps where the walk jumped.
   std::vector<Element> elements_;
+  AVStream* const stream_;
 };
 
 }  // namespace platform

@@ -98,6 +98,35 @@ TEST(MatroskaClustersTest, TellsThePacketsOfAClusterWhoseCrcFails) {
   }
 }
 
+TEST(MatroskaClustersTest, GoesOnFromTheCuesPastAHeaderThatDoesntRead) {
+  // 20 MB of raw pictures, a cluster for each.
+  const std::string path = fake::MakeMedia(
+      "raw.mkv", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=6 -c:v rawvideo -pix_fmt yuv420p");
+  const std::string bytes = Bytes(path);
+  const std::vector<size_t> starts = ClusterStarts(bytes);
+  ASSERT_GT(bytes.size(), 17u << 20);
+  const std::vector<int64_t> places = PacketPlaces(path);
+  // The first cluster's ID gone, a byte of the last one turned over.
+  std::string damaged = Flipped(bytes, (starts.back() + bytes.size()) / 2);
+  damaged.replace(starts[0], 4, 4, '\0');
+  const std::string damagedPath = fake::MakeFile("raw_damaged.mkv", damaged);
+  // The demuxer's index, which holds the cues once it has sought.
+  platform::InputFormatPtr input = platform::OpenInput(path);
+  ASSERT_NE(nullptr, input);
+  ASSERT_GE(avformat_seek_file(input.get(), 0, 0, 0, 0, 0), 0);
+  ASSERT_EQ(static_cast<int>(starts.size()), avformat_index_get_entries_count(input->streams[0]));
+  std::unique_ptr<platform::MatroskaClusters> clusters =
+      platform::MatroskaClusters::Open(damagedPath, input->streams[0]);
+  ASSERT_NE(nullptr, clusters);
+  int told = 0;
+  for (const int64_t pos : places) {
+    const bool last = pos >= static_cast<int64_t>(starts.back());
+    EXPECT_EQ(last, clusters->Damaged(pos)) << "packet at " << pos;
+    told += last ? 1 : 0;
+  }
+  EXPECT_GT(told, 0);
+}
+
 TEST(MatroskaClustersTest, ChecksOnlyMatroskaFilesThatCanBeReadAgain) {
   const std::string mp4 = fake::MakeMedia("clip.mp4", "-f lavfi -i testsrc2=size=160x120:rate=30:duration=1");
   EXPECT_EQ(nullptr, platform::MatroskaClusters::Open(mp4));
