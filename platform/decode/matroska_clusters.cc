@@ -91,13 +91,12 @@ std::unique_ptr<MatroskaClusters> MatroskaClusters::Open(const std::string& path
   while (ReadHeader(file.get(), at, size, &header) && header.id == kVoid && !header.unknown)
     at = header.data + static_cast<int64_t>(header.size);
   if (header.id != kSegment) return nullptr;
-  std::unique_ptr<MatroskaClusters> clusters(
-      new (std::nothrow) MatroskaClusters(std::move(file), size, header.data, stream));
+  std::unique_ptr<MatroskaClusters> clusters(new (std::nothrow)
+                                                 MatroskaClusters(std::move(file), size, header.data, stream));
   return clusters;
 }
 
-MatroskaClusters::MatroskaClusters(host::FileDescriptor file, int64_t size, int64_t segmentData,
-                                   AVStream* stream)
+MatroskaClusters::MatroskaClusters(host::FileDescriptor file, int64_t size, int64_t segmentData, AVStream* stream)
     : file_(std::move(file)), size_(size), next_(segmentData), stream_(stream) {}
 
 void MatroskaClusters::JumpTowards(int64_t pos) {

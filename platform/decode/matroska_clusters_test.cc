@@ -100,8 +100,8 @@ TEST(MatroskaClustersTest, TellsThePacketsOfAClusterWhoseCrcFails) {
 
 TEST(MatroskaClustersTest, GoesOnFromTheCuesPastAHeaderThatDoesntRead) {
   // 20 MB of raw pictures, a cluster for each.
-  const std::string path = fake::MakeMedia(
-      "raw.mkv", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=6 -c:v rawvideo -pix_fmt yuv420p");
+  const std::string path =
+      fake::MakeMedia("raw.mkv", "-f lavfi -i testsrc2=size=320x240:rate=30:duration=6 -c:v rawvideo -pix_fmt yuv420p");
   const std::string bytes = Bytes(path);
   const std::vector<size_t> starts = ClusterStarts(bytes);
   ASSERT_GT(bytes.size(), 17u << 20);

@@ -21,9 +21,7 @@ Bytes HashMessage(uint8_t kind) {
 }
 
 // An SEI unit (40: suffix, 39: prefix) of the messages, with its stop bit.
-Bytes Sei(int type, const Bytes& messages) {
-  return Join({{static_cast<uint8_t>(type << 1), 0x01}, messages, {0x80}});
-}
+Bytes Sei(int type, const Bytes& messages) { return Join({{static_cast<uint8_t>(type << 1), 0x01}, messages, {0x80}}); }
 
 const Bytes kStart = {0x00, 0x00, 0x01};
 // A slice of a trailing picture (type 1).
