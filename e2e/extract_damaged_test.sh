@@ -140,7 +140,13 @@ done
 # frame and the start of the next: in WebM, the demuxer tells of the
 # damage as it reads on, and VP9's decoder takes the frame whose last bytes
 # are gone without a word; in AVI, Motion JPEG's decoder only warns that
-# the picture's end is missing. Both are counted.
+# the picture's end is missing. Both are counted. HEVC that carries each
+# picture's MD5 (x265's hash=1), in mp4, MPEG-TS and raw: damage the
+# decoder takes without a word, which the picture's hash tells of, is
+# counted; so is a picture the decoder never checked, not having decoded it
+# whole (its slice's start damaged, or cut short at the end of a raw
+# stream). HEVC in Matroska, whose clusters ffmpeg writes with a CRC-32: the
+# same damage fails its cluster's, and the cluster's frames are counted.
 # NAME|ENCODER OPTIONS|WHERE (the Kth packet, or the packet of the Kth
 # frame shown, from its middle or from byte B of it; the start of the Kth
 # JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
@@ -171,6 +177,12 @@ damage_cases=(
   "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
   "tail.webm|-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 400k|packet 41 -200|zeros 4096|30 50|no"
   "tail.avi|-c:v mjpeg|packet 31 -100|zeros 4096|20 45|yes"
+  "md5.mp4|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
+  "md5.ts|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
+  "md5.hevc|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
+  "unchecked.mp4|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 31 12|16|20 40|no"
+  "cut_md5.hevc|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 60 100|cut|50 90|no"
+  "crc.mkv|-c:v libx265 -bf 2 -x265-params log-level=none|packet 54|16|40 70|no"
 )
 damage_clip=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -g 30 -pix_fmt yuv420p)
 for row in "${damage_cases[@]}"; do
@@ -217,24 +229,26 @@ for row in "${damage_cases[@]}"; do
   mkdir "$name.clean" "$name.full" "$name.range"
   run_kadro "clean_$name" "$name.clean/f%03d.bmp"
   check_eq "$name: undamaged status" 0 "$STATUS"
-  # The frames a run counted: the written files from the first one it
-  # names on, as many as it says.
+  # The frames a run counted: those its manifest marks damaged (a
+  # picture's own hash names frames that need not follow one another), as
+  # many as its line says, the first of them the one it names.
   counted() {
-    local line
-    line=$(grep "^Frame files written from damaged data: " <<<"$OUT") || return 0
-    local count=${line#*: }
-    count=${count%%,*}
-    local first=${line##* }
-    first=${first%$'\r'}
-    (cd "${first%/*}" && ls | awk -v first="${first##*/}" '$0 >= first' | head -n "$count")
+    local line count=0 first=
+    if line=$(grep "^Frame files written from damaged data: " <<<"$OUT"); then
+      count=${line#*: } count=${count%%,*} first=${line##*/} first=${first%$'\r'}
+    fi
+    tr -d '\r' <"$name.$run.csv" | awk -F, 'NR > 1 && $6 == 1 { sub(/.*\//, "", $1); print $1 }' | sort
+    check_eq "$name, $run run: frames counted" "$count" "$(tr -d '\r' <"$name.$run.csv" | awk -F, '$6 == 1' | wc -l)"
+    check_eq "$name, $run run: the first frame counted" "$first" \
+      "$(tr -d '\r' <"$name.$run.csv" | awk -F, '$6 == 1 { sub(/.*\//, "", $1); print $1 }' | sort | head -1)"
   }
   for run in full range; do
     if [ "$run" == full ]; then
-      run_kadro "$name" "$name.full/f%03d.bmp"
+      run_kadro -manifest "$name.full.csv" "$name" "$name.full/f%03d.bmp"
       lost=$(sed -n 's/^Frame files not written: \([0-9]*\),.*/\1/p' <<<"$OUT")
     else
       # shellcheck disable=SC2086
-      run_kadro -range $range "$name" "$name.range/f%03d.bmp"
+      run_kadro -manifest "$name.range.csv" -range $range "$name" "$name.range/f%03d.bmp"
     fi
     check_eq "$name, $run run: status" 1 "$STATUS"
     counted >"$name.$run.counted"

@@ -5,7 +5,9 @@
 # own way (timestamps of MP4, WebM, MPEG-TS and AVI, an AVI's index in
 # decoding order, the order counts of raw H.264 and HEVC, the temporal
 # references of raw MPEG-2, the picture times of raw MPEG-4, the pictures
-# counted in a pipe of JPEG pictures, AV1's and VP9's hidden frames), then
+# counted in a pipe of JPEG pictures, AV1's and VP9's hidden frames), and
+# clips that carry checks of their own (HEVC with each picture's MD5,
+# Matroska with a CRC-32 in each cluster, as ffmpeg writes it), then
 # damages each in turn and extracts every frame with Kadro. Two sweeps:
 #   packets  (the default) each packet in turn has its first bytes
 #            overwritten with noise
@@ -89,22 +91,21 @@ if [ "${1:-}" == --one ]; then
     cut) head -c "$pos" "$out/clips/$clip" >"$damaged" ;;
   esac
   status=0
-  (cd "$run" && timeout 60 "$kadro" "$clip" 'frames/f%03d.bmp' >printed 2>&1) || status=$?
+  (cd "$run" && timeout 60 "$kadro" -manifest manifest.csv "$clip" 'frames/f%03d.bmp' >printed 2>&1) || status=$?
   # Its lines, but the progress lines, which a loaded machine prints more of.
   lines=$(tr -d '\r' <"$run/printed" | grep -v '^[0-9]*% finished$' || true)
   (cd "$run/frames" && { md5sum -- *.bmp 2>/dev/null || true; }) | awk '{print $2, $1}' | sort >"$run/written"
-  # The frames counted: from the first file the run names on, as many as it
-  # says (the names sort as the numbers do).
+  # The frames counted: those the manifest marks damaged (they need not
+  # follow one another: a picture's own hash names it alone).
   counted_line=$(grep '^Frame files written from damaged data: ' <<<"$lines" || true)
-  counted=0 first=
+  counted=0
   if [ -n "$counted_line" ]; then
     counted=${counted_line#*: } counted=${counted%%,*}
-    first=${counted_line##* } first=${first##*/}
   fi
   lost=$(sed -n 's/^Frame files not written: \([0-9]*\),.*/\1/p' <<<"$lines")
   lost=${lost:-0}
-  awk -v first="$first" -v count="$counted" '$1 >= first && first != "" && n++ < count {print $1}' \
-    "$run/written" >"$run/counted"
+  { tr -d '\r' <"$run/manifest.csv" 2>/dev/null || true; } |
+    awk -F, 'NR > 1 && $NF == 1 { sub(/.*\//, "", $1); print $1 }' | sort >"$run/counted"
   # Each frame written uncounted that differs from the clean one of its
   # name: "name>other" when it is the clean frame of another name. (What
   # the decoder's threads make of damage differs from run to run: the
@@ -155,6 +156,10 @@ clips=(
   "hevc.mp4|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none|"
   "hevc.ts|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none|"
   "hevc.hevc|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none|"
+  "hevc_md5.mp4|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none:hash=1|"
+  "hevc_md5.ts|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none:hash=1|"
+  "hevc_md5.hevc|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none:hash=1|"
+  "hevc.mkv|-c:v libx265 -bf 2 -g 30 -x265-params log-level=none|"
   "mpeg2.m2v|-c:v mpeg2video -bf 2 -g 15|"
   "mpeg2.avi|-c:v mpeg2video -bf 2 -g 15|"
   "mpeg2_copy.avi|-c:v mpeg2video -bf 2 -g 15|ts"

@@ -39,6 +39,7 @@
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/lost_frame.h"
 #include "platform/ffmpeg/packet_place.h"
+#include "platform/parsers/hevc_picture_hash.h"
 #include "platform/parsers/vpx_shown.h"
 
 namespace platform {
@@ -92,6 +93,12 @@ HRESULT OpenCodec(const AVStream& stream, DecoderErrors* errors, CodecContextPtr
   // the graph's threads want cores too.
   context->thread_count = std::min(av_cpu_count() + 1, kMostDecoderThreads);
   if (IntraOnly(*codec)) context->get_buffer2 = ClearedBuffer;
+  // The checks a stream carries of its own pictures, which the library
+  // runs only when asked: HEVC's decoded-picture MD5 (an encoder's
+  // --hash 1), whose mismatch the decoder logs as an error against the
+  // picture's packet though it decoded without a word, and PNG's chunk
+  // CRCs. A picture predicted from a damaged one fails its own hash too.
+  context->err_recognition |= AV_EF_CRCCHECK;
   CarryPacketPlaces(context.get());
   errors->Listen(context.get());
   error = avcodec_open2(context.get(), codec, nullptr);
@@ -139,6 +146,15 @@ bool GivesAFrame(AVCodecID codec, const AVPacket& packet) {
   }
 }
 
+// Whether an HEVC packet carries its picture's MD5.
+bool HoldsPictureMd5(const AVStream& stream, const AVPacket& packet) {
+  const AVCodecParameters& parameters = *stream.codecpar;
+  if (parameters.codec_id != AV_CODEC_ID_HEVC || packet.size <= 0) return false;
+  const int lengthSize =
+      UnitLengthSize(parameters.extradata, static_cast<size_t>(std::max(parameters.extradata_size, 0)));
+  return CarriesPictureMd5(packet.data, static_cast<size_t>(packet.size), lengthSize);
+}
+
 // One frame at the stream's rate, in its time base; 0 when it has none.
 double FrameStep(const AVStream& stream) {
   const AVRational rate = StreamFrameRate(stream);
@@ -159,6 +175,12 @@ std::unique_ptr<UnreferencedPictures> UnreferencedPicturesOf(const AVStream& str
   }
   return std::make_unique<UnreferencedPictures>(codec, parameters.extradata,
                                                 static_cast<size_t>(std::max(parameters.extradata_size, 0)));
+}
+
+// A Matroska file's clusters; null for other files.
+std::unique_ptr<MatroskaClusters> ClustersOf(const AVFormatContext& input, int index) {
+  if (!std::string_view(input.iformat->name).starts_with("matroska")) return nullptr;
+  return MatroskaClusters::Open(input.url, input.streams[index]);
 }
 
 }  // namespace
@@ -188,6 +210,7 @@ AvDecoder::AvDecoder(AVFormatContext* input, int index, FrameSeeking seeking, Pa
       indexed_(KeyframeSeek::IndexedFrames(*input->streams[index]) >= 0),
       cutInsidePacket_(TransportStreamCut(*input, index)),
       packetsInARow_(PacketsInARow(*input)),
+      clusters_(ClustersOf(*input, index)),
       unreferenced_(UnreferencedPicturesOf(*input->streams[index])),
       packet_(std::move(packet)),
       ahead_(std::move(ahead)),
@@ -245,6 +268,10 @@ AvDecoder::DecodeStatus AvDecoder::HandDecoded(FrameQueue& queue) {
     av_frame_unref(spare_);
     return DecodeStatus::kOk;
   }
+  // A picture that the decoder didn't check against its MD5 was not
+  // decoded whole (a slice it gave up on), though it said nothing.
+  const int64_t place = PacketPlace(*spare_);
+  if (pass_.hashed && place >= 0 && !errors_.TakeChecked(place)) pass_.ledger.DecoderLogged(place);
   std::vector<FrameLedger::Slot> lost;
   const FrameLedger::Arrival arrival = pass_.ledger.Received(*spare_, &lost);
   if (arrival.damagesThoseBefore) {
@@ -425,7 +452,7 @@ bool AvDecoder::PassOver(const AvLogCapture& log, DemuxerReports* reports) {
     const AVPacket& got = *packet;
     const int64_t pts = got.pts;
     const int64_t dts = got.dts;
-    const bool whole = !passed.damage && (got.flags & AV_PKT_FLAG_CORRUPT) == 0 &&
+    const bool whole = !passed.damage && (got.flags & AV_PKT_FLAG_CORRUPT) == 0 && !InDamagedCluster(got) &&
                        GivesAFrame(input_->streams[index_]->codecpar->codec_id, got);
     bytes += static_cast<size_t>(std::max(got.size, 0));
     if (whole && pts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE && (got.flags & AV_PKT_FLAG_DISCARD) == 0) {
@@ -480,7 +507,7 @@ HRESULT AvDecoder::SkipAhead(bool everyFrame) {
   // A seek empties the decoder, as starting a new one would.
   pass_ = Pass(*input_, index_);
   avcodec_flush_buffers(codec_.get());
-  errors_.Take();
+  errors_.Forget();
   if (!indexed_ && !everyFrame) {
     // On from the keyframe read, the first packet of replay_.
     range_.first = std::max(range_.first, passed_.number);
@@ -523,7 +550,7 @@ HRESULT AvDecoder::Renew() {
   pass_ = Pass(*input_, index_);
   const HRESULT hr = OpenCodec(*input_->streams[index_], &errors_, &codec_);
   // What the decoder before logged was of the pass before.
-  errors_.Take();
+  errors_.Forget();
   return hr;
 }
 
@@ -764,6 +791,7 @@ int64_t AvDecoder::Account(AVPacket& packet, bool* leftOut) {
   // A pass from no keyframe starts at the stream's first packet, which a
   // skip ahead finds the index from.
   if (!pass_.started && pass_.point.keyframe.pos < 0 && keepRate_ > 0.0) seek_.RememberStart(packet);
+  if (!pass_.started) pass_.hashed = HoldsPictureMd5(*input_->streams[index_], packet);
   pass_.started = true;
   pass_.lastDts = packet.dts == AV_NOPTS_VALUE ? INT64_MAX : std::max(pass_.lastDts, packet.dts);
   pass_.lastCorrupt = (packet.flags & AV_PKT_FLAG_CORRUPT) != 0;
@@ -783,9 +811,15 @@ int64_t AvDecoder::Account(AVPacket& packet, bool* leftOut) {
   const bool ordered = Ordered(packet);
   const int64_t read = pass_.ledger.Read(packet, ordered ? OrderOf(packet) : kUnknown, *leftOut);
   if (ordered) TellPictureHeader(read);
-  if (repair.damaged) pass_.ledger.DecoderLogged(read);
+  // A cluster whose CRC-32 fails: its packets are told as the decoder's
+  // damage, which the frames decoded after them predict from.
+  if (repair.damaged || InDamagedCluster(packet)) pass_.ledger.DecoderLogged(read);
   if (repair.joined) pass_.ledger.RecordDemuxerDamage();
   return read;
+}
+
+bool AvDecoder::InDamagedCluster(const AVPacket& packet) {
+  return clusters_ != nullptr && clusters_->Damaged(packet.pos);
 }
 
 bool AvDecoder::Leads(int64_t pts) const {
@@ -800,7 +834,7 @@ bool AvDecoder::LeavesOut(const AVPacket& packet) {
   }
   const bool placed = pass_.regular && holding_ == 0 && packet.pts != AV_NOPTS_VALUE && pass_.ledger.Timed() &&
                       pass_.ledger.OneFrameAPacket() && packet.data != nullptr &&
-                      (packet.flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD)) == 0;
+                      (packet.flags & (AV_PKT_FLAG_CORRUPT | AV_PKT_FLAG_DISCARD)) == 0 && !InDamagedCluster(packet);
   const bool unwanted = placed && SlotTakenBefore(packet.pts);
   // H.264's and HEVC's parameter sets may come in any packet.
   const bool unreferenced = (unwanted || unreferenced_->ReadsEveryPacket()) &&

@@ -14,6 +14,7 @@
 #include "platform/decode/frame_queue.h"
 #include "platform/decode/keyframe_numbers.h"
 #include "platform/decode/keyframe_seek.h"
+#include "platform/decode/matroska_clusters.h"
 #include "platform/decode/picture_order.h"
 #include "platform/ffmpeg/av_log_capture.h"
 #include "platform/ffmpeg/ffmpeg.h"
@@ -174,6 +175,8 @@ class AvDecoder {
   // takes it; its place among the packets read. *leftOut: the decoder is
   // not to be given it (LeavesOut).
   int64_t Account(AVPacket& packet, bool* leftOut);
+  // Whether the packet lies in a Matroska cluster whose CRC-32 fails.
+  bool InDamagedCluster(const AVPacket& packet);
   // Whether a frame or packet of timestamp `pts` leads the keyframe the
   // pass began at (decoded after it, shown before it): it can't be decoded
   // whole from there, and the seek didn't want it.
@@ -238,6 +241,10 @@ class AvDecoder {
     // (INT64_MAX when one had none).
     bool started = false;
     int64_t lastDts = INT64_MIN;
+    // The pass's first packet carries its picture's MD5 (HEVC's decoded
+    // picture hash): so does every picture of the stream, which the decoder
+    // checks once it has decoded it whole.
+    bool hashed = false;
     // The packets read that give a frame: all, and those that don't lead
     // the pass's keyframe, the latest time they are shown at, and the
     // times of the last kRecentTimes of those that don't lead; whether
@@ -294,6 +301,9 @@ class AvDecoder {
   const bool cutInsidePacket_;
   // The container keeps each packet's bytes whole, one after another.
   const bool packetsInARow_;
+  // A Matroska file's clusters, whose CRC-32 tells of damage in their
+  // packets; null for other files.
+  std::unique_ptr<MatroskaClusters> clusters_;
   // A packet without a presentation timestamp was met: keyframes can't be
   // told from the packets.
   bool keyframesUntold_ = false;

@@ -28,6 +28,9 @@ constexpr std::string_view kConcealing = "concealing ";
 bool EndMissing(int level, const char* format) {
   return level == AV_LOG_WARNING && format != nullptr && std::string_view(format) == "EOI missing, emulating\n";
 }
+// How FFmpeg's HEVC decoder begins the line of a picture it checks against
+// its MD5, whatever the outcome (a mismatch is an error of its own).
+constexpr std::string_view kChecking = "Verifying checksum for frame";
 
 // What FFmpeg's H.264 decoder says when a picture that a memory command
 // unmarks isn't among those it keeps: there is nothing to unmark, and
@@ -152,12 +155,24 @@ std::vector<int64_t> DecoderErrors::Take() {
   return std::exchange(packets_, {});
 }
 
+bool DecoderErrors::TakeChecked(int64_t place) {
+  const std::lock_guard hold(lock_);
+  return checked_.erase(place) > 0;
+}
+
+void DecoderErrors::Forget() {
+  const std::lock_guard hold(lock_);
+  packets_.clear();
+  checked_.clear();
+}
+
 void DecoderErrors::Logged(const void* source, int level, const char* format) {
   // Error resilience tells what it patched over only as information; a
   // slice whose damage decoded without an error of its own has nothing else.
   // A picture whose end is missing is told only as a warning.
   const bool concealed = level == AV_LOG_INFO && format != nullptr && std::string_view(format).starts_with(kConcealing);
-  if ((level > AV_LOG_ERROR && !concealed && !EndMissing(level, format)) || source == nullptr) return;
+  const bool checking = format != nullptr && std::string_view(format).starts_with(kChecking);
+  if ((level > AV_LOG_ERROR && !concealed && !checking && !EndMissing(level, format)) || source == nullptr) return;
   // A decoder logs with its context, or a frame thread's copy of it.
   if (*static_cast<const AVClass* const*>(source) != avcodec_get_class()) return;
   const auto* context = static_cast<const AVCodecContext*>(source);
@@ -166,11 +181,14 @@ void DecoderErrors::Logged(const void* source, int level, const char* format) {
   const std::lock_guard hold(listeners.lock);
   DecoderErrors* const listener = Holding(context->opaque);
   if (listener == nullptr || (listener->startedPast_ && UnmarksAPictureNotKept(format))) return;
-  if (!listener->outOfMemory_ && !MemoryToSpare()) listener->outOfMemory_ = true;
+  const int64_t read = static_cast<const Place*>(context->opaque)->read;
+  const bool error = level <= AV_LOG_ERROR || concealed || EndMissing(level, format);
+  if (error && !listener->outOfMemory_ && !MemoryToSpare()) listener->outOfMemory_ = true;
   const std::lock_guard holdListener(listener->lock_);
   // Nothing may be thrown back into the decoder's thread.
   try {
-    listener->packets_.push_back(static_cast<const Place*>(context->opaque)->read);
+    if (checking) listener->checked_.insert(read);
+    if (error) listener->packets_.push_back(read);
   } catch (const std::bad_alloc&) {
     listener->outOfMemory_ = true;
   }

@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,13 @@ class DecoderErrors {
   void Decoding(AVCodecContext* context, int64_t place);
   // The packets logged since the last call, in the order logged.
   std::vector<int64_t> Take();
+  // Whether the decoder checked the picture of the packet at `place`
+  // against the MD5 that came with it (HEVC's decoded picture hash), taken:
+  // it does so only for a picture it decoded whole.
+  bool TakeChecked(int64_t place);
+  // Forgets the packets logged and checked so far: a new pass numbers its
+  // packets again.
+  void Forget();
   // Whether the decoder ran short of memory.
   bool OutOfMemory() const { return outOfMemory_; }
   // Where `started` (a decode that began at a keyframe past the stream's
@@ -103,6 +111,7 @@ class DecoderErrors {
   int next_ = 0;
   std::mutex lock_;
   std::vector<int64_t> packets_;
+  std::set<int64_t> checked_;
   std::atomic<GetBuffer> allocate_{nullptr};
   std::atomic<bool> outOfMemory_{false};
   std::atomic<bool> startedPast_{false};

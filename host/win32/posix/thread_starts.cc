@@ -14,11 +14,9 @@ namespace {
 std::atomic<int> notStarted{0};
 }  // namespace
 
-extern "C" int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
-                                     void* arg);
+extern "C" int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg);
 
-extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*),
-                                     void* arg) {
+extern "C" int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attr, void* (*start)(void*), void* arg) {
   const int error = __real_pthread_create(thread, attr, start, arg);
   if (error == EAGAIN) notStarted.fetch_add(1);
   return error;
