@@ -1,6 +1,7 @@
 #include "platform/detector/bitmap_media.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -13,6 +14,12 @@
 namespace platform {
 
 bool BitmapMedia::Recognizes(const std::string& path) {
+  // Only a regular file is looked into: a FIFO opened here and closed
+  // again leaves its writer a moment with no reader, in which its write
+  // ends it (a broken pipe), and the stream's own open then waits for a
+  // writer that never comes.
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
   const host::FileDescriptor file = host::FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC);
   char start[2];
   return file.Valid() && pread(file.get(), start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';
