@@ -70,20 +70,26 @@ ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
   const size_t size = static_cast<size_t>(packet.size);
   const bool walked = size <= kAlwaysWalked || size > jpegSizeBefore_ + jpegSizeBefore_ / 8;
   jpegSizeBefore_ = size;
-  const JpegScanEnd end = walked ? WalkJpegScans(packet.data, size) : JpegScanEnd::kUnknown;
+  size_t pictureSize = 0;
+  const JpegScanEnd end = walked ? WalkJpegScans(packet.data, size, &pictureSize) : JpegScanEnd::kUnknown;
   const bool damaged = end == JpegScanEnd::kOverrun || end == JpegScanEnd::kDataAfter || end == JpegScanEnd::kBroken;
   // Damage keeps a packet's size (a block zeroed, a burst of noise): one
   // that holds what is left of pictures whose headers are gone is as many
-  // pictures long as the last whole one.
+  // pictures long as the last whole one. Where its first picture ends
+  // whole, what follows its end is measured against that picture, the one
+  // beside those lost: the sizes of a stream coded at a bit rate swing by
+  // a third and more from picture to picture, and the whole packet against
+  // a smaller picture before counted one lost too many. Data after the
+  // picture's end is another picture, however little of it is left.
   int64_t held = 1;
-  if (damaged && jpegWholeSize_ > 0) {
+  if (end == JpegScanEnd::kDataAfter) {
+    held = 1 + std::max<int64_t>(
+                   1, std::llround(static_cast<double>(size - pictureSize) / static_cast<double>(pictureSize)));
+  } else if (damaged && jpegWholeSize_ > 0) {
     held = std::llround(static_cast<double>(size) / static_cast<double>(jpegWholeSize_));
   }
   if (!damaged) jpegWholeSize_ = size;
-  // Data after the picture's end is another picture, however little of it
-  // is left.
-  const int64_t lost =
-      std::max<int64_t>({JpegPictures(packet.data, size) - 1, held - 1, end == JpegScanEnd::kDataAfter ? 1 : 0});
+  const int64_t lost = std::max<int64_t>(JpegPictures(packet.data, size) - 1, held - 1);
   if (lost > 0) {
     repair.joined = true;
     jpegSlip_ += lost * (packet.duration > 0 ? packet.duration : std::llround(step_));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/error_info.h"
+#include "host/file_io.h"
 #include "host/posix/file_access.h"
 #include "platform/detector/av_media.h"
 #include "platform/dib/video_format.h"
@@ -10,6 +11,12 @@
 namespace platform {
 
 bool BitmapMedia::Recognizes(const std::string& path) {
+  // Only a regular file is looked into: a FIFO opened here and closed
+  // again leaves its writer a moment with no reader, in which its write
+  // ends it (a broken pipe), and the stream's own open then waits for a
+  // writer that never comes.
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != FILE_ATTRIBUTE_NORMAL && attributes != FILE_ATTRIBUTE_READONLY) return false;
   const host::FileDescriptor file = host::OpenForReading(path);
   char start[2];
   return file.Valid() && host::ReadAt(file.get(), start, sizeof(start), 0) == 2 && start[0] == 'B' && start[1] == 'M';

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "common/media_type.h"
 #include "host/com_library.h"
 #include "host/interface_holder.h"
@@ -88,6 +95,27 @@ TEST_F(BitmapMediaTest, ADamagedHeaderIsRefusedAsInvalid) {
   EXPECT_EQ(Detect(Picture(40000, 1, 1), &mt), VFW_E_INVALID_FILE_FORMAT);
   EXPECT_EQ(mt.pbFormat, nullptr);
 }
+
+#ifndef _WIN32
+// (FIFOs in folders are Linux's.)
+TEST_F(BitmapMediaTest, AFifoIsNotOpenedToLookForABitmap) {
+  // A FIFO opened and closed again leaves its writer with no reader, and
+  // the writer may end before the stream opens it.
+  const std::string path = folder_.Path("pipe.bmp");
+  ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+  // Both ends held here: an open for reading would not wait.
+  const int ends = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(ends, 0);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, path.c_str(), IN_OPEN), 0);
+  EXPECT_FALSE(BitmapMedia::Recognizes(path));
+  alignas(inotify_event) char events[sizeof(inotify_event) + 256];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+  close(watch);
+  close(ends);
+}
+#endif
 
 }  // namespace
 }  // namespace platform

@@ -312,7 +312,7 @@ bool DataAfter(const uint8_t* data, size_t size) {
 
 }  // namespace
 
-JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size) {
+JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size, size_t* pictureSize) {
   if (size < 4 || data[0] != 0xFF || data[1] != 0xD8) return JpegScanEnd::kBroken;
   Frame frame;
   std::array<HuffmanTable, 4> dc;
@@ -330,6 +330,7 @@ JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size) {
     at += 2;
     if (marker == 0xD9) {
       if (!scanned) return JpegScanEnd::kBroken;
+      if (pictureSize != nullptr) *pictureSize = at;
       return DataAfter(data + at, size - at) ? JpegScanEnd::kDataAfter : JpegScanEnd::kWhole;
     }
     if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;

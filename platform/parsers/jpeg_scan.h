@@ -24,7 +24,8 @@ enum class JpegScanEnd {
 };
 
 // Walks the first picture of `data` (from its SOI), decoding the Huffman
-// codes of its scans without their values.
-JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size);
+// codes of its scans without their values; where it ends (kWhole,
+// kDataAfter), the bytes up to its EOI and that marker in *pictureSize.
+JpegScanEnd WalkJpegScans(const uint8_t* data, size_t size, size_t* pictureSize = nullptr);
 
 }  // namespace platform

@@ -114,5 +114,17 @@ TEST(JpegScanTest, TellsAScanThatHoldsMoreThanItsBlocks) {
   for (const auto& c : cases) EXPECT_EQ(c.end, WalkJpegScans(c.packet.data(), c.packet.size())) << c.what;
 }
 
+TEST(JpegScanTest, TellsWhereAWholePictureEnds) {
+  // What is left of a picture whose start is gone is measured against it.
+  const Bytes grey = Grey(Blocks(4));
+  const Bytes packet = Join({grey, Bytes(16, 0), Bytes(300, 0x5A), kEoi});
+  size_t pictureSize = 0;
+  EXPECT_EQ(JpegScanEnd::kDataAfter, WalkJpegScans(packet.data(), packet.size(), &pictureSize));
+  EXPECT_EQ(grey.size(), pictureSize);
+  pictureSize = 0;
+  EXPECT_EQ(JpegScanEnd::kWhole, WalkJpegScans(grey.data(), grey.size(), &pictureSize));
+  EXPECT_EQ(grey.size(), pictureSize);
+}
+
 }  // namespace
 }  // namespace platform
