@@ -1,14 +1,13 @@
 #include "platform/decode/matroska_clusters.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <new>
 
+#include "host/posix/file_access.h"
 #include "platform/ffmpeg/ffmpeg.h"
 
 namespace platform {
@@ -31,7 +30,7 @@ constexpr int64_t kFar = int64_t{16} << 20;
 bool ReadAt(int fd, int64_t at, uint8_t* into, size_t size) {
   size_t done = 0;
   while (done < size) {
-    const ssize_t n = pread(fd, into + done, size - done, static_cast<off_t>(at + static_cast<int64_t>(done)));
+    const ssize_t n = host::ReadAt(fd, into + done, size - done, at + static_cast<int64_t>(done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
@@ -81,7 +80,7 @@ std::unique_ptr<MatroskaClusters> MatroskaClusters::Open(const std::string& path
   // A pipe is not opened: that waits for its writer.
   struct stat status {};
   if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
-  host::FileDescriptor file = host::FileDescriptor::Open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  host::FileDescriptor file = host::OpenForReading(path);
   if (!file.Valid() || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) return nullptr;
   const int64_t size = status.st_size;
   Header header;
