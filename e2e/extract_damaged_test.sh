@@ -152,12 +152,14 @@ done
 # JPEG picture, or B bytes from it; or the middle of the file)|BYTES (of noise there, "zeros N"
 # zero bytes there, or "cut": the file ends there)|RANGE|SAME DAMAGED FILES|
 # COPIED FROM (a clip of that extension, then copied into the clip's
-# container)
+# container). Motion JPEG at a bit rate is coded on slice threads: on frame
+# threads each keeps its own rate control, and the bytes follow which
+# thread took which picture, which the machine's load decides.
 damage_cases=(
-  "mjpeg.avi|-c:v mjpeg|packet 31|32|20 45|yes"
+  "mjpeg.avi|-c:v mjpeg -thread_type slice|packet 31|32|20 45|yes"
   "h264.mp4|-c:v libx264 -bf 2|packet 41|200|25 75|no"
   "hevc.mp4|-c:v libx265 -bf 2 -x265-params log-level=none|packet 43 10|60|25 75|no"
-  "middle.avi|-c:v mjpeg|middle|20000|40 80|yes"
+  "middle.avi|-c:v mjpeg -thread_type slice|middle|20000|40 80|yes"
   "b_frame.avi|-c:v mpeg4 -bf 2|packet 13|5|5 40|no"
   "mpeg2_copy.avi|-c:v mpeg2video -bf 2 -g 15|packet 20 0|8|10 40|no|ts"
   "lost_chunk.avi|-c:v mpeg2video -bf 2 -g 15|packet 57 -100|zeros 300|40 70|no|ts"
@@ -168,7 +170,7 @@ damage_cases=(
   "before_idr.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 29 0|8|20 40|no"
   "last_picture.h264|-c:v libx264 -bf 3 -g 29 -x264-params b-adapt=0|shown 90 0|8|80 90|no"
   "frame_num_0.h264|-c:v libx264 -bf 0|packet 17 0|8|10 40|no"
-  "start.mjpeg|-c:v mjpeg|picture 31|8|20 45|yes"
+  "start.mjpeg|-c:v mjpeg -thread_type slice|picture 31|8|20 45|yes"
   "boundary.mjpeg|-c:v mjpeg -q:v 3|picture 31 -800|zeros 4096|20 45|yes"
   "start_code.m2v|-c:v mpeg2video -bf 2|packet 5 0|8|1 40|yes"
   "b_start_code.m2v|-c:v mpeg2video -bf 2|packet 3 0|8|1 40|yes"
@@ -176,7 +178,7 @@ damage_cases=(
   "cut_hevc.ts|-c:v libx265 -bf 2 -x265-params log-level=none|packet 60|cut|50 90|no"
   "hole.ts|-c:v libx264 -bf 2 -qp 5|packet 19 0|zeros 200000|10 80|no"
   "tail.webm|-c:v libvpx-vp9 -deadline realtime -cpu-used 8 -b:v 400k|packet 41 -200|zeros 4096|30 50|no"
-  "tail.avi|-c:v mjpeg|packet 31 -100|zeros 4096|20 45|yes"
+  "tail.avi|-c:v mjpeg -thread_type slice|packet 31 -100|zeros 4096|20 45|yes"
   "md5.mp4|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
   "md5.ts|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
   "md5.hevc|-c:v libx265 -bf 2 -x265-params log-level=none:hash=1|packet 54|16|40 70|no"
@@ -285,6 +287,29 @@ piped=$(printed | sed 's/boundary_pipe\.mjpeg/boundary.mjpeg/g; s/boundary\.pipe
 run_kadro boundary.mjpeg 'boundary.file/f%03d.bmp'
 check_eq "pipe: lines" "$(printed)" "$piped"
 cmp -s <(written_md5s boundary.file) <(written_md5s boundary.pipe) || fail "pipe: frames other than the file's"
+
+# Raw Motion JPEG whose pictures grow at the damage (coded at two
+# qualities and joined): a picture whose start is gone rides in the packet
+# of one as large, after smaller ones; it alone is lost, and the frames
+# after it keep their numbers.
+step=(-f lavfi -i testsrc2=size=320x240:rate=30:duration=3 -pix_fmt yuv420p -c:v mjpeg)
+make_clip small.mjpeg "${step[@]}" -q:v 12
+make_clip large.mjpeg "${step[@]}" -q:v 5
+# The start of the Nth JPEG picture of a file: soi FILE N
+soi() { LC_ALL=C grep -obUaP '\xff\xd8\xff' "$1" | sed -n "$2p" | cut -d: -f1; }
+{ head -c "$(soi small.mjpeg 30)" small.mjpeg && tail -c +$(($(soi large.mjpeg 30) + 1)) large.mjpeg; } >clean_step.mjpeg
+cp clean_step.mjpeg step.mjpeg
+dd if=noise.raw of=step.mjpeg bs=1 seek="$(soi clean_step.mjpeg 31)" count=8 conv=notrunc status=none
+mkdir step.clean step.full
+run_kadro clean_step.mjpeg 'step.clean/f%03d.bmp'
+run_kadro step.mjpeg 'step.full/f%03d.bmp'
+check_eq "pictures growing at the damage: lines" \
+  $'Frame extraction from step.mjpeg.\r\nFrame files not written: 1, the first step.full/f030.bmp! hr=0x80070570\r\nstep.mjpeg: the frame at 1.200 s could not be decoded\r' \
+  "$(printed)"
+check_eq "pictures growing at the damage: files" "$(ls step.clean | grep -vx f030.bmp)" "$(ls step.full)"
+for f in step.full/*.bmp; do
+  cmp -s "$f" "step.clean/${f##*/}" || fail "pictures growing at the damage: ${f##*/} differs from the undamaged frame"
+done
 
 # A hole at the end of an MPEG-TS file, after which its demuxer finds no
 # packet again: the run fails with the demuxer's reason, not as want of

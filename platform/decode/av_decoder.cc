@@ -495,7 +495,9 @@ bool AvDecoder::PassOver(const AvLogCapture& log, DemuxerReports* reports) {
   }
   if (chosen == SIZE_MAX) return false;
   point.number += point.leading;
-  point.times = {point.keyframe.pts};
+  // assign: GCC 14 takes an initializer list's copy here for a read out of
+  // bounds (-Warray-bounds).
+  point.times.assign(1, point.keyframe.pts);
   passed_ = std::move(point);
   replay_.erase(replay_.begin(), replay_.begin() + static_cast<std::ptrdiff_t>(chosen));
   return true;

@@ -77,9 +77,9 @@ ContainerTimestamps::Repair ContainerTimestamps::Mend(AVPacket& packet) {
   // that holds what is left of pictures whose headers are gone is as many
   // pictures long as the last whole one. Where its first picture ends
   // whole, what follows its end is measured against that picture, the one
-  // beside those lost: the sizes of a stream coded at a bit rate swing by
-  // a third and more from picture to picture, and the whole packet against
-  // a smaller picture before counted one lost too many. Data after the
+  // beside those lost: picture sizes change along a stream (a busier
+  // scene, a rate control), and the whole packet measured against a
+  // smaller picture before it counts one lost too many. Data after the
   // picture's end is another picture, however little of it is left.
   int64_t held = 1;
   if (end == JpegScanEnd::kDataAfter) {

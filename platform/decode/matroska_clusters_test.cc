@@ -132,10 +132,13 @@ TEST(MatroskaClustersTest, ChecksOnlyMatroskaFilesThatCanBeReadAgain) {
   EXPECT_EQ(nullptr, platform::MatroskaClusters::Open(mp4));
   EXPECT_EQ(nullptr, platform::MatroskaClusters::Open(fake::Scratch().path() + "/none.mkv"));
   EXPECT_EQ(nullptr, platform::MatroskaClusters::Open(fake::MakeFile("empty.mkv", "")));
-  // A pipe is never opened: that would wait for its writer.
+#ifndef _WIN32
+  // A pipe is never opened: that would wait for its writer. (FIFOs in
+  // folders are Linux's.)
   const std::string fifo = fake::Scratch().path() + "/pipe.mkv";
   ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
   EXPECT_EQ(nullptr, platform::MatroskaClusters::Open(fifo));
+#endif
 }
 
 }  // namespace
