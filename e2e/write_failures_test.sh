@@ -78,16 +78,21 @@ check_eq "files beside the MKV" "big.avi clip.mp4 inway limited seq" "$(ls -A | 
 # that frame alone. Root may write anywhere: its runs here are those of a
 # user without rights (setpriv), and the files that user owns are given
 # to it.
+# (The program is copied where that user may run it: a build under root's
+# home is closed to it.)
 as_user=()
 mine=()
+user_kadro=$KADRO
 if [ "$(id -u)" = 0 ]; then
   as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
   mine=(chown 65534:65534)
   chmod 755 "$WORK"
+  cp "$KADRO" "$WORK/kadro_as_user"
+  user_kadro=$WORK/kadro_as_user
 fi
 run_as_user() {
   set +e
-  OUT=$("${as_user[@]}" timeout 120 "$KADRO" "$@")
+  OUT=$("${as_user[@]}" timeout 120 "$user_kadro" "$@")
   STATUS=$?
   set -e
 }
