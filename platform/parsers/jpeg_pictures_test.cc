@@ -5,21 +5,17 @@
 #include <vector>
 
 #include "testing/joined_bytes.h"
+#include "testing/jpeg_segments.h"
 
 namespace platform {
 namespace {
 
 using fake::Bytes;
 using fake::Join;
+using fake::kEoi;
+using fake::kSoi;
+using fake::Segment;
 
-// A marker segment: FF, the marker, the length, the payload.
-Bytes Segment(uint8_t marker, const Bytes& payload) {
-  const size_t length = payload.size() + 2;
-  return Join({{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)}, payload});
-}
-
-const Bytes kSoi = {0xFF, 0xD8};
-const Bytes kEoi = {0xFF, 0xD9};
 // 8-bit samples, 16 by 16, three components.
 const Bytes kFrameHeader = Segment(0xC0, {8, 0, 16, 0, 16, 3, 1, 0x22, 0, 2, 0x11, 1, 3, 0x11, 1});
 const Bytes kTables = Segment(0xDB, Join({{0}, Bytes(64, 0xFF)}));

@@ -4,6 +4,7 @@
 
 #include "testing/bit_writer.h"
 #include "testing/joined_bytes.h"
+#include "testing/jpeg_segments.h"
 
 namespace platform {
 namespace {
@@ -11,15 +12,10 @@ namespace {
 using fake::BitWriter;
 using fake::Bytes;
 using fake::Join;
+using fake::kEoi;
+using fake::kSoi;
+using fake::Segment;
 
-// A marker segment: FF, the marker, the length, the payload.
-Bytes Segment(uint8_t marker, const Bytes& payload) {
-  const size_t length = payload.size() + 2;
-  return Join({{0xFF, marker, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)}, payload});
-}
-
-const Bytes kSoi = {0xFF, 0xD8};
-const Bytes kEoi = {0xFF, 0xD9};
 const Bytes kQuantizer = Segment(0xDB, Join({{0}, Bytes(64, 1)}));
 // DC sizes: 00 is 0, 01 is 3. AC: 0 ends the block, 10 is a run of none
 // and one bit, 11 sixteen zeros.
